@@ -1,0 +1,34 @@
+#pragma once
+// How stored times, numbers and dates look on the screen and on paper.
+
+#include <string>
+#include <string_view>
+
+#include "shell/colour_scheme.h"
+#include "shell/console.h"
+
+namespace lunker {
+
+struct TwelveHourTime {
+  std::string text;    // four characters: hour (blank-led below 10) and minutes
+  std::string marker;  // "AM" or "PM"
+};
+
+// timeText: hour (two characters) and minutes (two), on the stored 24-hour scale.
+TwelveHourTime TimeTo12Hour(std::string_view timeText);
+
+// The four-character time text of a stored time number (930 gives " 930").
+std::string TimeNumberText(int time);
+
+// Writes a detail-line time at (row, column): "..:.." in normal colours for 0,
+// else eight characters such as " 9:30 AM" in highlight colours.
+void ShowTime(Console& console, const ColourScheme& scheme, int row, int column, int time);
+
+// Pictures "####", "###", "##.##": right-justified, every decimal place filled;
+// a value that needs more places is written in full after a "%".
+std::string FormatPicture(std::string_view picture, double value);
+
+// "MMDDYY" as "MM/DD/YY" (eight characters).
+std::string DateDisplay(std::string_view date);
+
+}  // namespace lunker

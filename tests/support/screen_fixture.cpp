@@ -1,0 +1,31 @@
+#include "support/screen_fixture.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace lunker {
+
+ScreenFixture::ScreenFixture(bool colour)
+    : scheme(colour ? ColourScheme::Colour() : ColourScheme::Monochrome()), fs(dir.str()) {
+  device.colour = colour;
+  files.emplace(OpenLogFiles(fs, index));
+}
+
+ColourPair ScreenFixture::ColoursAt(int row, int column) const {
+  const Cell& cell = console.CellAt(row, column);
+  return {cell.fg + (cell.blink ? 16 : 0), cell.bg};
+}
+
+std::vector<std::uint8_t> ScreenFixture::FileBytes(const std::string& name) const {
+  std::ifstream in(dir.path() / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ScreenFixture::ReopenLog() {
+  files.reset();
+  index = LocationIndex{};
+  files.emplace(OpenLogFiles(fs, index));
+  index.SortIndex();
+}
+
+}  // namespace lunker
