@@ -25,8 +25,8 @@ void TempDir::CopyFrom(const std::filesystem::path& from) const {
     auto target = path_ / entry.path().filename();
     std::filesystem::copy_file(entry.path(), target,
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(target, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   }
 }
 
