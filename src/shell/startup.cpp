@@ -1,0 +1,92 @@
+#include "shell/startup.h"
+
+#include <chrono>
+#include <exception>
+#include <utility>
+
+namespace lunker {
+
+namespace {
+
+constexpr auto kWelcomePause = std::chrono::milliseconds(1500);
+
+// The display test is the one failure start-up catches: a display that cannot
+// say it shows colour is taken as monochrome.
+bool ColourDisplay(Device& device) {
+  try {
+    return device.ColourDisplay();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void WelcomeScreen(Console& console) {
+  console.SetPrintWindow();
+  console.SetColours(15, 0);
+  console.ClearWindow();
+  console.MoveTo(7, 33);
+  console.Write("W  E  L  C  O  M  E");
+  console.MoveTo(9, 40);
+  console.Write("T  O");
+  console.MoveTo(11, 36);
+  console.Write("LUNKERLEDGER");
+  console.SetColours(7, 0);
+  console.MoveTo(20, 30);
+  console.Write("System Initializing");
+  console.SetColours(23, 0);
+  console.WriteLine(".....");
+  console.Pause(kWelcomePause);
+}
+
+void TitleScreen(Console& console, const ColourScheme& scheme) {
+  console.SetPrintWindow();
+  console.SetColours(scheme.normal);
+  console.ClearWindow();
+  console.SetColours(scheme.SectionColours());
+  console.MoveTo(7, 30);
+  console.Write("  LUNKERLEDGER");
+  console.MoveTo(9, 34);
+  console.Write("Ver. ");
+  console.Write(kProductVersion);
+  console.SetColours(scheme.normal);
+  console.MoveTo(25, 1);
+  console.SetCursor(false, scheme.cursorLine, scheme.cursorLine);
+  console.Write("Press any key to Continue...");
+  // No trap is on yet, so every key, the arrows too, ends the wait.
+  console.WaitForKey();
+}
+
+void HeadingBox(Console& console, const ColourScheme& scheme) {
+  console.SetPrintWindow(1, 23);
+  console.SetColours(scheme.normal);
+  DrawBox(console, 1, 30, 3, 50);
+  console.SetColours(scheme.SectionColours());
+  console.MoveTo(2, 31);
+  console.Write("   LUNKERLEDGER    ");
+  console.SetColours(scheme.normal);
+}
+
+StartUpResult StartUp(Console& console, FileSystem& fs, LocationIndex& index) {
+  // The index starts empty; the counts start at 0 inside OpenLogFiles.
+  index = LocationIndex{};
+  console.SetPrintWindow();
+  LogFiles files = OpenLogFiles(fs, index, [&console] { WelcomeScreen(console); });
+
+  const ColourScheme scheme =
+      ColourDisplay(console.device()) ? ColourScheme::Colour() : ColourScheme::Monochrome();
+
+  TitleScreen(console, scheme);
+  // Sorted at every start: the index file keeps the order in which days were stored.
+  index.SortIndex();
+
+  console.SetPrintWindow();
+  console.SetColours(scheme.normal);
+  console.ClearWindow();
+  console.SetCursor(false, scheme.cursorLine, scheme.cursorLine);
+  HeadingBox(console, scheme);
+  return {std::move(files), scheme};
+}
+
+}  // namespace lunker

@@ -1,0 +1,34 @@
+#pragma once
+// The program's start: open the log, learn the display kind, show the first-run
+// welcome and the title, sort the index and draw the permanent heading box.
+
+#include "shell/colour_scheme.h"
+#include "shell/console.h"
+#include "store/file_io.h"
+#include "store/location_index.h"
+#include "store/log_files.h"
+
+namespace lunker {
+
+inline constexpr const char* kProductVersion = "1.5";
+
+struct StartUpResult {
+  LogFiles files;
+  ColourScheme scheme;
+};
+
+// Runs the start-up up to the heading box; the menu arms its own traps next.
+// Failures of the log files are not caught here: SystemError reaches main.
+StartUpResult StartUp(Console& console, FileSystem& fs, LocationIndex& index);
+
+// Shown while the log is opened when no day is stored yet. Uses fixed colours:
+// the scheme is not chosen at that point.
+void WelcomeScreen(Console& console);
+
+// The title, then waits for any key, which is consumed.
+void TitleScreen(Console& console, const ColourScheme& scheme);
+
+// The product name framed on rows 1 to 3, kept there until the exit.
+void HeadingBox(Console& console, const ColourScheme& scheme);
+
+}  // namespace lunker
