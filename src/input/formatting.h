@@ -28,7 +28,10 @@ void ShowTime(Console& console, const ColourScheme& scheme, int row, int column,
 // a value that needs more places is written in full after a "%".
 std::string FormatPicture(std::string_view picture, double value);
 
-// "MMDDYY" as "MM/DD/YY" (eight characters).
+// The barometer is stored in hundredths and shown through "##.##" (3012 is 30.12).
+std::string FormatBarometer(int hundredths);
+
+// "MMDDYY" as "MM/DD/YY" (eight characters; a short date is padded with blanks).
 std::string DateDisplay(std::string_view date);
 
 }  // namespace lunker
