@@ -29,6 +29,11 @@ struct NewDay {
   std::vector<std::string> remarks;  // each at most 75 characters
 };
 
+struct StoredDay {
+  std::int32_t dayRecord = 0;
+  IndexKey key;
+};
+
 class LogFiles {
  public:
   LogFiles(LogFiles&&) noexcept;
@@ -63,6 +68,11 @@ class LogFiles {
 
  private:
   friend LogFiles OpenLogFiles(FileSystem&, LocationIndex&, const std::function<void()>&);
+  friend StoredDay StoreNewDay(LogFiles&, LocationIndex&, const NewDay&);
+  friend std::int32_t AppendDetailLines(LogFiles&, std::int32_t, std::int32_t,
+                                        const std::vector<DetailRecord>&);
+  friend std::int32_t AppendRemarksLines(LogFiles&, std::int32_t, std::int32_t,
+                                         const std::vector<std::string>&);
   friend struct StoreAccess;
   LogFiles() = default;
 
@@ -76,14 +86,19 @@ class LogFiles {
 LogFiles OpenLogFiles(FileSystem& fs, LocationIndex& index,
                       const std::function<void()>& welcome = {});
 
-struct StoredDay {
-  std::int32_t dayRecord = 0;
-  IndexKey key;
-};
-
 // Stores a whole new day: detail and remarks records as chains, a sync, the day
 // record, a sync, the index entry, a sync; then inserts the key into index.
 // The caller checks LogFull() first; storing into a full log throws std::logic_error.
 StoredDay StoreNewDay(LogFiles& files, LocationIndex& index, const NewDay& newDay);
+
+// Extends a stored day's chain with new lines appended to their file: the new
+// records first (linked in order, the last with link 0), a sync, then the old
+// last record of the chain, lastDetail or lastRemark, rewritten with a link to
+// the first new one, a sync. Returns the first new record number (0 for no lines).
+// Throws std::out_of_range when the old last record does not exist.
+std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastDetail,
+                               const std::vector<DetailRecord>& lines);
+std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastRemark,
+                                const std::vector<std::string>& lines);
 
 }  // namespace lunker

@@ -24,7 +24,7 @@ struct DayRecord {
   std::string location;  // 25
   std::string date;      // 6: MMDDYY, one-digit parts with a leading blank
   std::int16_t airTemp = 0;
-  std::string sky;  // 15
+  std::string sky;             // 15
   std::int16_t barometer = 0;  // hundredths of an inch, 0 = not given
   char baroTrend = ' ';        // '+', '-' or ' '
   std::string windDirection;   // 2
@@ -44,12 +44,12 @@ struct DayRecord {
 };
 
 struct DetailRecord {
-  std::string area;         // 30
-  std::int16_t time = 0;    // hour * 100 + minutes, hour 24 = after midnight, 0 = none
-  std::string species;      // 10
+  std::string area;       // 30
+  std::int16_t time = 0;  // hour * 100 + minutes, hour 24 = after midnight, 0 = none
+  std::string species;    // 10
   std::int16_t quantity = 0;
-  std::string fishSize;   // 5
-  std::string method;     // 15
+  std::string fishSize;  // 5
+  std::string method;    // 15
   std::int16_t depth = 0;
   std::string tackle;     // 15
   std::string lure;       // 15

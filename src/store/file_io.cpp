@@ -1,0 +1,106 @@
+#include "store/file_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "store/system_error.h"
+
+namespace lunker {
+
+namespace {
+
+class PosixFile : public File {
+ public:
+  PosixFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  const std::string& Name() const override { return name_; }
+
+  std::uint64_t Size() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw SystemError(name_, errno, "measure");
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      ssize_t n =
+          ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw SystemError(name_, errno, "read");
+      }
+      if (n == 0) break;  // end of file
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n =
+          ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw SystemError(name_, errno, "write");
+      }
+      // A write that makes no progress would loop for ever; the disk is full.
+      if (n == 0) throw SystemError(name_, ENOSPC, "write");
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  void Sync() override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno != EINTR) throw SystemError(name_, errno, "sync");
+    }
+  }
+
+  void LockExclusive() override {
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) {
+        throw SystemError(name_, "the log is in use by another LUNKERLEDGER");
+      }
+      throw SystemError(name_, errno, "lock");
+    }
+  }
+
+ private:
+  std::string name_;
+  int fd_;
+};
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {}
+
+std::unique_ptr<File> PosixFileSystem::Open(const std::string& name) {
+  std::string path = directory_.empty() ? name : directory_ + "/" + name;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw SystemError(name, errno, "open");
+
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int error = errno;
+    ::close(fd);
+    throw SystemError(name, error, "open");
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw SystemError(name, "not a regular file");
+  }
+  return std::make_unique<PosixFile>(name, fd);
+}
+
+}  // namespace lunker
