@@ -1,0 +1,159 @@
+#include "entry/date_field.h"
+
+#include <cstddef>
+
+namespace lunker {
+namespace {
+
+constexpr int kDateRow = 5;
+constexpr int kMonthColumn = 7;
+constexpr int kDayColumn = 10;
+constexpr int kYearColumn = 13;
+
+enum class PartEnd { Escape, Digits, Enter, BackspaceEmpty };
+
+struct PartResult {
+  PartEnd end = PartEnd::Escape;
+  std::string digits;  // what was typed: two digits, or fewer when Enter ended it
+};
+
+bool IsDigit(const KeyCode& key) { return key.present && key.ch >= '0' && key.ch <= '9'; }
+
+// One two-digit part at column: ends at the second digit, Enter, Esc, or
+// Backspace with nothing typed. Every other key is ignored.
+PartResult ReadDatePart(Console& console, const ColourScheme& scheme, int column) {
+  console.SetColours(scheme.normal);
+  console.MoveTo(kDateRow, column);
+  console.Write("  ");
+  std::string digits;
+  for (;;) {
+    const int at = column + static_cast<int>(digits.size());
+    console.SetColours(scheme.cursor);
+    console.MoveTo(kDateRow, at);
+    console.WriteChar('_');
+    const KeyCode key = console.WaitForKey();
+    if (key.Is(kEscape)) return {PartEnd::Escape, {}};
+    if (IsDigit(key)) {
+      console.SetColours(scheme.highlight);
+      console.MoveTo(kDateRow, at);
+      console.WriteChar(key.ch);
+      digits += static_cast<char>(key.ch);
+      if (digits.size() == 2) return {PartEnd::Digits, digits};
+    } else if (key.Is(kEnter)) {
+      return {PartEnd::Enter, digits};
+    } else if (key.Is(kBackspace)) {
+      if (digits.empty()) return {PartEnd::BackspaceEmpty, {}};
+      // The blank takes the cursor's place; the cursor goes back over the digit.
+      console.SetColours(scheme.normal);
+      console.MoveTo(kDateRow, at);
+      console.WriteChar(' ');
+      digits.clear();
+    }
+  }
+}
+
+// A month or day part as stored: two digits as typed, or a blank and the one
+// digit that Enter ended. Empty when nothing was typed.
+std::string PartText(const PartResult& result) {
+  if (result.digits.size() == 1) return " " + result.digits;
+  return result.digits;
+}
+
+int PartValue(const std::string& text) {
+  int value = 0;
+  for (char ch : text) {
+    if (ch != ' ') value = value * 10 + (ch - '0');
+  }
+  return value;
+}
+
+void ShowPart(Console& console, const ColourScheme& scheme, int column, const std::string& text) {
+  console.SetColours(scheme.highlight);
+  console.MoveTo(kDateRow, column);
+  console.Write(text);
+}
+
+void BlankAt(Console& console, const ColourScheme& scheme, int column) {
+  console.SetColours(scheme.normal);
+  console.MoveTo(kDateRow, column);
+  console.WriteChar(' ');
+}
+
+}  // namespace
+
+std::optional<std::string> DateField(Console& console, const ColourScheme& scheme) {
+  enum class Part { Month, Day, Year };
+  for (;;) {  // each pass starts the whole date afresh
+    console.SetColours(scheme.normal);
+    console.MoveTo(kDateRow, 1);
+    console.Write("Date    /  /  ");
+    console.SetColours(scheme.highlight);
+    console.MoveTo(kDateRow, 1);
+    console.Write("Date");
+
+    std::string month, day;
+    Part part = Part::Month;
+    bool restart = false;
+    while (!restart) {
+      const int column = part == Part::Month ? kMonthColumn
+                         : part == Part::Day ? kDayColumn
+                                             : kYearColumn;
+      const PartResult result = ReadDatePart(console, scheme, column);
+      if (result.end == PartEnd::Escape) return std::nullopt;
+
+      switch (part) {
+        case Part::Month: {
+          if (result.end == PartEnd::BackspaceEmpty) break;  // nothing to take back
+          const std::string text = PartText(result);
+          const int value = PartValue(text);
+          if (text.empty() || value < 1 || value > 12) {
+            console.Beep();
+            restart = true;
+            break;
+          }
+          month = text;
+          ShowPart(console, scheme, kMonthColumn, month);
+          part = Part::Day;
+          break;
+        }
+        case Part::Day: {
+          if (result.end == PartEnd::BackspaceEmpty) {
+            // Back to a fresh month: the accepted one must be typed again.
+            BlankAt(console, scheme, kDayColumn);
+            month.clear();
+            part = Part::Month;
+            break;
+          }
+          const std::string text = PartText(result);
+          const int value = PartValue(text);
+          if (text.empty() || value < 1 || value > 31) {
+            console.Beep();  // only the day starts again
+            break;
+          }
+          day = text;
+          ShowPart(console, scheme, kDayColumn, day);
+          part = Part::Year;
+          break;
+        }
+        case Part::Year: {
+          if (result.end == PartEnd::BackspaceEmpty) {
+            BlankAt(console, scheme, kYearColumn);
+            day.clear();
+            part = Part::Day;
+            break;
+          }
+          if (result.end == PartEnd::Enter) {
+            console.Beep();  // the year always takes two digits
+            break;
+          }
+          console.SetColours(scheme.normal);
+          console.MoveTo(kDateRow, 1);
+          console.Write("Date");
+          return month + day + result.digits;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace lunker

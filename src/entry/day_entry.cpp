@@ -1,0 +1,480 @@
+#include "entry/day_entry.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry/date_field.h"
+#include "entry/remarks_editor.h"
+#include "input/field_editor.h"
+#include "store/numeric.h"
+
+namespace lunker {
+namespace {
+
+constexpr char kRule = '\xC4';       // code 196, the horizontal line
+constexpr char kPlusMinus = '\xF1';  // code 241, the tendency prompt
+constexpr char kUpArrow = '\x18';
+constexpr char kDownArrow = '\x19';
+
+constexpr std::size_t kLocationLength = 25;
+
+struct Caption {
+  int row;
+  int column;
+  const char* text;
+};
+
+// Every caption of the screen, as drawn for a new day.
+constexpr Caption kScreenCaptions[] = {
+    {5, 20, "Location:"},     {7, 1, "Weather-"},    {7, 30, "Water Condition-"},
+    {7, 60, "Solunar Time-"}, {8, 3, "Air Temp:"},   {8, 33, "Temperature:"},
+    {8, 63, "Major-"},        {9, 3, "Sky:"},        {9, 33, "Level:"},
+    {9, 66, "Hi:"},           {10, 3, "Wind-"},      {10, 33, "Color:"},
+    {10, 66, "Lo:"},          {11, 6, "Direction:"}, {11, 63, "Minor-"},
+    {12, 6, "Velocity:"},     {12, 33, "Moon:"},     {12, 66, "Hi:"},
+    {13, 3, "Barometer:"},    {13, 66, "Lo:"},       {14, 1, "Comment:"},
+};
+
+// The captions of the detail form, drawn again for every new line.
+constexpr Caption kDetailCaptions[] = {
+    {16, 1, "Time:"},    {16, 31, "Area:"},    {17, 3, "Species:"}, {17, 31, "Method:"},
+    {17, 55, "Tackle:"}, {18, 3, "Quantity:"}, {18, 31, "Depth:"},  {18, 55, "Lure/Bait:"},
+    {19, 3, "Size:"},    {19, 55, "Color:"},   {20, 55, "Size:"},
+};
+
+// Captions of the general section whose colours follow the active field.
+enum GeneralCaption {
+  kLocationCaption,
+  kAirTempCaption,
+  kSkyCaption,
+  kDirectionCaption,
+  kVelocityCaption,
+  kBarometerCaption,
+  kTemperatureCaption,
+  kLevelCaption,
+  kColorCaption,
+  kMoonCaption,
+  kMajorHiCaption,
+  kMajorLoCaption,
+  kMinorHiCaption,
+  kMinorLoCaption,
+  kCommentCaption,
+  kWeatherHeading,
+  kWindHeading,
+  kWaterHeading,
+  kSolunarHeading,
+  kMajorHeading,
+  kMinorHeading,
+  kGeneralHeading,  // the section heading: section colours when lit
+  kGeneralCaptionCount
+};
+
+constexpr Caption kGeneralCaptions[kGeneralCaptionCount] = {
+    {5, 20, "Location:"},     {8, 3, "Air Temp:"},  {9, 3, "Sky:"},
+    {11, 6, "Direction:"},    {12, 6, "Velocity:"}, {13, 3, "Barometer:"},
+    {8, 33, "Temperature:"},  {9, 33, "Level:"},    {10, 33, "Color:"},
+    {12, 33, "Moon:"},        {9, 66, "Hi:"},       {10, 66, "Lo:"},
+    {12, 66, "Hi:"},          {13, 66, "Lo:"},      {14, 1, "Comment:"},
+    {7, 1, "Weather-"},       {10, 3, "Wind-"},     {7, 30, "Water Condition-"},
+    {7, 60, "Solunar Time-"}, {8, 63, "Major-"},    {11, 63, "Minor-"},
+    {6, 38, "General"},
+};
+
+using CaptionSet = std::uint32_t;
+constexpr CaptionSet Lit(GeneralCaption caption) { return CaptionSet{1} << caption; }
+
+enum class FieldKind { Location, Number, Text, Barometer, Trend, Time };
+
+struct GeneralField {
+  FieldKind kind;
+  CaptionSet lit;  // its label, its group headings and the section heading
+  int row, column, width;
+  std::string DayRecord::*text = nullptr;     // Location, Text, Time
+  std::int16_t DayRecord::*number = nullptr;  // Number, Barometer
+  char DayRecord::*trend = nullptr;           // Trend
+  const char* unit = nullptr;                 // written beside the field when entered
+  int unitColumn = 0;
+  int promptColumn = 0;  // Trend: where the tendency mark goes
+};
+
+constexpr CaptionSet kGeneral = Lit(kGeneralHeading);
+constexpr CaptionSet kWeather = kGeneral | Lit(kWeatherHeading);
+constexpr CaptionSet kWind = kWeather | Lit(kWindHeading);
+constexpr CaptionSet kWater = kGeneral | Lit(kWaterHeading);
+constexpr CaptionSet kMajor = kGeneral | Lit(kSolunarHeading) | Lit(kMajorHeading);
+constexpr CaptionSet kMinor = kGeneral | Lit(kSolunarHeading) | Lit(kMinorHeading);
+
+// The general section in the order of entry; Shift-Tab leads to the field
+// before, and from the location to a fresh date.
+const GeneralField kGeneralFields[] = {
+    {FieldKind::Location, Lit(kLocationCaption), 5, 30, 30, &DayRecord::location},
+    {FieldKind::Number, kWeather | Lit(kAirTempCaption), 8, 13, 3, nullptr, &DayRecord::airTemp},
+    {FieldKind::Text, kWeather | Lit(kSkyCaption), 9, 8, 15, &DayRecord::sky},
+    {FieldKind::Text, kWind | Lit(kDirectionCaption), 11, 17, 2, &DayRecord::windDirection},
+    {FieldKind::Text, kWind | Lit(kVelocityCaption), 12, 16, 2, &DayRecord::windVelocity, nullptr,
+     nullptr, "MPH", 19},
+    {FieldKind::Barometer, kWeather | Lit(kBarometerCaption), 13, 14, 5, nullptr,
+     &DayRecord::barometer},
+    {FieldKind::Trend, kWeather | Lit(kBarometerCaption), 13, 22, 1, nullptr, nullptr,
+     &DayRecord::baroTrend, nullptr, 0, 20},
+    {FieldKind::Text, kWater | Lit(kTemperatureCaption), 8, 46, 2, &DayRecord::waterTemp},
+    {FieldKind::Number, kWater | Lit(kLevelCaption), 9, 40, 5, nullptr, &DayRecord::waterLevel,
+     nullptr, "ft", 46},
+    {FieldKind::Trend, kWater | Lit(kLevelCaption), 9, 51, 1, nullptr, nullptr,
+     &DayRecord::levelTrend, nullptr, 0, 49},
+    {FieldKind::Text, kWater | Lit(kColorCaption), 10, 40, 10, &DayRecord::waterColor},
+    {FieldKind::Text, kGeneral | Lit(kMoonCaption), 12, 39, 2, &DayRecord::moon},
+    {FieldKind::Time, kMajor | Lit(kMajorHiCaption), 9, 70, 0, &DayRecord::majorHi},
+    {FieldKind::Time, kMajor | Lit(kMajorLoCaption), 10, 70, 0, &DayRecord::majorLo},
+    {FieldKind::Time, kMinor | Lit(kMinorHiCaption), 12, 70, 0, &DayRecord::minorHi},
+    {FieldKind::Time, kMinor | Lit(kMinorLoCaption), 13, 70, 0, &DayRecord::minorLo},
+    {FieldKind::Text, kGeneral | Lit(kCommentCaption), 14, 10, 25, &DayRecord::comment},
+};
+constexpr int kGeneralFieldCount = static_cast<int>(std::size(kGeneralFields));
+
+struct DetailField {
+  int caption;  // into kDetailCaptions
+  int row, column, width;
+  std::string DetailRecord::*text = nullptr;
+  std::int16_t DetailRecord::*number = nullptr;
+};
+
+// The detail line after its time field, in the order of entry.
+const DetailField kDetailFields[] = {
+    {1, 16, 37, 30, &DetailRecord::area},
+    {2, 17, 12, 10, &DetailRecord::species},
+    {5, 18, 13, 3, nullptr, &DetailRecord::quantity},
+    {8, 19, 9, 5, &DetailRecord::fishSize},
+    {3, 17, 39, 15, &DetailRecord::method},
+    {6, 18, 38, 3, nullptr, &DetailRecord::depth},
+    {4, 17, 63, 15, &DetailRecord::tackle},
+    {7, 18, 65, 15, &DetailRecord::lure},
+    {9, 19, 62, 15, &DetailRecord::lureColor},
+    {10, 20, 61, 5, &DetailRecord::lureSize},
+};
+constexpr int kDetailFieldCount = static_cast<int>(std::size(kDetailFields));
+
+// Traps 15-25: the cursor keys in the shift states a keyboard reports them in.
+struct TrapDefinition {
+  int number;
+  std::uint8_t shiftState;
+  std::uint8_t scanCode;
+};
+constexpr TrapDefinition kTrapDefinitions[] = {
+    {15, 128, kScanLeft}, {16, 128, kScanRight}, {17, 192, kScanLeft}, {18, 192, kScanRight},
+    {19, 128, kScanUp},   {20, 128, kScanDown},  {21, 192, kScanUp},   {22, 192, kScanDown},
+    {23, 0, kScanLeft},   {24, 3, kScanRight},   {25, 64, kScanLeft},
+};
+constexpr int kFirstTrap = 11;
+constexpr int kLastTrap = 25;
+
+// The cursor keys leave the trapped-key mark while the day entry runs; on
+// every way out they are released and the screen handed back whole.
+class DayEntryKeyboard {
+ public:
+  DayEntryKeyboard(Console& console, const ColourScheme& scheme)
+      : console_(console), scheme_(scheme) {
+    for (const TrapDefinition& trap : kTrapDefinitions) {
+      console_.DefineTrap(trap.number, trap.shiftState, trap.scanCode);
+    }
+    for (int number = kFirstTrap; number <= kLastTrap; ++number) {
+      console_.ArmTrap(number, [&console] { console.currentKey = KeyCode::Char(kTrappedKeyMark); });
+      console_.TrapOn(number);
+    }
+  }
+  ~DayEntryKeyboard() {
+    console_.SetPrintWindow();
+    console_.SetColours(scheme_.normal);
+    for (int number = kFirstTrap; number <= kLastTrap; ++number) console_.TrapOff(number);
+  }
+  DayEntryKeyboard(const DayEntryKeyboard&) = delete;
+  DayEntryKeyboard& operator=(const DayEntryKeyboard&) = delete;
+
+ private:
+  Console& console_;
+  const ColourScheme& scheme_;
+};
+
+std::string UpperCase(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// The rounded value of a number field; nullopt when it does not fit 16 bits.
+std::optional<std::int16_t> NumberValue(const std::string& text, double factor = 1.0) {
+  const Int16Value value = RoundToInt16(NumericValue(text) * factor);
+  if (!value.fits) return std::nullopt;
+  return value.value;
+}
+
+class DayEntryScreen {
+ public:
+  explicit DayEntryScreen(Session& session)
+      : session_(session),
+        console_(session.console),
+        scheme_(session.scheme),
+        editor_(session.console, session.scheme) {}
+
+  // One day from its date to the question; false when the user leaves.
+  bool EnterDay() {
+    DrawScreen();
+    NewDay newDay;
+    if (!EnterGeneral(newDay.day)) return false;
+    newDay.details = EnterDetails();
+    WriteAt(15, 38, "Detail", scheme_.normal);
+    WriteAt(21, 38, "Remarks", scheme_.SectionColours());
+    RemarksEditor remarks(console_, scheme_);
+    newDay.remarks = remarks.EnterRemarks();
+    // The whole day goes to the log in one ordered commit, so that an entry
+    // interrupted at any earlier point leaves nothing behind.
+    StoreNewDay(session_.files, session_.index, newDay);
+    return AskForMore();
+  }
+
+  void ShowLogFull() {
+    console_.SetPrintWindow(4, 23);
+    console_.SetColours(scheme_.normal);
+    console_.ClearWindow();
+    static constexpr std::string_view kMessage = " The log is full: no more days can be stored. ";
+    console_.SetColours(scheme_.status);
+    console_.MoveTo(12, 1 + (kScreenColumns - static_cast<int>(kMessage.size())) / 2);
+    console_.Write(kMessage);
+    console_.Pause(std::chrono::milliseconds(2000));
+  }
+
+ private:
+  void WriteAt(int row, int column, std::string_view text, ColourPair colours) {
+    console_.SetColours(colours);
+    console_.MoveTo(row, column);
+    console_.Write(text);
+  }
+
+  static std::string RuleRow(std::string_view heading, int before) {
+    return std::string(before, kRule) + std::string(heading) +
+           std::string(kScreenColumns - before - heading.size(), kRule);
+  }
+
+  void DrawScreen() {
+    console_.SetPrintWindow(4, 25);
+    console_.SetColours(scheme_.normal);
+    console_.ClearWindow();
+    WriteAt(25, 1, "Esc = Quit   Shift-TAB or Ctl-T = Tab Back", scheme_.status);
+    console_.PadToColumn(kScreenColumns);
+    console_.SetPrintWindow(4, 23);
+    for (const Caption& caption : kScreenCaptions) {
+      WriteAt(caption.row, caption.column, caption.text, scheme_.normal);
+    }
+    WriteAt(6, 1, RuleRow("General", 37), scheme_.normal);
+    WriteAt(15, 1, RuleRow("Detail", 37), scheme_.normal);
+    WriteAt(21, 1, RuleRow("Remarks", 37), scheme_.normal);
+    DrawDetailCaptions();
+    lit_ = 0;
+  }
+
+  void DrawDetailCaptions() {
+    for (const Caption& caption : kDetailCaptions) {
+      WriteAt(caption.row, caption.column, caption.text, scheme_.normal);
+    }
+  }
+
+  // Writes again the captions of the general section whose state changes.
+  void Highlight(CaptionSet lit) {
+    for (int i = 0; i < kGeneralCaptionCount; ++i) {
+      const CaptionSet bit = CaptionSet{1} << i;
+      if ((lit & bit) == (lit_ & bit)) continue;
+      const Caption& caption = kGeneralCaptions[i];
+      ColourPair colours = scheme_.normal;
+      if (lit & bit) colours = i == kGeneralHeading ? scheme_.SectionColours() : scheme_.highlight;
+      WriteAt(caption.row, caption.column, caption.text, colours);
+    }
+    lit_ = lit;
+  }
+
+  // The date and the seventeen general fields; false on Esc in the date.
+  bool EnterGeneral(DayRecord& day) {
+    constexpr int kDate = -1;
+    int field = kDate;
+    while (field < kGeneralFieldCount) {
+      if (field == kDate) {
+        Highlight(0);
+        const std::optional<std::string> date = DateField(console_, scheme_);
+        if (!date) return false;
+        day.date = *date;
+        field = 0;
+        continue;
+      }
+      const GeneralField& spec = kGeneralFields[field];
+      Highlight(spec.lit);
+      const std::optional<bool> forward = EnterGeneralField(spec, day);
+      if (!forward) continue;  // refused: the same field again
+      field = *forward ? field + 1 : field - 1;
+    }
+    Highlight(0);
+    return true;
+  }
+
+  // true: go on; false: go back; nullopt: refused, enter the same field again.
+  std::optional<bool> EnterGeneralField(const GeneralField& spec, DayRecord& day) {
+    if (spec.unit) WriteAt(spec.row, spec.unitColumn, spec.unit, scheme_.highlight);
+
+    if (spec.kind == FieldKind::Time) {
+      const TimeFieldResult time = editor_.EditTimeField(spec.row, spec.column);
+      if (time.outcome == EditOutcome::BackTab) return false;
+      // Esc is taken like Enter: whatever was typed stands.
+      day.*spec.text = time.hourText + time.minuteText;
+      return true;
+    }
+
+    if (spec.kind == FieldKind::Trend) {
+      WriteAt(spec.row, spec.promptColumn, std::string{kPlusMinus, ' '}, scheme_.highlight);
+    }
+    const TextFieldResult result = editor_.EditTextField(spec.row, spec.column, spec.width);
+    if (result.outcome == EditOutcome::BackTab) return false;
+    const std::string& text = result.text;
+
+    switch (spec.kind) {
+      case FieldKind::Location:
+        if (text.empty()) {
+          console_.Beep();
+          return std::nullopt;
+        }
+        day.location = UpperCase(text.substr(0, kLocationLength));
+        return true;
+      case FieldKind::Text:
+        day.*spec.text = text;
+        return true;
+      case FieldKind::Number: {
+        const std::optional<std::int16_t> value = NumberValue(text);
+        if (!value) {
+          console_.Beep();
+          return std::nullopt;
+        }
+        day.*spec.number = *value;
+        return true;
+      }
+      case FieldKind::Barometer: {
+        const double inches = NumericValue(text);
+        const std::optional<std::int16_t> value = NumberValue(text, 100.0);
+        if ((inches != 0 && (inches < 25 || inches > 33)) || !value) {
+          console_.Beep();
+          return std::nullopt;
+        }
+        day.*spec.number = *value;
+        return true;
+      }
+      case FieldKind::Trend: {
+        char mark = ' ';
+        if (text.empty() || text == " ") {
+          day.*spec.trend = ' ';
+        } else if (text == "+") {
+          day.*spec.trend = '+';
+          mark = kUpArrow;
+        } else if (text == "-") {
+          day.*spec.trend = '-';
+          mark = kDownArrow;
+        } else {
+          console_.Beep();
+          return std::nullopt;
+        }
+        WriteAt(spec.row, spec.column, std::string(1, mark), scheme_.highlight);
+        return true;
+      }
+      case FieldKind::Time:
+        break;
+    }
+    return true;
+  }
+
+  // Detail lines until Esc in a time field; a line left before its last field is dropped.
+  std::vector<DetailRecord> EnterDetails() {
+    WriteAt(15, 38, "Detail", scheme_.SectionColours());
+    std::vector<DetailRecord> lines;
+    for (;;) {
+      DetailRecord line;
+      int field = -1;  // the time
+      while (field < kDetailFieldCount) {
+        if (field < 0) {
+          const Caption& caption = kDetailCaptions[0];
+          WriteAt(caption.row, caption.column, caption.text, scheme_.highlight);
+          const TimeFieldResult time = editor_.EditTimeField(16, 7);
+          WriteAt(caption.row, caption.column, caption.text, scheme_.normal);
+          if (time.outcome == EditOutcome::Escape) return lines;
+          if (time.outcome == EditOutcome::BackTab) continue;
+          line.time = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
+          field = 0;
+          continue;
+        }
+        const DetailField& spec = kDetailFields[field];
+        const Caption& caption = kDetailCaptions[spec.caption];
+        WriteAt(caption.row, caption.column, caption.text, scheme_.highlight);
+        const TextFieldResult result = editor_.EditTextField(spec.row, spec.column, spec.width);
+        WriteAt(caption.row, caption.column, caption.text, scheme_.normal);
+        if (result.outcome == EditOutcome::BackTab) {
+          --field;
+          continue;
+        }
+        if (spec.number) {
+          const std::optional<std::int16_t> value = NumberValue(result.text);
+          if (!value) {
+            console_.Beep();
+            continue;
+          }
+          line.*spec.number = *value;
+        } else {
+          line.*spec.text = result.text;
+        }
+        ++field;
+      }
+      lines.push_back(line);
+      console_.SetPrintWindow(16, 20);
+      console_.SetColours(scheme_.normal);
+      console_.ClearWindow();
+      console_.SetPrintWindow(4, 23);
+      DrawDetailCaptions();
+    }
+  }
+
+  bool AskForMore() {
+    console_.SetPrintWindow(4, 23);
+    console_.SetColours(scheme_.normal);
+    console_.ClearWindow();
+    WriteAt(12, 35, "MORE Y/N? ", scheme_.highlight);
+    return Trimmed(console_.ReadLine()) == "Y";
+  }
+
+  Session& session_;
+  Console& console_;
+  const ColourScheme& scheme_;
+  FieldEditor editor_;
+  CaptionSet lit_ = 0;
+};
+
+}  // namespace
+
+void DayEntry(Session& session) {
+  DayEntryKeyboard keyboard(session.console, session.scheme);
+  DayEntryScreen screen(session);
+  for (;;) {
+    if (session.files.LogFull()) {
+      screen.ShowLogFull();
+      return;
+    }
+    if (!screen.EnterDay()) return;
+  }
+}
+
+}  // namespace lunker

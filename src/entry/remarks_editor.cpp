@@ -1,0 +1,89 @@
+#include "entry/remarks_editor.h"
+
+#include <cctype>
+
+namespace lunker {
+
+bool IsEndWord(const std::string& line) {
+  if (line.size() != 3) return false;
+  return std::toupper(static_cast<unsigned char>(line[0])) == 'E' &&
+         std::toupper(static_cast<unsigned char>(line[1])) == 'N' &&
+         std::toupper(static_cast<unsigned char>(line[2])) == 'D';
+}
+
+std::vector<std::string> RemarksEditor::EnterRemarks() {
+  console_.SetColours(scheme_.highlight);
+  console_.SetPrintWindow(kRow, kRow + 1);
+  lineNumber_ = 0;
+  carry_.clear();
+
+  std::vector<std::string> lines;
+  for (;;) {
+    std::string line = NextLine();
+    if (IsEndWord(line) || (!lines.empty() && line.empty())) return lines;
+    // A wrap at a blank typed in the last column leaves that blank beyond the record.
+    if (line.size() > kLineLength) line.resize(kLineLength);
+    lines.push_back(std::move(line));
+    console_.SetColours(scheme_.highlight);
+    console_.ClearWindow();
+  }
+}
+
+void RemarksEditor::ShowCursor(int column) {
+  console_.SetColours(scheme_.cursor);
+  console_.MoveTo(kRow, column);
+  console_.WriteChar('_');
+}
+
+std::string RemarksEditor::NextLine() {
+  ++lineNumber_;
+  console_.SetColours(scheme_.highlight);
+  console_.MoveTo(kRow, 1);
+  console_.Write(std::to_string(lineNumber_) + ".");
+  console_.SetColours(scheme_.normal);
+  console_.MoveTo(kRow, kFirstColumn);
+  console_.Write(std::string(kLineLength, '.'));
+
+  std::string text;
+  if (!carry_.empty()) {
+    console_.SetColours(scheme_.highlight);
+    console_.MoveTo(kRow, kFirstColumn);
+    console_.Write(carry_);
+    text = std::move(carry_);
+    carry_.clear();
+  }
+
+  for (;;) {
+    const int column = kFirstColumn + static_cast<int>(text.size());
+    if (static_cast<int>(text.size()) > kLineLength) {
+      // Cut after the last blank; a line without one is cut at its full
+      // length so that nothing typed is lost.
+      const auto blank = text.rfind(' ');
+      const std::size_t cut = blank == std::string::npos ? kLineLength : blank + 1;
+      carry_ = text.substr(cut);
+      text.resize(cut);
+      return text;
+    }
+
+    ShowCursor(column);
+    const KeyCode key = console_.WaitForKey();
+    if (key.Is(kBackspace)) {
+      if (text.empty()) continue;
+      console_.SetColours(scheme_.normal);
+      console_.MoveTo(kRow, column);
+      console_.WriteChar('.');
+      text.pop_back();
+    } else if (key.Is(kEnter)) {
+      return text;
+    } else if (key.present && key.ch >= 32 && key.ch <= 125) {
+      console_.SetColours(scheme_.highlight);
+      console_.MoveTo(kRow, column);
+      console_.WriteChar(key.ch);
+      text += static_cast<char>(key.ch);
+    } else {
+      console_.Tone(kToneHertz, kToneMilliseconds);
+    }
+  }
+}
+
+}  // namespace lunker

@@ -1,0 +1,49 @@
+#pragma once
+// The word-wrapping line editor in which the remarks of a new day are typed on
+// row 22, one line of up to 75 characters at a time.
+
+#include <string>
+#include <vector>
+
+#include "shell/colour_scheme.h"
+#include "shell/console.h"
+
+namespace lunker {
+
+class RemarksEditor {
+ public:
+  static constexpr int kRow = 22;
+  static constexpr int kFirstColumn = 5;
+  static constexpr int kLineLength = 75;
+  static constexpr int kToneHertz = 1830;
+  static constexpr int kToneMilliseconds = 55;  // one timer tick
+
+  RemarksEditor(Console& console, const ColourScheme& scheme)
+      : console_(console), scheme_(scheme) {}
+
+  // Types lines until "END" in any case on a line of its own or, after the
+  // first line, an empty line. Returns the lines to store, in order; an empty
+  // first line is kept as a blank remarks line. Works in the rows 22 and 23.
+  std::vector<std::string> EnterRemarks();
+
+  // Types one line and returns it. When a 76th character is typed the line is
+  // cut after its last blank (after 75 characters when it holds none) and the
+  // rest is carried to the start of the next line.
+  std::string NextLine();
+
+  int lineNumber() const { return lineNumber_; }
+  const std::string& carry() const { return carry_; }
+
+ private:
+  void ShowCursor(int column);
+
+  Console& console_;
+  const ColourScheme& scheme_;
+  int lineNumber_ = 0;
+  std::string carry_;
+};
+
+// True for the ending word: "END" in any mix of cases, with nothing around it.
+bool IsEndWord(const std::string& line);
+
+}  // namespace lunker
