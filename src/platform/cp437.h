@@ -1,0 +1,15 @@
+#pragma once
+// Code page 437 as the terminal shows it: every one of the 256 byte values has a
+// printable glyph, so no byte from a log file reaches the terminal as a control.
+
+#include <cstdint>
+#include <string_view>
+
+namespace lunker {
+
+// The Unicode code point drawn for a code page 437 byte.
+char32_t Cp437CodePoint(std::uint8_t byte);
+// The same glyph encoded in UTF-8 (one to three bytes).
+std::string_view Cp437Glyph(std::uint8_t byte);
+
+}  // namespace lunker

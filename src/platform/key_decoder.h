@@ -1,0 +1,39 @@
+#pragma once
+// Turns the bytes a terminal sends into the key presses a PC keyboard would
+// report. Pure and incremental: bytes may arrive in any split.
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/device.h"
+
+namespace lunker {
+
+class KeyDecoder {
+ public:
+  void Feed(std::string_view bytes);
+  // The next complete key press, if one has arrived.
+  std::optional<KeyPress> Next();
+  // True while the bytes held so far are only the start of a sequence, so the
+  // caller knows to wait briefly for the rest (the Esc timeout).
+  bool Incomplete();
+  // No more bytes came in time: a lone ESC becomes the Esc key, a cut-off UTF-8
+  // character one press of code 255, any other fragment is dropped.
+  void Expire();
+  // Drops every byte and key held.
+  void Clear();
+
+ private:
+  enum class Step { kKey, kDropped, kIncomplete };
+  // Decodes one unit from the front of pending_; on kKey fills key.
+  Step DecodeFront(KeyPress& key, std::size_t& used) const;
+  void Decode();
+
+  std::string pending_;
+  std::deque<KeyPress> keys_;
+};
+
+}  // namespace lunker
