@@ -15,9 +15,11 @@ struct TwelveHourTime {
 };
 
 // timeText: hour (two characters) and minutes (two), on the stored 24-hour scale.
+// The hour 0, which only a log written elsewhere can hold, is shown as 12 AM.
 TwelveHourTime TimeTo12Hour(std::string_view timeText);
 
-// The four-character time text of a stored time number (930 gives " 930").
+// The four-character time text of a stored time number (930 gives " 930", 30
+// gives " 030"); a number outside 0-9999 gives its plain digits.
 std::string TimeNumberText(int time);
 
 // Writes a detail-line time at (row, column): "..:.." in normal colours for 0,
