@@ -1,5 +1,6 @@
 #include "store/location_index.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -30,8 +31,10 @@ int LocationIndex::PickPivot(int low, int high) {
 // left off instead of restarting at both ends: the restarted scans would pass
 // only over positions already classified, so the swaps are the same ones.
 void LocationIndex::SortIndex(int low, int high) {
-  if (low < 1) low = 1;
-  if (high > count()) high = count();
+  Sort(std::max(low, 1), std::min(high, count()), nullptr, nullptr);
+}
+
+void LocationIndex::Sort(int low, int high, const IndexKey* lowest, const IndexKey* highest) {
   auto key = [this](int position) -> const IndexKey& { return entries_[position - 1].key; };
   auto swap = [this](int a, int b) { std::swap(entries_[a - 1], entries_[b - 1]); };
 
@@ -45,36 +48,35 @@ void LocationIndex::SortIndex(int low, int high) {
 
     int i = low;
     int j = high;
-    bool allEqual = true;
-    for (;;) {
-      while (i < j) {
-        int c = Compare(key(i), pivot);
-        if (c > 0) break;
-        allEqual = allEqual && c == 0;
-        ++i;
+    if (highest != nullptr && Compare(pivot, *highest) == 0) {
+      // No key exceeds the pivot: the upward scan would pass them all.
+      i = high;
+    } else if (lowest != nullptr && Compare(pivot, *lowest) == 0) {
+      // No key is below the pivot: the downward scan would meet i without a swap.
+      while (i < j && Compare(key(i), pivot) <= 0) ++i;
+    } else {
+      for (;;) {
+        while (i < j && Compare(key(i), pivot) <= 0) ++i;
+        while (i < j && Compare(key(j), pivot) >= 0) --j;
+        if (i >= j) break;
+        swap(i, j);
       }
-      while (i < j && Compare(key(j), pivot) >= 0) --j;
-      if (i >= j) break;
-      allEqual = false;
-      swap(i, j);
     }
-
-    if (allEqual && i == high) {
-      // Every key equals the pivot: each further pass would leave the range as
-      // it is except for moving the drawn pivot to the top, so do just that.
-      for (int top = high - 1; top - low >= 2; --top) swap(top, PickPivot(low, top));
-      return;
-    }
-
     swap(i, high);
+
+    // Keys left of i are at most key(i), keys right of it at least key(i); with
+    // many equal keys these bounds spare the scans that could change nothing.
     // The smaller side first, as the original does; the larger is looped on
     // rather than recursed into, so the stack stays shallow.
+    const IndexKey* middle = &key(i);
     if (i - low < high - i) {
-      SortIndex(low, i - 1);
+      Sort(low, i - 1, lowest, middle);
       low = i + 1;
+      lowest = middle;
     } else {
-      SortIndex(i + 1, high);
+      Sort(i + 1, high, middle, highest);
       high = i - 1;
+      highest = middle;
     }
   }
 }

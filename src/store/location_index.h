@@ -39,6 +39,9 @@ class LocationIndex {
   void SetKey(int position, const IndexKey& key) { entries_[position - 1].key = key; }
 
  private:
+  // lowest and highest, when known, bound every key of low..high from below and above.
+  void Sort(int low, int high, const IndexKey* lowest, const IndexKey* highest);
+
   std::vector<LocationEntry> entries_;
   std::uint32_t x_ = 327680;  // 24-bit pivot generator, never reset
 };

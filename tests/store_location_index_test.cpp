@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/location_index.h"
+#include "support/literal_sort.h"
+
+namespace lunker {
+namespace {
+
+IndexKey Key(const std::string& location, const std::string& year = "91",
+             const std::string& month = "06") {
+  return MakeIndexKey(location, year, month);
+}
+
+LocationIndex IndexOf(const std::vector<std::pair<std::string, int>>& entries) {
+  LocationIndex index;
+  for (const auto& [location, day] : entries) {
+    index.Append({Key(location), static_cast<std::int16_t>(day)});
+  }
+  return index;
+}
+
+// (first letter of the location, day) for each position, for compact checks.
+std::vector<std::pair<char, int>> Contents(const LocationIndex& index) {
+  std::vector<std::pair<char, int>> out;
+  for (int p = 1; p <= index.count(); ++p) {
+    out.emplace_back(static_cast<char>(index.at(p).key.bytes[0]), index.at(p).dayRecord);
+  }
+  return out;
+}
+
+// The state of the generator: with a span of 2^24 the draw is x itself.
+int NextDraw(LocationIndex& index) { return index.PickPivot(0, (1 << 24) - 1); }
+
+TEST(StoreLocationIndex, FreshGeneratorFirstDraws) {
+  LocationIndex a;
+  EXPECT_EQ(a.PickPivot(1, 10), 8);
+  LocationIndex b;
+  EXPECT_EQ(NextDraw(b), 11837123);
+}
+
+TEST(StoreLocationIndex, ShortRangesDrawNoPivot) {
+  LocationIndex index = IndexOf({{"B", 1}, {"A", 2}});
+  index.SortIndex(1, 0);
+  index.SortIndex(1, 1);
+  EXPECT_EQ(Contents(index), (std::vector<std::pair<char, int>>{{'B', 1}, {'A', 2}}));
+  index.SortIndex(1, 2);
+  EXPECT_EQ(Contents(index), (std::vector<std::pair<char, int>>{{'A', 2}, {'B', 1}}));
+  EXPECT_EQ(index.PickPivot(1, 10), 8);  // still the first draw
+}
+
+TEST(StoreLocationIndex, StartUpSortOrdersTiesAsTheOriginal) {
+  LocationIndex equal = IndexOf({{"A", 1}, {"A", 2}, {"A", 3}, {"A", 4}, {"A", 5}});
+  equal.SortIndex();
+  EXPECT_EQ(Contents(equal),
+            (std::vector<std::pair<char, int>>{{'A', 1}, {'A', 5}, {'A', 2}, {'A', 3}, {'A', 4}}));
+
+  LocationIndex mixed = IndexOf({{"B", 1}, {"A", 2}, {"B", 3}, {"A", 4}});
+  mixed.SortIndex();
+  EXPECT_EQ(Contents(mixed),
+            (std::vector<std::pair<char, int>>{{'A', 2}, {'A', 4}, {'B', 1}, {'B', 3}}));
+}
+
+TEST(StoreLocationIndex, KeyOrderIsByteOrderOfLocationYearMonth) {
+  LocationIndex index;
+  index.Append({Key("TOLEDO BEND", "91", "06"), 1});
+  index.Append({Key("TOLEDO", "91", "01"), 2});
+  index.Append({Key("LAKE", "89", "12"), 3});
+  index.Append({Key("LAKE", "00", "05"), 4});
+  index.Append({Key("LAKE", "89", "05"), 5});
+  index.Append({Key("lake", "89", "05"), 6});
+  index.SortIndex();
+  std::vector<int> days;
+  for (int p = 1; p <= index.count(); ++p) days.push_back(index.at(p).dayRecord);
+  // Year 00 before 89; TOLEDO before TOLEDO BEND; lower case after all upper case.
+  EXPECT_EQ(days, (std::vector<int>{4, 5, 3, 2, 1, 6}));
+}
+
+TEST(StoreLocationIndex, InsertGoesAfterSmallerAndBeforeEqualKeys) {
+  struct Case {
+    const char* key;
+    std::vector<std::pair<char, int>> want;
+  };
+  for (const Case& c : {
+           Case{"B", {{'A', 1}, {'B', 5}, {'B', 2}, {'B', 3}, {'C', 4}}},
+           Case{"0", {{'0', 5}, {'A', 1}, {'B', 2}, {'B', 3}, {'C', 4}}},
+           Case{"Z", {{'A', 1}, {'B', 2}, {'B', 3}, {'C', 4}, {'Z', 5}}},
+           Case{"A", {{'A', 5}, {'A', 1}, {'B', 2}, {'B', 3}, {'C', 4}}},
+       }) {
+    LocationIndex index = IndexOf({{"A", 1}, {"B", 2}, {"B", 3}, {"C", 4}});
+    ASSERT_TRUE(index.InsertIndexEntry(Key(c.key), 5));
+    EXPECT_EQ(Contents(index), c.want) << c.key;
+  }
+  LocationIndex empty;
+  ASSERT_TRUE(empty.InsertIndexEntry(Key("A"), 1));
+  EXPECT_EQ(Contents(empty), (std::vector<std::pair<char, int>>{{'A', 1}}));
+}
+
+TEST(StoreLocationIndex, NothingIsStoredPastCapacity) {
+  LocationIndex index;
+  for (int i = 0; i < LocationIndex::kCapacity; ++i) {
+    ASSERT_TRUE(index.Append({Key(i % 2 ? "B" : "D"), static_cast<std::int16_t>(i + 1)}));
+  }
+  EXPECT_TRUE(index.Full());
+  EXPECT_FALSE(index.Append({Key("A"), 1}));
+  EXPECT_FALSE(index.InsertIndexEntry(Key("A"), 1));
+  EXPECT_EQ(index.count(), LocationIndex::kCapacity);
+  index.SortIndex();
+  EXPECT_EQ(index.at(1).key, Key("B"));
+  EXPECT_EQ(index.at(index.count()).key, Key("D"));
+}
+
+// The store's sort against the literal transcription: the same permutation and
+// the same number of pivot draws, over several sorts sharing one generator.
+void ExpectSameAsLiteral(const std::vector<LocationEntry>& start, LocationIndex& index,
+                         LiteralSort& literal, std::vector<LocationEntry>& reference,
+                         const std::string& what) {
+  for (const auto& e : start) index.Append(e);
+  reference.insert(reference.end(), start.begin(), start.end());
+  index.SortIndex();
+  literal.SortIndex(1, static_cast<int>(reference.size()));
+  ASSERT_EQ(index.count(), static_cast<int>(reference.size()));
+  for (int p = 1; p <= index.count(); ++p) {
+    ASSERT_EQ(index.at(p).key, reference[p - 1].key) << what << " position " << p;
+    ASSERT_EQ(index.at(p).dayRecord, reference[p - 1].dayRecord) << what << " position " << p;
+  }
+}
+
+TEST(StoreLocationIndex, SortMatchesTheLiteralAlgorithm) {
+  std::mt19937 random(2114);
+  for (int round = 0; round < 300; ++round) {
+    int size = static_cast<int>(random() % 400);
+    int distinct = 1 + static_cast<int>(random() % (round % 3 == 0 ? 3 : 40));
+    std::vector<LocationEntry> entries;
+    for (int i = 0; i < size; ++i) {
+      int k = static_cast<int>(random() % distinct);
+      entries.push_back({Key("L" + std::to_string(k % 7), std::to_string(80 + k % 5),
+                             std::to_string(10 + k / 35)),
+                         static_cast<std::int16_t>(i + 1)});
+    }
+    // Some rounds sort an already sorted index again, as after a correction.
+    LocationIndex index;
+    std::vector<LocationEntry> reference;
+    LiteralSort literal(reference);
+    for (int draw = 0; draw < round % 5; ++draw) {
+      index.PickPivot(1, 10);
+      literal.PickPivot(1, 10);
+    }
+    ExpectSameAsLiteral(entries, index, literal, reference, "round " + std::to_string(round));
+    if (round % 4 == 0 && size > 0) {
+      ExpectSameAsLiteral({}, index, literal, reference, "re-sort " + std::to_string(round));
+    }
+    ASSERT_EQ(NextDraw(index), static_cast<int>(literal.PickPivot(0, (1 << 24) - 1)));
+  }
+}
+
+TEST(StoreLocationIndex, SortMatchesTheLiteralOnOrderedInputs) {
+  for (int size : {2, 3, 17, 1000, 2114}) {
+    std::vector<LocationEntry> ascending, equal;
+    for (int i = 0; i < size; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%05d", i);
+      ascending.push_back({Key(text), static_cast<std::int16_t>(i + 1)});
+      equal.push_back({Key("SAME"), static_cast<std::int16_t>(i + 1)});
+    }
+    std::vector<LocationEntry> descending(ascending.rbegin(), ascending.rend());
+    std::vector<LocationEntry> twoKeys;  // alternating, the worst case for ties
+    for (int i = 0; i < size; ++i) {
+      twoKeys.push_back({Key(i % 2 ? "B" : "D"), static_cast<std::int16_t>(i + 1)});
+    }
+    for (const auto* input : {&ascending, &descending, &equal, &twoKeys}) {
+      LocationIndex index;
+      std::vector<LocationEntry> reference;
+      LiteralSort literal(reference);
+      ExpectSameAsLiteral(*input, index, literal, reference, "size " + std::to_string(size));
+      ASSERT_EQ(NextDraw(index), static_cast<int>(literal.PickPivot(0, (1 << 24) - 1)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lunker

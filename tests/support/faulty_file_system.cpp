@@ -1,0 +1,109 @@
+#include "support/faulty_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/system_error.h"
+
+namespace lunker {
+
+namespace {
+
+class FaultyFile : public File {
+ public:
+  FaultyFile(FaultyFileSystem& fs, std::string name,
+             std::shared_ptr<FaultyFileSystem::Contents> contents)
+      : fs_(fs), name_(std::move(name)), contents_(std::move(contents)) {}
+
+  const std::string& Name() const override { return name_; }
+
+  std::uint64_t Size() override {
+    fs_.Tick(name_, "measure");
+    return contents_->current.size();
+  }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    fs_.Tick(name_, "read");
+    auto& bytes = contents_->current;
+    if (offset >= bytes.size()) return 0;
+    std::size_t n = std::min<std::uint64_t>(out.size(), bytes.size() - offset);
+    std::memcpy(out.data(), bytes.data() + offset, n);
+    return n;
+  }
+
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    try {
+      fs_.Tick(name_, "write");
+    } catch (const SystemError&) {
+      Put(offset, data.first(data.size() / 2));  // torn
+      throw;
+    }
+    Put(offset, data);
+  }
+
+  void Sync() override {
+    fs_.Tick(name_, "sync");
+    contents_->durable = contents_->current;
+  }
+
+  void LockExclusive() override { fs_.Tick(name_, "lock"); }
+
+ private:
+  void Put(std::uint64_t offset, std::span<const std::uint8_t> data) {
+    auto& bytes = contents_->current;
+    if (bytes.size() < offset + data.size()) bytes.resize(offset + data.size(), 0);
+    std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+
+  FaultyFileSystem& fs_;
+  std::string name_;
+  std::shared_ptr<FaultyFileSystem::Contents> contents_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> FaultyFileSystem::Open(const std::string& name) {
+  Tick(name, "open");
+  auto& contents = files_[name];
+  if (!contents) contents = std::make_shared<Contents>();
+  return std::make_unique<FaultyFile>(*this, name, contents);
+}
+
+void FaultyFileSystem::Tick(const std::string& name, const char* action) {
+  ++operations_;
+  if (failAt_ != 0 && operations_ == failAt_) {
+    failAt_ = 0;
+    throw SystemError(name, error_, action);
+  }
+}
+
+void FaultyFileSystem::FailOperation(long n, int error) {
+  failAt_ = n == 0 ? 0 : operations_ + n;
+  error_ = error;
+}
+
+void FaultyFileSystem::PowerFail() {
+  for (auto& [name, contents] : files_) contents->current = contents->durable;
+}
+
+FaultyFileSystem FaultyFileSystem::Clone() const {
+  FaultyFileSystem copy;
+  for (const auto& [name, contents] : files_) {
+    copy.files_[name] = std::make_shared<Contents>(*contents);
+  }
+  return copy;
+}
+
+std::vector<std::uint8_t> FaultyFileSystem::Bytes(const std::string& name) const {
+  auto it = files_.find(name);
+  return it == files_.end() ? std::vector<std::uint8_t>{} : it->second->current;
+}
+
+void FaultyFileSystem::Put(const std::string& name, std::vector<std::uint8_t> bytes) {
+  auto& contents = files_[name];
+  if (!contents) contents = std::make_shared<Contents>();
+  contents->current = std::move(bytes);
+  contents->durable = contents->current;
+}
+
+}  // namespace lunker
