@@ -1,0 +1,404 @@
+#include "platform/terminal_device.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "store/system_error.h"
+
+namespace lunker {
+
+namespace {
+
+// What the signal handlers need, prepared before they are installed, so that
+// they only call async-signal-safe functions on plain data.
+volatile sig_atomic_t gActive = 0;
+volatile sig_atomic_t gWaiting = 0;  // blocked for input: safe to end at once
+volatile sig_atomic_t gPendingEnd = 0;
+volatile sig_atomic_t gPendingStop = 0;
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
+int gIn = -1, gOut = -1;
+int gWakeRead = -1, gWakeWrite = -1;
+termios gOriginal{}, gRaw{};
+char gRestore[96];
+std::size_t gRestoreLength = 0;
+char gEnter[32];
+std::size_t gEnterLength = 0;
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr int kAllSignals[] = {SIGTERM, SIGHUP, SIGINT,  SIGSEGV, SIGABRT,
+                               SIGBUS,  SIGFPE, SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction gPrevious[NSIG];
+
+void WriteRaw(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void RestoreNow() {
+  if (!gActive) return;
+  WriteRaw(gOut, gRestore, gRestoreLength);
+  tcsetattr(gIn, TCSAFLUSH, &gOriginal);
+}
+
+void EnterNow() {
+  tcsetattr(gIn, TCSAFLUSH, &gRaw);
+  WriteRaw(gOut, gEnter, gEnterLength);
+}
+
+void Wake() {
+  const int saved = errno;
+  const char byte = 0;
+  [[maybe_unused]] ssize_t ignored = write(gWakeWrite, &byte, 1);
+  errno = saved;
+}
+
+void OnEnd(int signal) {
+  if (gWaiting || gPendingEnd) {
+    RestoreNow();
+    _exit(128 + signal);
+  }
+  gPendingEnd = signal;
+  Wake();
+}
+
+void OnCrash(int signal) {
+  RestoreNow();
+  gActive = 0;
+  // The previous action (the default, or a sanitizer's report) takes over when
+  // the handler returns.
+  sigaction(signal, &gPrevious[signal], nullptr);
+  raise(signal);
+}
+
+void StopNow() {
+  RestoreNow();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigset_t before;
+  sigprocmask(SIG_UNBLOCK, &unblock, &before);
+  raise(SIGTSTP);  // stops here until continued; SIGCONT re-enters raw mode
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void OnStop(int) {
+  if (!gWaiting) {
+    gPendingStop = 1;
+    Wake();
+    return;
+  }
+  StopNow();
+}
+
+void OnContinue(int) {
+  const int saved = errno;
+  if (gActive && tcgetpgrp(gIn) == getpgrp()) EnterNow();
+  gContinued = 1;
+  Wake();
+  errno = saved;
+}
+
+void OnResize(int) {
+  gResized = 1;
+  Wake();
+}
+
+void RestoreAtExit() { RestoreNow(); }
+
+void Install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, &gPrevious[signal]);
+}
+
+void Append(char* buffer, std::size_t capacity, std::size_t& length, std::string_view text) {
+  const std::size_t n = std::min(text.size(), capacity - length);
+  std::memcpy(buffer + length, text.data(), n);
+  length += n;
+}
+
+bool EnvironmentIs(const char* name, std::initializer_list<std::string_view> values) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return false;
+  return std::find(values.begin(), values.end(), std::string_view(value)) != values.end();
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {
+  if (!isatty(in_)) throw SystemError("terminal", "standard input is not a terminal");
+  if (!isatty(out_)) throw SystemError("terminal", "standard output is not a terminal");
+  if (gActive) throw SystemError("terminal", "already in use by this program");
+  if (tcgetattr(in_, &original_) != 0) throw SystemError("terminal", errno, "read its settings");
+
+  linuxConsole_ = EnvironmentIs("TERM", {"linux"});
+  renderer_ = Renderer({EnvironmentIs("COLORTERM", {"truecolor", "24bit"}), !linuxConsole_});
+
+  termios raw = original_;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // ISIG stays: Ctrl-C ends the program and Ctrl-Z suspends it, both through
+  // the handlers below. Ctrl-\ would dump core without restoring, so it is off.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+
+  int wake[2];
+  if (pipe(wake) != 0) throw SystemError("terminal", errno, "create its signal pipe");
+  for (int fd : wake) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+
+  // CAN first: it cuts off any sequence a signal interrupted.
+  gRestoreLength = 0;
+  Append(gRestore, sizeof gRestore, gRestoreLength, "\x18\x1b[0m\x1b[?25h");
+  if (!linuxConsole_) Append(gRestore, sizeof gRestore, gRestoreLength, "\x1b[0 q");
+  Append(gRestore, sizeof gRestore, gRestoreLength, "\x1b[?1049l");
+  // The Linux console has no alternate screen: leave it blank instead.
+  if (linuxConsole_) Append(gRestore, sizeof gRestore, gRestoreLength, "\x1b[H\x1b[2J");
+  gEnterLength = 0;
+  Append(gEnter, sizeof gEnter, gEnterLength, "\x1b[?1049h\x1b[?25l");
+
+  gIn = in_;
+  gOut = out_;
+  gOriginal = original_;
+  gRaw = raw;
+  gWakeRead = wake[0];
+  gWakeWrite = wake[1];
+  gWaiting = 0;
+  gPendingEnd = 0;
+  gPendingStop = 0;
+  gResized = 0;
+  gContinued = 0;
+
+  if (tcsetattr(in_, TCSAFLUSH, &raw) != 0) {
+    const int error = errno;
+    close(wake[0]);
+    close(wake[1]);
+    throw SystemError("terminal", error, "switch to raw mode");
+  }
+  gActive = 1;
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) {
+    std::atexit(RestoreAtExit);
+    atExitRegistered = true;
+  }
+  for (int signal : kEndSignals) Install(signal, OnEnd);
+  for (int signal : kCrashSignals) Install(signal, OnCrash);
+  Install(SIGTSTP, OnStop);
+  Install(SIGCONT, OnContinue);
+  Install(SIGWINCH, OnResize);
+
+  Write(std::string_view(gEnter, gEnterLength));
+  UpdateSize();
+}
+
+TerminalDevice::~TerminalDevice() { Restore(); }
+
+void TerminalDevice::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  RestoreNow();
+  gActive = 0;
+  for (int signal : kAllSignals) sigaction(signal, &gPrevious[signal], nullptr);
+  close(gWakeRead);
+  close(gWakeWrite);
+  gWakeRead = gWakeWrite = -1;
+}
+
+void TerminalDevice::Write(std::string_view bytes) {
+  if (outputLost_ || restored_) return;
+  while (!bytes.empty()) {
+    ssize_t n = write(out_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd fd{out_, POLLOUT, 0};
+      poll(&fd, 1, 100);
+      continue;
+    }
+    if (n <= 0) {
+      // The terminal is gone (hung up): the next key read reports it.
+      outputLost_ = true;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalDevice::UpdateSize() {
+  winsize size{};
+  int rows = kScreenRows, columns = kScreenColumns;
+  if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
+  }
+  tooSmall_ = rows < kScreenRows || columns < kScreenColumns;
+  if (tooSmall_) {
+    Write(renderer_.TooSmallNotice(rows, columns));
+  } else {
+    renderer_.Invalidate();
+    Redraw();
+  }
+}
+
+void TerminalDevice::Redraw() {
+  if (haveFrame_ && !tooSmall_) Write(renderer_.Render(frame_, cursor_));
+}
+
+void TerminalDevice::ServiceSignals(bool mayEnd) {
+  char drain[64];
+  while (read(gWakeRead, drain, sizeof drain) > 0) {
+  }
+  if (mayEnd && gPendingEnd) {
+    RestoreNow();
+    _exit(128 + gPendingEnd);
+  }
+  if (mayEnd && gPendingStop) {
+    gPendingStop = 0;
+    StopNow();
+  }
+  if (gContinued) {
+    gContinued = 0;
+    UpdateSize();  // the size may have changed while stopped; repaints in full
+  }
+  if (gResized) {
+    gResized = 0;
+    UpdateSize();
+  }
+}
+
+void TerminalDevice::Present(const ScreenBuffer& cells, const CursorState& cursor) {
+  frame_ = cells;
+  cursor_ = cursor;
+  haveFrame_ = true;
+  ServiceSignals(false);
+  Redraw();
+}
+
+void TerminalDevice::ReadInput() {
+  char buffer[512];
+  ssize_t n = read(in_, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    lastByte_ = std::chrono::steady_clock::now();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputClosed_ = true;
+  }
+}
+
+void TerminalDevice::Wait(int timeoutMs, bool readInput) {
+  pollfd fds[2] = {{gWakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
+  const nfds_t count = readInput && !inputClosed_ ? 2 : 1;
+  gWaiting = 1;
+  // A signal noted just before we got here must not wait for the next one.
+  if (gPendingEnd) ServiceSignals(true);
+  const int ready = poll(fds, count, timeoutMs);
+  gWaiting = 0;
+  if (ready <= 0 || count < 2) return;
+  if (fds[1].revents & POLLIN) {
+    ReadInput();
+  } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    inputClosed_ = true;
+  }
+}
+
+void TerminalDevice::ExpireEscape() {
+  if (!decoder_.Incomplete()) return;
+  if (inputClosed_ || std::chrono::steady_clock::now() - lastByte_ >= kEscTimeout) {
+    decoder_.Expire();
+  }
+}
+
+std::optional<KeyPress> TerminalDevice::NextKey() {
+  for (;;) {
+    ServiceSignals(true);
+    ExpireEscape();
+    if (!tooSmall_) {
+      if (auto key = decoder_.Next()) return key;
+    }
+    if (inputClosed_) return std::nullopt;
+    int timeout = -1;
+    if (decoder_.Incomplete()) {
+      const auto left = kEscTimeout - (std::chrono::steady_clock::now() - lastByte_);
+      timeout = static_cast<int>(
+          std::max<long long>(1, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+    Wait(timeout, true);
+  }
+}
+
+std::optional<KeyPress> TerminalDevice::PollKey() {
+  ServiceSignals(true);
+  if (tooSmall_) return std::nullopt;
+  if (auto key = decoder_.Next()) return key;
+  if (!inputClosed_) Wait(0, true);
+  ExpireEscape();
+  return decoder_.Next();
+}
+
+void TerminalDevice::Pause(std::chrono::milliseconds length) {
+  const auto deadline = std::chrono::steady_clock::now() + length;
+  for (;;) {
+    ServiceSignals(true);
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    Wait(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()), true);
+  }
+}
+
+void TerminalDevice::Beep() { Write("\a"); }
+
+void TerminalDevice::Tone(int hertz, int milliseconds) {
+  if (!linuxConsole_) {
+    Write("\a");
+    return;
+  }
+  // The Linux console sets the bell's pitch and length, then is put back to its
+  // defaults so that other programs' bells sound as before.
+  const std::string tone = "\x1b[10;" + std::to_string(std::clamp(hertz, 21, 32767)) + "]\x1b[11;" +
+                           std::to_string(std::clamp(milliseconds, 1, 2000)) +
+                           "]\a\x1b[10;750]\x1b[11;100]";
+  Write(tone);
+}
+
+bool TerminalDevice::ColourDisplay() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != '\0') return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return false;
+  const std::string_view name(term);
+  if (name.empty() || name == "dumb") return false;
+  if (name.ends_with("-m") || name.ends_with("-mono")) return false;
+  return true;
+}
+
+}  // namespace lunker

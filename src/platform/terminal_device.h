@@ -1,0 +1,71 @@
+#pragma once
+// The real device: the terminal the program runs in. It keeps the terminal in
+// raw mode on the alternate screen for the whole run and gives it back exactly
+// as it found it on every way out, signals and crashes included.
+
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+#include "shell/device.h"
+
+namespace lunker {
+
+class TerminalDevice : public Device {
+ public:
+  // Throws SystemError when either side is not a terminal or cannot be set up.
+  // Only one may exist at a time: the signal handling is process-wide.
+  explicit TerminalDevice(int inputFd = 0, int outputFd = 1);
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  void Present(const ScreenBuffer& cells, const CursorState& cursor) override;
+  std::optional<KeyPress> NextKey() override;
+  std::optional<KeyPress> PollKey() override;
+  void Beep() override;
+  void Tone(int hertz, int milliseconds) override;
+  void Pause(std::chrono::milliseconds length) override;
+  bool ColourDisplay() override;
+
+  // Main screen back, cursor shown, attributes reset, the original terminal
+  // settings; the signal handlers are removed. Safe to call more than once.
+  void Restore();
+
+  // How long a lone ESC waits for the rest of a sequence.
+  static constexpr std::chrono::milliseconds kEscTimeout{25};
+
+ private:
+  // Acts on what the signal handlers noted: a resize, a continue, a deferred
+  // stop or end. Ending and stopping wait for a key read, so that no write to
+  // the log is cut in half.
+  void ServiceSignals(bool mayEnd);
+  void UpdateSize();
+  void Redraw();
+  void Write(std::string_view bytes);
+  // Waits up to timeout (-1: for ever) for input or a signal; reads what came.
+  void Wait(int timeoutMs, bool readInput);
+  void ReadInput();
+  void ExpireEscape();
+
+  int in_, out_;
+  termios original_{};
+  bool restored_ = false;
+  bool linuxConsole_ = false;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  ScreenBuffer frame_;
+  CursorState cursor_;
+  bool haveFrame_ = false;
+  bool tooSmall_ = false;
+  bool inputClosed_ = false;
+  bool outputLost_ = false;
+  std::chrono::steady_clock::time_point lastByte_{};
+};
+
+}  // namespace lunker
