@@ -1,10 +1,90 @@
-// Placeholder until start-up lands: opens the log and exits.
-#include "store/file_io.h"
-#include "store/log_files.h"
+// LUNKERLEDGER: a log of fishing days kept in four record files in the current
+// directory. main builds the real terminal, runs start-up and the menu, and
+// turns a failure of the system into one line on standard error.
 
-int main() {
-  lunker::PosixFileSystem fs;
-  lunker::LocationIndex index;
-  auto files = lunker::OpenLogFiles(fs, index);
-  return 0;
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "entry/day_entry.h"
+#include "platform/terminal_device.h"
+#include "shell/console.h"
+#include "shell/main_menu.h"
+#include "shell/session.h"
+#include "shell/startup.h"
+#include "store/file_io.h"
+#include "store/location_index.h"
+#include "store/log_files.h"
+#include "store/system_error.h"
+
+namespace {
+
+constexpr const char* kProgram = "lunkerledger";
+
+void PrintHelp() {
+  std::printf(
+      "LUNKERLEDGER %s - a full-screen log of fishing days for an 80 x 25 terminal.\n"
+      "\n"
+      "Usage: %s            (no arguments)\n"
+      "\n"
+      "The log lives in the current directory, in four files created empty at\n"
+      "the first start: %s (days), %s (catch lines),\n"
+      "%s (remarks) and %s (index). Only one copy of the program\n"
+      "can use a directory's log at a time.\n"
+      "\n"
+      "Keys: in the menu, Up and Down or a digit 1-5 move the bar and Enter runs\n"
+      "the choice; 5 leaves. In the forms, Enter accepts a field, Shift-Tab or\n"
+      "Ctrl-T goes back one, Esc ends the entry from its date field.\n",
+      lunker::kProductVersion, kProgram, lunker::kDayFileName, lunker::kDetailFileName,
+      lunker::kRemarksFileName, lunker::kIndexFileName);
+}
+
+// The program takes no arguments; these two answer without touching the terminal.
+int HandleArguments(int argc, char** argv) {
+  const std::string_view arg = argv[1];
+  if (argc == 2 && arg == "--help") {
+    PrintHelp();
+    return 0;
+  }
+  if (argc == 2 && arg == "--version") {
+    std::printf("LUNKERLEDGER %s\n", lunker::kProductVersion);
+    return 0;
+  }
+  std::fprintf(stderr, "%s: takes no arguments (the log is in the current directory); see --help\n",
+               kProgram);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) return HandleArguments(argc, argv);
+
+  std::optional<lunker::TerminalDevice> terminal;
+  try {
+    lunker::PosixFileSystem fs;
+    lunker::LocationIndex index;
+    terminal.emplace();
+    lunker::Console console(*terminal);
+    lunker::StartUpResult started = lunker::StartUp(console, fs, index);
+    std::optional<lunker::LogFiles> files(std::move(started.files));
+    lunker::Session session{console, started.scheme, *files, index};
+
+    lunker::MenuActions actions;
+    actions.dayEntry = [&session] { lunker::DayEntry(session); };
+    actions.lookUp = [](int) {};  // the look-up is not built yet
+    actions.closeFiles = [&files] { files.reset(); };
+    lunker::MainMenu(session, actions);
+    terminal->Restore();
+    return 0;
+  } catch (const lunker::SystemError& error) {
+    if (terminal) terminal->Restore();
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return 1;
+  } catch (const lunker::InputClosed&) {
+    if (terminal) terminal->Restore();
+    std::fprintf(stderr, "%s: standard input: the keyboard was closed\n", kProgram);
+    return 1;
+  }
 }
