@@ -201,8 +201,9 @@ IndexKey MakeIndexKey(std::string_view location, std::string_view year, std::str
 IndexKey KeyFromFileEntry(const IndexEntry& entry) {
   std::string month = FitText(entry.month, 2);
   if (month[0] == ' ') {
-    std::size_t digits = month.find_first_not_of(' ');
-    month = FitText("0" + (digits == std::string::npos ? std::string() : month.substr(digits)), 2);
+    // With two places, "0" + the month without its leading blanks, padded,
+    // is the month with its first blank turned into "0": " 7" is 07, "  " is "0 ".
+    month[0] = '0';
   }
   return MakeIndexKey(entry.location, entry.year, month);
 }

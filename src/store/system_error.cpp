@@ -15,12 +15,19 @@ std::string Describe(const std::string& file, int error, std::string_view action
   return text;
 }
 
+std::string Describe(const std::string& file, std::string_view message) {
+  std::string text = file;
+  text += ": ";
+  text += message;
+  return text;
+}
+
 }  // namespace
 
 SystemError::SystemError(std::string file, int error, std::string_view action)
     : std::runtime_error(Describe(file, error, action)), file_(std::move(file)), error_(error) {}
 
 SystemError::SystemError(std::string file, std::string message)
-    : std::runtime_error(file + ": " + message), file_(std::move(file)) {}
+    : std::runtime_error(Describe(file, message)), file_(std::move(file)) {}
 
 }  // namespace lunker

@@ -1,0 +1,119 @@
+// The start-up sort of the index against its literal form and std::stable_sort,
+// and the loading of a full index file from disk.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/file_io.h"
+#include "store/location_index.h"
+#include "store/log_files.h"
+#include "support/literal_sort.h"
+
+namespace lunker {
+namespace {
+
+// A log as anglers keep it: a few hundred places, a handful of favourites
+// visited far more often than the rest, twenty seasons, mostly warm months.
+std::vector<LocationEntry> RealisticEntries(int count) {
+  std::mt19937 random(1991);
+  std::vector<std::string> places;
+  for (int i = 0; i < 300; ++i) places.push_back("LAKE " + std::to_string(i * 7919 % 1000));
+  std::vector<double> placeWeights;
+  for (int i = 0; i < 300; ++i) placeWeights.push_back(1.0 / (1 + i));
+  std::discrete_distribution<int> place(placeWeights.begin(), placeWeights.end());
+  std::discrete_distribution<int> month({1, 1, 3, 6, 8, 9, 9, 8, 7, 5, 2, 1});
+  std::uniform_int_distribution<int> year(0, 19);
+
+  std::vector<LocationEntry> entries;
+  for (int i = 0; i < count; ++i) {
+    char yy[3], mm[3];
+    std::snprintf(yy, sizeof yy, "%02d", (80 + year(random)) % 100);
+    std::snprintf(mm, sizeof mm, "%02d", 1 + month(random));
+    entries.push_back(
+        {MakeIndexKey(places[place(random)], yy, mm), static_cast<std::int16_t>(i + 1)});
+  }
+  return entries;
+}
+
+void BM_SortIndex(benchmark::State& state) {
+  auto entries = RealisticEntries(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    LocationIndex index;  // a fresh generator, as at start-up
+    for (const auto& e : entries) index.Append(e);
+    state.ResumeTiming();
+    index.SortIndex();
+    benchmark::DoNotOptimize(index.at(1));
+  }
+}
+
+void BM_LiteralSort(benchmark::State& state) {
+  auto entries = RealisticEntries(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<LocationEntry> copy = entries;
+    LiteralSort literal(copy);
+    state.ResumeTiming();
+    literal.SortIndex(1, static_cast<int>(copy.size()));
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+
+void BM_StableSort(benchmark::State& state) {
+  auto entries = RealisticEntries(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<LocationEntry> copy = entries;
+    state.ResumeTiming();
+    std::stable_sort(copy.begin(), copy.end(), [](const LocationEntry& a, const LocationEntry& b) {
+      return std::memcmp(a.key.bytes.data(), b.key.bytes.data(), kIndexKeyLength) < 0;
+    });
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+
+void BM_LoadIndexFile(benchmark::State& state) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lunker-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  const std::filesystem::path dir = pattern;
+  {
+    std::ofstream out(dir / kIndexFileName, std::ios::binary);
+    for (const auto& e : RealisticEntries(LocationIndex::kCapacity)) {
+      std::string text = e.key.Text();
+      auto image = Encode(
+          IndexEntry{text.substr(0, 25), text.substr(25, 2), text.substr(27, 2), e.dayRecord});
+      out.write(reinterpret_cast<const char*>(image.data()), image.size());
+    }
+    std::ofstream day(dir / kDayFileName, std::ios::binary);
+    std::string blank(kDayRecordLength, ' ');
+    day.write(blank.data(), blank.size());
+  }
+  PosixFileSystem fs(dir.string());
+  for (auto _ : state) {
+    LocationIndex index;
+    LogFiles files = OpenLogFiles(fs, index);
+    benchmark::DoNotOptimize(index.count());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_SortIndex)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StableSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadIndexFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lunker
+
+BENCHMARK_MAIN();
