@@ -216,6 +216,7 @@ TEST(DayEntryEndToEnd, RandomKeysNeverCorruptTheLog) {
   terminal.Signal(SIGTERM);
   const std::optional<int> status = terminal.WaitForExit();
   ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 128 + SIGTERM);  // still running: the signal ended it
 
   const std::vector<std::uint8_t> dayBytes = FileBytes(dir.path() / kDayFileName);
   const std::vector<std::uint8_t> detailBytes = FileBytes(dir.path() / kDetailFileName);
@@ -261,8 +262,7 @@ TEST(DayEntryEndToEnd, RandomKeysNeverCorruptTheLog) {
       return remark(n).nextRemark;
     });
   }
-  // The random keys should have got through at least one whole day.
-  RecordProperty("days", days);
+  RecordProperty("days", days);  // this seed gets through at least one whole day
 }
 
 }  // namespace
