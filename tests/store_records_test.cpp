@@ -212,8 +212,10 @@ TEST(StoreRecords, KeyFromFileEntryMonthRule) {
   for (const Case& c :
        {Case{"91", " 7", "9107"}, Case{"91", "11", "9111"}, Case{"91", "  ", "910 "},
         Case{"91", "06", "9106"}, Case{" 9", " 5", " 905"}, Case{"  ", "1 ", "  1 "}}) {
-    IndexKey key = KeyFromFileEntry(IndexEntry{"TOLEDO", c.year, c.month, 1});
+    IndexEntry entry{"TOLEDO", c.year, c.month, 1};
+    IndexKey key = KeyFromFileEntry(entry);
     EXPECT_EQ(key.Text(), FitText("TOLEDO", 25) + c.keyTail) << c.year << "|" << c.month;
+    EXPECT_EQ(KeyFromIndexImage(Encode(entry)), key) << c.year << "|" << c.month;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "store/location_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -8,8 +9,24 @@ namespace lunker {
 
 namespace {
 
+std::uint64_t BigEndian64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Unsigned byte order, eight bytes at a time: the sort spends most of its time here.
 int Compare(const IndexKey& a, const IndexKey& b) {
-  return std::memcmp(a.bytes.data(), b.bytes.data(), kIndexKeyLength);
+  const std::uint8_t* pa = a.bytes.data();
+  const std::uint8_t* pb = b.bytes.data();
+  for (std::size_t offset = 0; offset + 8 <= kIndexKeyLength; offset += 8) {
+    std::uint64_t x = BigEndian64(pa + offset);
+    std::uint64_t y = BigEndian64(pb + offset);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  constexpr std::size_t kTail = kIndexKeyLength / 8 * 8;
+  return std::memcmp(pa + kTail, pb + kTail, kIndexKeyLength - kTail);
 }
 
 }  // namespace

@@ -153,8 +153,8 @@ LogFiles OpenLogFiles(FileSystem& fs, LocationIndex& index, const std::function<
     for (std::size_t k = 0; k < whole; ++k) {
       std::span<const std::uint8_t, kIndexEntryLength> image(bytes.data() + k * kIndexEntryLength,
                                                              kIndexEntryLength);
-      IndexEntry entry = DecodeIndexEntry(image);
-      index.Append(LocationEntry{KeyFromFileEntry(entry), entry.dayRecord});
+      auto dayRecord = static_cast<std::int16_t>(image[29] | (image[30] << 8));
+      index.Append(LocationEntry{KeyFromIndexImage(image), dayRecord});
     }
   }
   return files;

@@ -198,14 +198,27 @@ IndexKey MakeIndexKey(std::string_view location, std::string_view year, std::str
   return key;
 }
 
+namespace {
+
+// With two places, "0" + the month without its leading blanks, padded, is the
+// month with its first blank turned into "0": " 7" is 07, "  " is "0 ".
+void ApplyMonthRule(IndexKey& key) {
+  if (key.bytes[27] == ' ') key.bytes[27] = '0';
+}
+
+}  // namespace
+
 IndexKey KeyFromFileEntry(const IndexEntry& entry) {
-  std::string month = FitText(entry.month, 2);
-  if (month[0] == ' ') {
-    // With two places, "0" + the month without its leading blanks, padded,
-    // is the month with its first blank turned into "0": " 7" is 07, "  " is "0 ".
-    month[0] = '0';
-  }
-  return MakeIndexKey(entry.location, entry.year, month);
+  IndexKey key = MakeIndexKey(entry.location, entry.year, entry.month);
+  ApplyMonthRule(key);
+  return key;
+}
+
+IndexKey KeyFromIndexImage(std::span<const std::uint8_t, kIndexEntryLength> image) {
+  IndexKey key;
+  std::memcpy(key.bytes.data(), image.data(), kIndexKeyLength);
+  ApplyMonthRule(key);
+  return key;
 }
 
 }  // namespace lunker

@@ -102,6 +102,8 @@ IndexKey MakeIndexKey(std::string_view location, std::string_view year, std::str
 // Key of an entry read from the index file: a month stored with a leading
 // blank becomes "0" + the month without its leading blanks, padded to 2.
 IndexKey KeyFromFileEntry(const IndexEntry& entry);
+// The same key straight from an entry's byte image, for loading a large index fast.
+IndexKey KeyFromIndexImage(std::span<const std::uint8_t, kIndexEntryLength> image);
 
 // Text padded on the right with blanks, or cut, to exactly width characters.
 std::string FitText(std::string_view text, std::size_t width);
