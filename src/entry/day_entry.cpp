@@ -469,7 +469,7 @@ void DayEntry(Session& session) {
   DayEntryKeyboard keyboard(session.console, session.scheme);
   DayEntryScreen screen(session);
   for (;;) {
-    if (session.files.LogFull()) {
+    if (session.files.LogFull() || session.index.Full()) {
       screen.ShowLogFull();
       return;
     }
