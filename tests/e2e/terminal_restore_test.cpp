@@ -137,5 +137,19 @@ TEST(TerminalRestore, SmallWindowShowsTheNeededSizeUntilResized) {
   EXPECT_EQ(probe.session.WaitForExit(), 0);
 }
 
+// The built program, ended while it waits at its title screen.
+TEST_P(EndedBySignal, TheProgramItselfGivesTheTerminalBack) {
+  TempDir dir;
+  TmuxSession session({dir.path(), {"TERM=screen"}});
+  ASSERT_TRUE(session.WaitForText("Press any key"));
+  session.Signal(GetParam());
+  EXPECT_EQ(session.WaitForExit(), 128 + GetParam());
+  const auto modes = Words(session.SttyAfterExit());
+  EXPECT_TRUE(modes.count("icanon") && modes.count("echo")) << session.SttyAfterExit();
+  EXPECT_TRUE(session.WaitForText(TmuxSession::kShellAfter));
+  EXPECT_NE(session.Screen().find(TmuxSession::kShellBefore), std::string::npos);
+  EXPECT_EQ(session.Screen().find("Press any key"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lunker
