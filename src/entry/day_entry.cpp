@@ -317,9 +317,9 @@ class DayEntryScreen {
         field = 0;
         continue;
       }
-      const GeneralField& spec = kGeneralFields[field];
-      Highlight(spec.lit);
-      const std::optional<bool> forward = EnterGeneralField(spec, day);
+      const GeneralField& current = kGeneralFields[field];
+      Highlight(current.lit);
+      const std::optional<bool> forward = EnterGeneralField(current, day);
       if (!forward) continue;  // refused: the same field again
       field = *forward ? field + 1 : field - 1;
     }
@@ -328,25 +328,26 @@ class DayEntryScreen {
   }
 
   // true: go on; false: go back; nullopt: refused, enter the same field again.
-  std::optional<bool> EnterGeneralField(const GeneralField& spec, DayRecord& day) {
-    if (spec.unit) WriteAt(spec.row, spec.unitColumn, spec.unit, scheme_.highlight);
+  std::optional<bool> EnterGeneralField(const GeneralField& current, DayRecord& day) {
+    if (current.unit) WriteAt(current.row, current.unitColumn, current.unit, scheme_.highlight);
 
-    if (spec.kind == FieldKind::Time) {
-      const TimeFieldResult time = editor_.EditTimeField(spec.row, spec.column);
+    if (current.kind == FieldKind::Time) {
+      const TimeFieldResult time = editor_.EditTimeField(current.row, current.column);
       if (time.outcome == EditOutcome::BackTab) return false;
       // Esc is taken like Enter: whatever was typed stands.
-      day.*spec.text = time.hourText + time.minuteText;
+      day.*current.text = time.hourText + time.minuteText;
       return true;
     }
 
-    if (spec.kind == FieldKind::Trend) {
-      WriteAt(spec.row, spec.promptColumn, std::string{kPlusMinus, ' '}, scheme_.highlight);
+    if (current.kind == FieldKind::Trend) {
+      WriteAt(current.row, current.promptColumn, std::string{kPlusMinus, ' '}, scheme_.highlight);
     }
-    const TextFieldResult result = editor_.EditTextField(spec.row, spec.column, spec.width);
+    const TextFieldResult result =
+        editor_.EditTextField(current.row, current.column, current.width);
     if (result.outcome == EditOutcome::BackTab) return false;
     const std::string& text = result.text;
 
-    switch (spec.kind) {
+    switch (current.kind) {
       case FieldKind::Location:
         if (text.empty()) {
           console_.Beep();
@@ -355,7 +356,7 @@ class DayEntryScreen {
         day.location = UpperCase(text.substr(0, kLocationLength));
         return true;
       case FieldKind::Text:
-        day.*spec.text = text;
+        day.*current.text = text;
         return true;
       case FieldKind::Number: {
         const std::optional<std::int16_t> value = NumberValue(text);
@@ -363,7 +364,7 @@ class DayEntryScreen {
           console_.Beep();
           return std::nullopt;
         }
-        day.*spec.number = *value;
+        day.*current.number = *value;
         return true;
       }
       case FieldKind::Barometer: {
@@ -373,24 +374,24 @@ class DayEntryScreen {
           console_.Beep();
           return std::nullopt;
         }
-        day.*spec.number = *value;
+        day.*current.number = *value;
         return true;
       }
       case FieldKind::Trend: {
         char mark = ' ';
         if (text.empty() || text == " ") {
-          day.*spec.trend = ' ';
+          day.*current.trend = ' ';
         } else if (text == "+") {
-          day.*spec.trend = '+';
+          day.*current.trend = '+';
           mark = kUpArrow;
         } else if (text == "-") {
-          day.*spec.trend = '-';
+          day.*current.trend = '-';
           mark = kDownArrow;
         } else {
           console_.Beep();
           return std::nullopt;
         }
-        WriteAt(spec.row, spec.column, std::string(1, mark), scheme_.highlight);
+        WriteAt(current.row, current.column, std::string(1, mark), scheme_.highlight);
         return true;
       }
       case FieldKind::Time:
@@ -418,24 +419,25 @@ class DayEntryScreen {
           field = 0;
           continue;
         }
-        const DetailField& spec = kDetailFields[field];
-        const Caption& caption = kDetailCaptions[spec.caption];
+        const DetailField& current = kDetailFields[field];
+        const Caption& caption = kDetailCaptions[current.caption];
         WriteAt(caption.row, caption.column, caption.text, scheme_.highlight);
-        const TextFieldResult result = editor_.EditTextField(spec.row, spec.column, spec.width);
+        const TextFieldResult result =
+            editor_.EditTextField(current.row, current.column, current.width);
         WriteAt(caption.row, caption.column, caption.text, scheme_.normal);
         if (result.outcome == EditOutcome::BackTab) {
           --field;
           continue;
         }
-        if (spec.number) {
+        if (current.number) {
           const std::optional<std::int16_t> value = NumberValue(result.text);
           if (!value) {
             console_.Beep();
             continue;
           }
-          line.*spec.number = *value;
+          line.*current.number = *value;
         } else {
-          line.*spec.text = result.text;
+          line.*current.text = result.text;
         }
         ++field;
       }
