@@ -1,7 +1,5 @@
 #include "entry/date_field.h"
 
-#include <cstddef>
-
 namespace lunker {
 namespace {
 
