@@ -34,9 +34,9 @@ std::vector<LocationEntry> RealisticEntries(int count) {
 
   std::vector<LocationEntry> entries;
   for (int i = 0; i < count; ++i) {
-    char yy[3], mm[3];
-    std::snprintf(yy, sizeof yy, "%02d", (80 + year(random)) % 100);
-    std::snprintf(mm, sizeof mm, "%02d", 1 + month(random));
+    auto twoDigits = [](int v) { return std::string{char('0' + v / 10), char('0' + v % 10)}; };
+    std::string yy = twoDigits((80 + year(random)) % 100);
+    std::string mm = twoDigits(1 + month(random));
     entries.push_back(
         {MakeIndexKey(places[place(random)], yy, mm), static_cast<std::int16_t>(i + 1)});
   }
