@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"del_is_backspace", "\x7f", keys::kBackspace},
         Case{"bs_is_backspace", "\b", keys::kBackspace}, Case{"lone_esc", "\x1b", keys::kEsc},
         Case{"ctrl_t", "\x14", keys::kCtrlT}, Case{"ctrl_a", "\x01", KeyPress{1, 30, 4}},
-        Case{"ctrl_z", "\x1a", KeyPress{26, 44, 4}}, Case{"alt_x", "\x1bx", KeyPress{0, 45, 8}},
+        Case{"ctrl_z", "\x1a", KeyPress{26, 44, 4}},
         // Characters.
         Case{"letter", "a", keys::Char('a')}, Case{"blank", " ", keys::Char(' ')},
         Case{"tilde", "~", keys::Char('~')}, Case{"brace", "}", keys::Char('}')},
@@ -135,6 +135,18 @@ TEST(KeyDecoder, EscBeforeAnotherEscOrASequenceIsItsOwnKey) {
   EXPECT_EQ(keys[1], keys::kDown);
   EXPECT_EQ(keys[2], keys::kEsc);
   EXPECT_EQ(keys[3], keys::kEnter);
+}
+
+TEST(KeyDecoder, EscTypedJustBeforeAKeyIsNeverLost) {
+  // tmux and a busy program both hand over a quick Esc and the next key as one
+  // read, the same bytes as Alt with that key; no screen uses Alt.
+  const std::string after[] = {"2", "x", "N", "O", "["};
+  for (const std::string& next : after) {
+    auto keys = DecodeAll("\x1b" + next);
+    ASSERT_EQ(keys.size(), 2u) << next;
+    EXPECT_EQ(keys[0], keys::kEsc) << next;
+    EXPECT_EQ(keys[1], keys::Char(static_cast<std::uint8_t>(next[0]))) << next;
+  }
 }
 
 TEST(KeyDecoder, ExpiredFragmentsAreDroppedOrOneUnacceptedKey) {

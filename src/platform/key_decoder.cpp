@@ -20,15 +20,11 @@ constexpr std::uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft =
 // A longer sequence without its final byte is garbage, not a key still arriving.
 constexpr std::size_t kLongestSequence = 32;
 
-// The PC scan code of the key that carries a letter or a digit.
+// The PC scan code of the key that carries a lower-case letter.
 std::uint8_t PcScan(char c) {
   static constexpr std::uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
-  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(c - '1' + 2);
-  if (c == '0') return 11;
-  return 0;
+  return kLetters[c - 'a'];
 }
 
 // The shift byte for an xterm modifier parameter (1 + bits: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
@@ -175,6 +171,10 @@ void KeyDecoder::Expire() {
   if (pending_.empty()) return;
   if (pending_ == "\x1b") {
     keys_.push_back(kEscKey);
+  } else if (pending_ == "\x1b[" || pending_ == "\x1bO") {
+    // A sequence arrives whole; these two were typed as Esc, then [ or O.
+    keys_.push_back(kEscKey);
+    keys_.push_back({static_cast<std::uint8_t>(pending_[1]), 0, 0});
   } else if (static_cast<unsigned char>(pending_[0]) >= 0x80) {
     keys_.push_back({255, 0, 0});
   }
@@ -265,14 +265,9 @@ KeyDecoder::Step KeyDecoder::DecodeFront(KeyPress& key, std::size_t& used) const
       key = *found;
       return Step::kKey;
     }
-    // ESC before a letter or digit is how terminals send Alt with that key,
-    // which a PC reports as NUL and the key's scan code.
-    const std::uint8_t scan = PcScan(second);
-    if (scan != 0) {
-      used = 2;
-      key = {0, scan, kShiftAlt};
-      return Step::kKey;
-    }
+    // Anything else after ESC is a key of its own. Terminals send Alt-x as ESC x,
+    // but tmux joins a quickly typed Esc and x the same way, and no screen uses
+    // Alt: the Esc must not be lost.
     key = kEscKey;
     return Step::kKey;
   }

@@ -20,8 +20,9 @@ class KeyDecoder {
   // True while the bytes held so far are only the start of a sequence, so the
   // caller knows to wait briefly for the rest (the Esc timeout).
   bool Incomplete();
-  // No more bytes came in time: a lone ESC becomes the Esc key, a cut-off UTF-8
-  // character one press of code 255, any other fragment is dropped.
+  // No more bytes came in time: a lone ESC becomes the Esc key (ESC [ and ESC O
+  // the Esc key and that character), a cut-off UTF-8 character one press of
+  // code 255, any other fragment is dropped.
   void Expire();
   // Drops every byte and key held.
   void Clear();
