@@ -271,9 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"EscAfterOneHourDigit", Keys("1", {keys::kEsc}), EditOutcome::Escape, "", "",
                  "1.:..   "},
         TimeCase{"EscInMinutes", Keys("10", {keys::kEsc}), EditOutcome::Escape, "10", "",
-                 "10:_.   "},
+                 "10:..   "},
         TimeCase{"EscAfterOneMinuteDigit", Keys("103", {keys::kEsc}), EditOutcome::Escape, "10", "",
-                 "10:3_   "},
+                 "10:..   "},
         TimeCase{"ShiftTabInHour", {keys::kShiftTab}, EditOutcome::BackTab, "", "", "..:..   "},
         TimeCase{"CtrlTAfterOneDigit", Keys("1", {keys::kCtrlT}), EditOutcome::BackTab, "", "",
                  "1.:..   "}),
@@ -308,6 +308,20 @@ TEST(EditTimeField, DrawsEachStepInItsColours) {
   done.Press(keys::kEnter);
   ASSERT_TRUE(done.RunTime());
   EXPECT_EQ(done.Colours(8), "hhnhhnhh");
+}
+
+// Esc in the minutes leaves the field showing what it returns, the hour alone,
+// and no blinking underscore in a field that is no longer being edited.
+TEST(EditTimeField, EscInMinutesLeavesNoUnderscore) {
+  for (const char* typed : {"7\r", "107", "193"}) {
+    EditorFixture f;
+    f.Type(typed);
+    f.Press(keys::kEsc);
+    ASSERT_TRUE(f.RunTime()) << typed;
+    EXPECT_EQ(f.time.outcome, EditOutcome::Escape) << typed;
+    EXPECT_EQ(f.TextAt(kRow, kCol + 2, 3), ":..") << typed;
+    EXPECT_EQ(f.Colours(8), "hhnnnnnn") << typed;
+  }
 }
 
 TEST(EditTimeField, StartsFromEmptyOverAnOldTime) {

@@ -145,6 +145,9 @@ struct TimeEdit {
         continue;
       }
       if (key.Is(kEscape)) {
+        // The field is left with its hour alone: no blinking underscore, and no
+        // lone minute digit that was not taken.
+        Put(start, "..", scheme.normal);
         result.outcome = EditOutcome::Escape;
         result.minuteText.clear();
         return Next::Done;
