@@ -4,14 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +14,7 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 namespace lunker {
 namespace {
@@ -27,109 +23,49 @@ using namespace std::chrono_literals;
 
 const char* const kLogFiles[] = {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName};
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+TmuxSession::Options In(const std::filesystem::path& dir) {
+  TmuxSession::Options options;
+  options.directory = dir;
+  return options;
 }
 
-std::string Run(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    output.append(buffer.data(), n);
-  ::pclose(pipe);
-  return output;
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// One tmux server of its own per test, so that the tests can run in parallel.
-class Terminal {
- public:
-  Terminal()
-      : socket_("lunker-startup-" + std::to_string(::getpid()) + "-" + std::to_string(next_++)) {}
-  ~Terminal() { Tmux("kill-server 2>/dev/null"); }
-
-  // Starts the program in dir inside an 80 x 25 window. The shell around it
-  // notes the terminal modes before and after, and the exit status.
-  void Start(const std::filesystem::path& dir, const std::string& prefix = "",
-             const std::string& window = "main") {
-    const std::string note = (harness_.path() / window).string();
-    const std::string script = "stty -g > " + Quote(note + ".before") + "; " + prefix + " " +
-                               Quote(LUNKER_BINARY) + " 2> " + Quote(note + ".err") +
-                               "; echo $? > " + Quote(note + ".status") + "; stty -g > " +
-                               Quote(note + ".after") + "; sleep 600";
-    const std::string where = " -c " + Quote(dir.string()) + " " + Quote(script);
-    if (!started_) {
-      Tmux("-f /dev/null new-session -d -x 80 -y 25 -s lunker -n " + window + where);
-      started_ = true;
-    } else {
-      Tmux("new-window -t lunker -n " + window + where);
+// Polls the pane until it shows until; true when unwanted was on it on the way.
+bool ShownBefore(TmuxSession& terminal, const std::string& unwanted, const std::string& until) {
+  bool seen = false;
+  const auto deadline = std::chrono::steady_clock::now() + TmuxSession::kWait;
+  for (;;) {
+    const std::string screen = terminal.Screen();
+    seen = seen || screen.find(unwanted) != std::string::npos;
+    if (screen.find(until) != std::string::npos) return seen;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "never shown: " << until << "\n" << screen;
+      return seen;
     }
+    std::this_thread::sleep_for(20ms);
   }
+}
 
-  std::string Screen(const std::string& window = "main") {
-    return Tmux("capture-pane -p -t lunker:" + window);
+// What the program left on the shell's screen between the shell's two lines.
+std::vector<std::string> LinesLeftBehind(TmuxSession& terminal) {
+  EXPECT_TRUE(terminal.WaitForText(TmuxSession::kShellAfter)) << terminal.Screen();
+  std::vector<std::string> between;
+  bool inside = false;
+  for (const std::string& line : terminal.Lines()) {
+    if (line == TmuxSession::kShellAfter) break;
+    if (inside && !line.empty()) between.push_back(line);
+    if (line == TmuxSession::kShellBefore) inside = true;
   }
-  // The pane's state: whether the alternate screen is on and the cursor shown.
-  std::string Modes(const std::string& window = "main") {
-    return Tmux("display-message -p -t lunker:" + window + " '#{alternate_on} #{cursor_flag}'");
-  }
-  void Keys(const std::string& keys, const std::string& window = "main") {
-    Tmux("send-keys -t lunker:" + window + " " + keys);
-  }
+  return between;
+}
 
-  // Polls the screen until it shows text; false after the timeout.
-  bool WaitFor(const std::string& text, const std::string& window = "main",
-               std::chrono::milliseconds timeout = 10s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      const std::string screen = Screen(window);
-      seen_.push_back(screen);
-      if (screen.find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    ADD_FAILURE() << "never shown: " << text << "\n" << Screen(window);
-    return false;
-  }
-  bool EverShown(const std::string& text) const {
-    for (const std::string& screen : seen_)
-      if (screen.find(text) != std::string::npos) return true;
-    return false;
-  }
-
-  // The exit status of the program in window, waiting for it to end.
-  int ExitStatus(const std::string& window = "main") {
-    const auto path = harness_.path() / (window + ".status");
-    for (int i = 0; i < 500 && ReadText(path).empty(); ++i) std::this_thread::sleep_for(20ms);
-    const std::string status = ReadText(path);
-    return status.empty() ? -1 : std::stoi(status);
-  }
-  std::string Note(const std::string& window, const std::string& kind) {
-    return ReadText(harness_.path() / (window + "." + kind));
-  }
-
- private:
-  std::string Tmux(const std::string& args) { return Run("tmux -L " + socket_ + " " + args); }
-
-  static inline int next_ = 0;
-  std::string socket_;
-  TempDir harness_;
-  bool started_ = false;
-  std::vector<std::string> seen_;
-};
-
-void ExpectTerminalGivenBack(Terminal& terminal, const std::string& window = "main") {
-  EXPECT_FALSE(terminal.Note(window, "before").empty());
-  EXPECT_EQ(terminal.Note(window, "after"), terminal.Note(window, "before"));
-  EXPECT_EQ(terminal.Modes(window), "0 1\n");  // main screen back, cursor shown
+// The shell's screen, the terminal modes and the cursor are as they were.
+void ExpectTerminalGivenBack(TmuxSession& terminal) {
+  const std::string before = terminal.SttyBeforeStart();
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(terminal.SttyAfterExit(), before);
+  EXPECT_TRUE(terminal.WaitForText(TmuxSession::kShellAfter)) << terminal.Screen();
+  EXPECT_EQ(terminal.PaneFormat("#{alternate_on} #{cursor_flag}"), "0 1");
+  EXPECT_NE(terminal.Screen().find(TmuxSession::kShellBefore), std::string::npos);
 }
 
 template <class Image>
@@ -141,23 +77,23 @@ void WriteRecords(const std::filesystem::path& path, const std::vector<Image>& i
 
 TEST(StartUpEndToEnd, NewUserGetsEmptyLogWelcomeTitleThenMenuAndLeavesWith5) {
   TempDir dir;
-  Terminal terminal;
-  terminal.Start(dir.path());
+  TmuxSession terminal(In(dir.path()));
 
-  ASSERT_TRUE(terminal.WaitFor("W  E  L  C  O  M  E"));
+  ASSERT_TRUE(terminal.WaitForText("W  E  L  C  O  M  E")) << terminal.Screen();
   EXPECT_NE(terminal.Screen().find("System Initializing....."), std::string::npos);
-  ASSERT_TRUE(terminal.WaitFor("Press any key to Continue..."));
+  ASSERT_TRUE(terminal.WaitForText("Press any key to Continue...")) << terminal.Screen();
   for (const char* name : kLogFiles) {
     ASSERT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
     EXPECT_EQ(std::filesystem::file_size(dir.path() / name), 0u) << name;
   }
-  terminal.Keys("x");
-  ASSERT_TRUE(terminal.WaitFor("1. Add Another Day's Fishin'"));
-  EXPECT_NE(terminal.Screen().find("LUNKERLEDGER"), std::string::npos);
+  terminal.Type("x");
+  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("   LUNKERLEDGER    "), std::string::npos);
 
-  terminal.Keys("5 Enter");
-  EXPECT_EQ(terminal.ExitStatus(), 0);
-  EXPECT_EQ(terminal.Note("main", "err"), "");
+  terminal.Type("5");
+  terminal.Press("Enter");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(LinesLeftBehind(terminal), std::vector<std::string>{});
   ExpectTerminalGivenBack(terminal);
   for (const char* name : kLogFiles) EXPECT_EQ(std::filesystem::file_size(dir.path() / name), 0u);
 }
@@ -170,50 +106,49 @@ TEST(StartUpEndToEnd, StoredDaysShowNoWelcome) {
   WriteRecords(dir.path() / kDayFileName, std::vector<DayImage>{Encode(day)});
   WriteRecords(dir.path() / kIndexFileName,
                std::vector<IndexImage>{Encode(IndexEntry{"BIG RIVER", "23", " 5", 1})});
-  Terminal terminal;
-  terminal.Start(dir.path());
+  TmuxSession terminal(In(dir.path()));
 
-  ASSERT_TRUE(terminal.WaitFor("Press any key to Continue..."));
-  EXPECT_FALSE(terminal.EverShown("W  E  L  C  O  M  E"));
-  terminal.Keys("Up");  // an arrow ends the title's wait like any key
-  ASSERT_TRUE(terminal.WaitFor("5. Exit (Return to DOS)"));
+  EXPECT_FALSE(ShownBefore(terminal, "W  E  L  C  O  M  E", "Press any key to Continue..."));
+  terminal.Press("Up");  // an arrow ends the title's wait like any key
+  ASSERT_TRUE(terminal.WaitForText("5. Exit (Return to DOS)")) << terminal.Screen();
   // Down four times with the arrows, then Enter: the exit.
-  terminal.Keys("Down Down Down Down Enter");
-  EXPECT_EQ(terminal.ExitStatus(), 0);
+  for (int i = 0; i < 4; ++i) terminal.Press("Down");
+  terminal.Press("Enter");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
   ExpectTerminalGivenBack(terminal);
 }
 
 TEST(StartUpEndToEnd, KeyTypedDuringTheWelcomeIsKeptForTheTitle) {
   TempDir dir;
-  Terminal terminal;
-  terminal.Start(dir.path());
+  TmuxSession terminal(In(dir.path()));
 
-  ASSERT_TRUE(terminal.WaitFor("W  E  L  C  O  M  E"));
-  terminal.Keys("x");
-  ASSERT_TRUE(terminal.WaitFor("1. Add Another Day's Fishin'"));
-  terminal.Keys("5 Enter");
-  EXPECT_EQ(terminal.ExitStatus(), 0);
+  ASSERT_TRUE(terminal.WaitForText("W  E  L  C  O  M  E")) << terminal.Screen();
+  terminal.Type("x");
+  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
+  terminal.Type("5");
+  terminal.Press("Enter");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
 }
 
 TEST(StartUpEndToEnd, SecondInstanceInTheSameDirectoryStopsWithAClearMessage) {
   TempDir dir;
-  Terminal terminal;
-  terminal.Start(dir.path());
-  ASSERT_TRUE(terminal.WaitFor("Press any key to Continue..."));
+  TmuxSession first(In(dir.path()));
+  ASSERT_TRUE(first.WaitForText("Press any key to Continue...")) << first.Screen();
 
-  terminal.Start(dir.path(), "", "second");
-  EXPECT_EQ(terminal.ExitStatus("second"), 1);
-  const std::string error = terminal.Note("second", "err");
-  EXPECT_NE(error.find("LUNKLDG.HDR"), std::string::npos) << error;
-  EXPECT_NE(error.find("in use"), std::string::npos) << error;
-  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-  ExpectTerminalGivenBack(terminal, "second");
+  TmuxSession second(In(dir.path()));
+  EXPECT_EQ(second.WaitForExit(), 1);
+  const std::vector<std::string> error = LinesLeftBehind(second);
+  ASSERT_EQ(error.size(), 1u) << second.Screen();
+  EXPECT_NE(error[0].find("LUNKLDG.HDR"), std::string::npos) << error[0];
+  EXPECT_NE(error[0].find("in use"), std::string::npos) << error[0];
+  ExpectTerminalGivenBack(second);
 
   // The first one goes on undisturbed.
-  terminal.Keys("x");
-  ASSERT_TRUE(terminal.WaitFor("1. Add Another Day's Fishin'"));
-  terminal.Keys("5 Enter");
-  EXPECT_EQ(terminal.ExitStatus(), 0);
+  first.Type("x");
+  ASSERT_TRUE(first.WaitForText("1. Add Another Day's Fishin'")) << first.Screen();
+  first.Type("5");
+  first.Press("Enter");
+  EXPECT_EQ(first.WaitForExit(), 0);
 }
 
 TEST(StartUpEndToEnd, UnwritableDirectoryNamesTheFile) {
@@ -223,15 +158,16 @@ TEST(StartUpEndToEnd, UnwritableDirectoryNamesTheFile) {
   ::chmod(dir.path().c_str(), 0755);
   ::chmod(readOnly.c_str(), 0555);
   // Permissions do not bind root: run the program as nobody there.
-  const std::string prefix =
-      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-  Terminal terminal;
-  terminal.Start(readOnly, prefix);
+  std::vector<std::string> command;
+  if (::geteuid() == 0) command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  command.push_back(LUNKER_BINARY);
+  TmuxSession terminal(command, In(readOnly));
 
-  EXPECT_EQ(terminal.ExitStatus(), 1);
-  const std::string error = terminal.Note("main", "err");
-  EXPECT_NE(error.find("LUNKLDG.HDR"), std::string::npos) << error;
-  EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  EXPECT_EQ(terminal.WaitForExit(), 1);
+  const std::vector<std::string> error = LinesLeftBehind(terminal);
+  ASSERT_EQ(error.size(), 1u) << terminal.Screen();
+  EXPECT_NE(error[0].find("LUNKLDG.HDR"), std::string::npos) << error[0];
+  EXPECT_NE(error[0].find("Permission denied"), std::string::npos) << error[0];
   ExpectTerminalGivenBack(terminal);
   EXPECT_TRUE(std::filesystem::is_empty(readOnly));
 }

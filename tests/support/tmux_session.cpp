@@ -90,13 +90,14 @@ TmuxSession::TmuxSession(std::vector<std::string> command, Options options)
   // The program is started through a shell that records its pid and then
   // execs it, so signals reach the program itself. The outer shell survives a
   // Ctrl-C (its trap is not inherited) to record the status and the modes.
-  const std::string script = "trap true INT; printf '%s\\n' " + std::string(kShellBefore) + "; " +
-                             env + " sh -c 'echo $$ > \"$0/pid\"; exec \"$@\"' " + Quote(ctl) +
-                             program + "; status=$?; stty -a > " + Quote(ctl + "/stty.tmp") +
-                             " 2>&1; mv " + Quote(ctl + "/stty.tmp") + " " + Quote(ctl + "/stty") +
-                             "; echo $status > " + Quote(ctl + "/exit.tmp") + "; mv " +
-                             Quote(ctl + "/exit.tmp") + " " + Quote(ctl + "/exit") +
-                             "; printf '%s\\n' " + std::string(kShellAfter) + "; exec sleep 86400";
+  const std::string script =
+      "trap true INT; stty -a > " + Quote(ctl + "/stty-before.tmp") + " 2>&1; mv " +
+      Quote(ctl + "/stty-before.tmp") + " " + Quote(ctl + "/stty-before") + "; printf '%s\\n' " +
+      std::string(kShellBefore) + "; " + env + " sh -c 'echo $$ > \"$0/pid\"; exec \"$@\"' " +
+      Quote(ctl) + program + "; status=$?; stty -a > " + Quote(ctl + "/stty.tmp") + " 2>&1; mv " +
+      Quote(ctl + "/stty.tmp") + " " + Quote(ctl + "/stty") + "; echo $status > " +
+      Quote(ctl + "/exit.tmp") + "; mv " + Quote(ctl + "/exit.tmp") + " " + Quote(ctl + "/exit") +
+      "; printf '%s\\n' " + std::string(kShellAfter) + "; exec sleep 86400";
   std::string directory = options.directory.empty() ? std::filesystem::current_path().string()
                                                     : options.directory.string();
   unsetenv("TMUX");  // a test run inside tmux must still get a server of its own
@@ -199,6 +200,16 @@ std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
 
 std::string TmuxSession::SttyAfterExit(std::chrono::milliseconds timeout) {
   return WaitForControl("stty", timeout).value_or("");
+}
+
+std::string TmuxSession::SttyBeforeStart(std::chrono::milliseconds timeout) {
+  return WaitForControl("stty-before", timeout).value_or("");
+}
+
+std::string TmuxSession::PaneFormat(std::string_view format) {
+  std::string text = RunTmux({"display-message", "-p", "-t", "lunker", std::string(format)}).output;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace lunker

@@ -68,6 +68,10 @@ class TmuxSession {
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kWait);
   // `stty -a` run in the pane once the program has ended.
   std::string SttyAfterExit(std::chrono::milliseconds timeout = kWait);
+  // `stty -a` run in the pane just before the program started.
+  std::string SttyBeforeStart(std::chrono::milliseconds timeout = kWait);
+  // A tmux format expanded for the pane, such as "#{alternate_on}".
+  std::string PaneFormat(std::string_view format);
 
   const std::string& socket() const { return socket_; }
 
