@@ -2,7 +2,9 @@
 // directory. main builds the real terminal, runs start-up and the menu, and
 // turns a failure of the system into one line on standard error.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -40,15 +42,17 @@ void PrintHelp() {
       lunker::kRemarksFileName, lunker::kIndexFileName);
 }
 
-// The program takes no arguments; these two answer without touching the terminal.
+// The program takes no arguments; these two answer without touching the terminal
+// or the log. Its first line names the version, so both print the same text.
 int HandleArguments(int argc, char** argv) {
   const std::string_view arg = argv[1];
-  if (argc == 2 && arg == "--help") {
+  if (argc == 2 && (arg == "--help" || arg == "--version")) {
     PrintHelp();
-    return 0;
-  }
-  if (argc == 2 && arg == "--version") {
-    std::printf("LUNKERLEDGER %s\n", lunker::kProductVersion);
+    // A text that never arrived (a full disk, a closed pipe) is not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
   std::fprintf(stderr, "%s: takes no arguments (the log is in the current directory); see --help\n",

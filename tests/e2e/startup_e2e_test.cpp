@@ -172,5 +172,53 @@ TEST(StartUpEndToEnd, UnwritableDirectoryNamesTheFile) {
   EXPECT_TRUE(std::filesystem::is_empty(readOnly));
 }
 
+// The command line without a terminal: standard input is /dev/null.
+struct ArgumentCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::vector<std::string> shown;
+};
+
+class CommandLine : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CommandLine, AnswersWithoutTouchingTheLog) {
+  TempDir dir;
+  std::vector<std::string> argv = {"sh", "-c", "cd \"$0\" && exec \"$@\" 2>&1", dir.str(),
+                                   LUNKER_BINARY};
+  for (const std::string& argument : GetParam().arguments) argv.push_back(argument);
+
+  const ProcessResult result = RunProcess(argv);
+
+  EXPECT_EQ(result.status, GetParam().status) << result.output;
+  for (const std::string& text : GetParam().shown)
+    EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+const std::vector<std::string> kHelpText = {
+    "LUNKERLEDGER 1.5", "current directory", "LUNKLDG.HDR", "LUNKLDG.DTL",
+    "LUNKLDG.REM",      "LUNKLDG.IDX",       "Enter"};
+const std::vector<std::string> kRefusal = {"lunkerledger: takes no arguments"};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
+                         ::testing::Values(ArgumentCase{"Help", {"--help"}, 0, kHelpText},
+                                           ArgumentCase{"Version", {"--version"}, 0, kHelpText},
+                                           ArgumentCase{"Other", {"log.txt"}, 2, kRefusal},
+                                           ArgumentCase{"ShortHelp", {"-h"}, 2, kRefusal},
+                                           ArgumentCase{"Empty", {""}, 2, kRefusal},
+                                           ArgumentCase{
+                                               "HelpAndMore", {"--help", "x"}, 2, kRefusal}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineOutput, HelpThatCannotBeWrittenIsNoSuccess) {
+  const ProcessResult result =
+      RunProcess({"sh", "-c", "exec \"$0\" --help 2>&1 >/dev/full", LUNKER_BINARY});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("standard output: No space left on device"), std::string::npos)
+      << result.output;
+}
+
 }  // namespace
 }  // namespace lunker
