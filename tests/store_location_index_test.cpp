@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,6 +157,97 @@ TEST(StoreLocationIndex, SortMatchesTheLiteralAlgorithm) {
       ExpectSameAsLiteral({}, index, literal, reference, "re-sort " + std::to_string(round));
     }
     ASSERT_EQ(NextDraw(index), static_cast<int>(literal.PickPivot(0, (1 << 24) - 1)));
+  }
+}
+
+// One input of small key numbers, sorted by both from a generator that has
+// already made predraws draws; true when the permutations and the generators agree.
+bool SameAsLiteral(const std::vector<int>& keys, int predraws) {
+  static const std::vector<IndexKey> kKeys = [] {
+    std::vector<IndexKey> all;
+    for (char c = 'A'; c <= 'Z'; ++c) all.push_back(Key(std::string(1, c)));
+    return all;
+  }();
+  LocationIndex index;
+  std::vector<LocationEntry> reference;
+  LiteralSort literal(reference);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    LocationEntry e{kKeys[static_cast<std::size_t>(keys[k])], static_cast<std::int16_t>(k + 1)};
+    index.Append(e);
+    reference.push_back(e);
+  }
+  for (int draw = 0; draw < predraws; ++draw) {
+    index.PickPivot(1, 10);
+    literal.PickPivot(1, 10);
+  }
+  index.SortIndex();
+  literal.SortIndex(1, static_cast<int>(reference.size()));
+  for (int p = 1; p <= index.count(); ++p) {
+    if (index.at(p).dayRecord != reference[p - 1].dayRecord) return false;
+  }
+  return NextDraw(index) == static_cast<int>(literal.PickPivot(0, (1 << 24) - 1));
+}
+
+std::string Describe(const std::vector<int>& keys, int predraws) {
+  std::string text = "after " + std::to_string(predraws) + " draws: ";
+  for (int k : keys) text += static_cast<char>('A' + k);
+  return text;
+}
+
+// Every input up to a length over two and three keys, where pivots most often
+// equal the bounds that the sort uses to skip scans.
+TEST(StoreLocationIndex, SortMatchesTheLiteralOnEverySmallInput) {
+  for (int alphabet : {2, 3}) {
+    const int longest = alphabet == 2 ? 12 : 8;
+    for (int length = 0; length <= longest; ++length) {
+      int combinations = 1;
+      for (int k = 0; k < length; ++k) combinations *= alphabet;
+      for (int code = 0; code < combinations; ++code) {
+        std::vector<int> keys;
+        for (int rest = code, k = 0; k < length; ++k, rest /= alphabet) {
+          keys.push_back(rest % alphabet);
+        }
+        for (int predraws : {0, 1 + code % 5}) {
+          ASSERT_TRUE(SameAsLiteral(keys, predraws)) << Describe(keys, predraws);
+        }
+      }
+    }
+  }
+}
+
+// Every size from 2 to 50 with few distinct keys: random, in sorted runs,
+// nearly sorted, and organ-pipe shaped.
+TEST(StoreLocationIndex, SortMatchesTheLiteralOnShapedInputs) {
+  std::mt19937 random(32767);
+  for (int size = 2; size <= 50; ++size) {
+    for (int alphabet = 1; alphabet <= 6; ++alphabet) {
+      for (int trial = 0; trial < 12; ++trial) {
+        std::vector<int> keys(static_cast<std::size_t>(size));
+        for (int& k : keys) k = static_cast<int>(random() % static_cast<unsigned>(alphabet));
+        switch (trial % 4) {
+          case 1: {  // sorted runs
+            int run = 1 + static_cast<int>(random() % static_cast<unsigned>(size));
+            for (int start = 0; start < size; start += run) {
+              auto first = keys.begin() + start;
+              std::sort(first, first + std::min(run, size - start));
+            }
+            break;
+          }
+          case 2:  // sorted but for one pair
+            std::sort(keys.begin(), keys.end());
+            std::swap(keys[random() % keys.size()], keys[random() % keys.size()]);
+            break;
+          case 3:  // rising then falling
+            std::sort(keys.begin(), keys.begin() + size / 2);
+            std::sort(keys.begin() + size / 2, keys.end(), std::greater<>());
+            break;
+          default:
+            break;
+        }
+        int predraws = static_cast<int>(random() % 8);
+        ASSERT_TRUE(SameAsLiteral(keys, predraws)) << Describe(keys, predraws);
+      }
+    }
   }
 }
 

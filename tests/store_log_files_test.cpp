@@ -116,6 +116,11 @@ TEST(StoreLogFiles, ForeignLogLoadsInFileOrderWithItsChains) {
   EXPECT_EQ(log.index.at(1).key.Text(), FitText("LAKE O THE PINES", 25) + "9012");
   EXPECT_EQ(log.index.at(2).key.Text(), FitText("TOLEDO", 25) + "9101");
   EXPECT_EQ(log.index.at(3).key.Text(), tb + "9106");
+  EXPECT_EQ(log.index.at(4).key.Text(), tb + "9106");
+  // The start-up sort of a fresh run leaves the two TOLEDO BEND days as 1, 2.
+  std::vector<std::int16_t> order;
+  for (int p = 1; p <= log.index.count(); ++p) order.push_back(log.index.at(p).dayRecord);
+  EXPECT_EQ(order, (std::vector<std::int16_t>{3, 4, 1, 2}));
 
   std::vector<std::int32_t> numbers;
   std::vector<std::int16_t> quantities;
@@ -135,7 +140,135 @@ TEST(StoreLogFiles, ForeignLogLoadsInFileOrderWithItsChains) {
   EXPECT_EQ(third[0].second.time, 2405);
   EXPECT_EQ(third[0].second.quantity, 22);
   EXPECT_TRUE(files.DetailChain(files.ReadDay(2)->firstDetail).empty());
+  EXPECT_TRUE(files.RemarksChain(files.ReadDay(2)->firstRemark).empty());
   EXPECT_TRUE(files.RemarksChain(files.ReadDay(4)->firstRemark).empty());
+  numbers.clear();
+  for (const auto& [n, line] : files.DetailChain(files.ReadDay(4)->firstDetail)) {
+    numbers.push_back(n);
+  }
+  EXPECT_EQ(numbers, (std::vector<std::int32_t>{4, 5}));
+}
+
+// Every field the foreign log's description names, read through the open log.
+TEST(StoreLogFiles, ForeignLogDecodesEveryDescribedField) {
+  LogDir log;
+  log.dir.CopyFrom(fs::path(LUNKER_FIXTURES) / "foreign-log");
+  LogFiles files = log.Open();
+  auto text = [](const char* s, std::size_t width) { return FitText(s, width); };
+
+  DayRecord d1 = *files.ReadDay(1);
+  EXPECT_EQ(d1.location, text("TOLEDO BEND", 25));
+  EXPECT_EQ(d1.date, "062191");
+  EXPECT_EQ(d1.airTemp, 88);
+  EXPECT_EQ(d1.sky, text("hazy", 15));
+  EXPECT_EQ(d1.barometer, 2995);
+  EXPECT_EQ(d1.baroTrend, '-');
+  EXPECT_EQ(d1.windDirection, "SE");
+  EXPECT_EQ(d1.windVelocity, " 5");
+  EXPECT_EQ(d1.waterTemp, "84");
+  EXPECT_EQ(d1.waterLevel, -3);
+  EXPECT_EQ(d1.levelTrend, '-');
+  EXPECT_EQ(d1.waterColor, text("green", 10));
+  EXPECT_EQ(d1.majorHi, "1130");
+  EXPECT_EQ(d1.majorLo, " 5  ");
+  EXPECT_EQ(d1.minorHi, "2410");
+  EXPECT_EQ(d1.minorLo, "    ");
+  EXPECT_EQ(d1.moon, "fq");
+  EXPECT_EQ(d1.comment, text("topwater at dawn", 25));
+  EXPECT_EQ(d1.firstDetail, 1);
+  EXPECT_EQ(d1.firstRemark, 1);
+
+  DayRecord d2 = *files.ReadDay(2);
+  EXPECT_EQ(d2.location, text("TOLEDO BEND", 25));
+  EXPECT_EQ(d2.date, " 61591");
+  EXPECT_EQ(d2.airTemp, 0);
+  EXPECT_EQ(d2.barometer, 0);
+  EXPECT_EQ(d2.waterLevel, 0);
+  EXPECT_EQ(d2.baroTrend, ' ');
+  EXPECT_EQ(d2.levelTrend, ' ');
+  for (const std::string* field :
+       {&d2.sky, &d2.windDirection, &d2.windVelocity, &d2.waterTemp, &d2.waterColor, &d2.majorHi,
+        &d2.majorLo, &d2.minorHi, &d2.minorLo, &d2.moon, &d2.comment}) {
+    EXPECT_EQ(*field, std::string(field->size(), ' '));
+  }
+  EXPECT_EQ(d2.firstDetail, 0);
+  EXPECT_EQ(d2.firstRemark, 0);
+
+  DayRecord d3 = *files.ReadDay(3);
+  EXPECT_EQ(d3.location, text("LAKE O THE PINES", 25));
+  EXPECT_EQ(d3.date, "123190");
+  EXPECT_EQ(d3.airTemp, -7);
+  EXPECT_EQ(d3.barometer, 3050);
+  EXPECT_EQ(d3.baroTrend, '+');
+  EXPECT_EQ(d3.waterLevel, 12);
+  EXPECT_EQ(d3.levelTrend, '+');
+  EXPECT_EQ(d3.majorHi, " 7 5");
+  EXPECT_EQ(d3.firstDetail, 3);
+  EXPECT_EQ(d3.firstRemark, 3);
+
+  DayRecord d4 = *files.ReadDay(4);
+  EXPECT_EQ(d4.location, text("TOLEDO", 25));
+  EXPECT_EQ(d4.date, " 1 291");
+  EXPECT_EQ(d4.firstDetail, 4);
+  EXPECT_EQ(d4.firstRemark, 0);
+
+  struct Line {
+    std::int32_t n;
+    const char* species;
+    std::int16_t time, quantity;
+    std::int32_t dayRecord, nextDetail;
+  };
+  for (const Line& want : {Line{1, "Bass", 545, 4, 1, 2}, Line{2, "BASS", 1315, 1, 1, 6},
+                           Line{3, "crappie", 2405, 22, 3, 0}, Line{4, "", 0, 0, 4, 5},
+                           Line{5, "white bass", 1200, 10, 4, 0}, Line{6, "bass", 1950, 2, 1, 0}}) {
+    DetailRecord line = *files.ReadDetail(want.n);
+    EXPECT_EQ(line.species, text(want.species, 10)) << want.n;
+    EXPECT_EQ(line.time, want.time) << want.n;
+    EXPECT_EQ(line.quantity, want.quantity) << want.n;
+    EXPECT_EQ(line.dayRecord, want.dayRecord) << want.n;
+    EXPECT_EQ(line.nextDetail, want.nextDetail) << want.n;
+  }
+  DetailRecord first = *files.ReadDetail(1);
+  EXPECT_EQ(first.area, text("pirates cove", 30));
+  EXPECT_EQ(first.fishSize, text("2lb", 5));
+  EXPECT_EQ(first.method, text("topwater", 15));
+  EXPECT_EQ(first.depth, 2);
+  EXPECT_EQ(first.tackle, text("baitcast", 15));
+  EXPECT_EQ(first.lure, text("buzzbait", 15));
+  EXPECT_EQ(first.lureColor, text("white", 15));
+  EXPECT_EQ(first.lureSize, text("3/8", 5));
+  DetailRecord blank = *files.ReadDetail(4);  // an entirely blank line
+  for (const std::string* field : {&blank.area, &blank.fishSize, &blank.method, &blank.tackle,
+                                   &blank.lure, &blank.lureColor, &blank.lureSize}) {
+    EXPECT_EQ(*field, std::string(field->size(), ' '));
+  }
+  EXPECT_EQ(blank.depth, 0);
+
+  RemarksRecord slow = *files.ReadRemark(3);
+  EXPECT_EQ(slow.text, text("Slow.", 75));
+  EXPECT_EQ(slow.dayRecord, 3);
+  EXPECT_EQ(slow.nextRemark, 0);
+  EXPECT_EQ(files.ReadRemark(2)->text, text("up. Big one came off the brush pile in 11 ft.", 75));
+  EXPECT_EQ(files.ReadRemark(4)->dayRecord, 1);
+
+  // The index file in storage order, months as stored.
+  struct Entry {
+    const char* location;
+    const char* year;
+    const char* month;
+    std::int16_t dayRecord;
+  };
+  std::int32_t n = 1;
+  for (const Entry& want :
+       {Entry{"TOLEDO BEND", "91", "06", 1}, Entry{"TOLEDO BEND", "91", " 6", 2},
+        Entry{"LAKE O THE PINES", "90", "12", 3}, Entry{"TOLEDO", "91", "01", 4}}) {
+    IndexEntry entry = *files.ReadIndexEntry(n);
+    EXPECT_EQ(entry.location, text(want.location, 25)) << n;
+    EXPECT_EQ(entry.year, want.year) << n;
+    EXPECT_EQ(entry.month, want.month) << n;
+    EXPECT_EQ(entry.dayRecord, want.dayRecord) << n;
+    ++n;
+  }
 }
 
 TEST(StoreLogFiles, RecordNumbersOutsideTheFileReadAsNoRecord) {

@@ -20,7 +20,9 @@ TEST(StoreNumeric, ValueOfTypedText) {
         Case{"2d-1", 0.2},    Case{"1E+2", 100}, Case{"12abc", 12},    Case{"12 3", 12},
         Case{"1.2.3", 1.2},   Case{"abc", 0},    Case{"-", 0},         Case{".", 0},
         Case{"- 5", 0},       Case{"1E", 1},     Case{"1E+", 1},       Case{"3e-x", 3},
-        Case{"99999", 99999}, Case{"1e-400", 0}, Case{"0e999", 0}}) {
+        Case{"99999", 99999}, Case{"1e-400", 0}, Case{"0e999", 0},     Case{"-.5", -0.5},
+        Case{"+", 0},         Case{"  -3x", -3}, Case{"1e", 1},        Case{"1e+", 1},
+        Case{"+.25D1", 2.5},  Case{" 5", 5},     Case{"e5", 0},        Case{"12-3", 12}}) {
     EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
   }
   EXPECT_TRUE(std::isinf(NumericValue("9e999")));
