@@ -215,6 +215,31 @@ TEST(TerminalDevice, HangUpEndsTheKeyboard) {
   device.Present(ScreenBuffer{}, {});  // writing to a closed terminal is no error
 }
 
+TEST(TerminalDevice, ToneSetsTheLinuxConsoleBellAndPutsItsDefaultsBack) {
+  const char* savedTerm = getenv("TERM");
+  const std::string term = savedTerm ? savedTerm : "";
+  for (const char* name : {"linux", "xterm-256color"}) {
+    setenv("TERM", name, 1);
+    Pty pty;
+    {
+      TerminalDevice device(pty.slave(), pty.slave());
+      device.Beep();
+      device.Tone(1830, 55);
+    }
+    const std::string out = pty.Output();
+    const std::string sounds = out.substr(0, out.rfind('\x18'));
+    if (std::string(name) == "linux") {
+      // No number restores the console's own defaults, whatever they are.
+      EXPECT_NE(sounds.find("\a\x1b[10;1830]\x1b[11;55]\a\x1b[10]\x1b[11]"), std::string::npos)
+          << sounds;
+    } else {
+      EXPECT_NE(sounds.find("\a\a"), std::string::npos) << name;
+      EXPECT_EQ(sounds.find("\x1b[10;"), std::string::npos) << name;
+    }
+  }
+  savedTerm ? setenv("TERM", term.c_str(), 1) : unsetenv("TERM");
+}
+
 TEST(TerminalDevice, ColourDisplayFromTheEnvironment) {
   struct Case {
     const char* term;

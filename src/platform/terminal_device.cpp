@@ -383,10 +383,10 @@ void TerminalDevice::Tone(int hertz, int milliseconds) {
     return;
   }
   // The Linux console sets the bell's pitch and length, then is put back to its
-  // defaults so that other programs' bells sound as before.
+  // defaults (the forms without a number) so that other programs' bells sound as before.
   const std::string tone = "\x1b[10;" + std::to_string(std::clamp(hertz, 21, 32767)) + "]\x1b[11;" +
-                           std::to_string(std::clamp(milliseconds, 1, 2000)) +
-                           "]\a\x1b[10;750]\x1b[11;100]";
+                           std::to_string(std::clamp(milliseconds, 1, 1999)) +
+                           "]\a\x1b[10]\x1b[11]";
   Write(tone);
 }
 
