@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "store/records.h"
@@ -132,6 +133,24 @@ TEST_P(TitleScreenTest, TitlePositionsAndSchemeFollowTheDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Displays, TitleScreenTest,
                          ::testing::Values(TitleCase{true, {12, 1}}, TitleCase{false, {15, 0}}));
+
+// A display test that fails outright is the one failure start-up survives.
+class FailingDisplayDevice : public ScriptedDevice {
+ public:
+  bool ColourDisplay() override { throw std::runtime_error("no graphics mode"); }
+};
+
+TEST_F(StartUpTest, FailingDisplayTestChoosesMonochromeAndGoesOn) {
+  FailingDisplayDevice device;
+  Console console(device);
+  device.Type("x");
+
+  ASSERT_TRUE(f.Run([&] { result.emplace(StartUp(console, f.fs, f.index)); }));
+
+  EXPECT_EQ(result->scheme.normal, ColourScheme::Monochrome().normal);
+  EXPECT_EQ(result->scheme.section, ColourScheme::Monochrome().section);
+  EXPECT_EQ(console.CellAt(2, 31).bg, 0);  // the heading drawn on black
+}
 
 TEST_F(StartUpTest, AnArrowEndsTheTitleAndTheHeadingBoxIsDrawn) {
   f.Press(keys::kUp);

@@ -12,7 +12,7 @@ constexpr auto kWelcomePause = std::chrono::milliseconds(1500);
 
 // The display test is the one failure start-up catches: a display that cannot
 // say it shows colour is taken as monochrome.
-bool ColourDisplay(Device& device) {
+bool DisplayShowsColour(Device& device) {
   try {
     return device.ColourDisplay();
   } catch (const std::exception&) {
@@ -74,8 +74,8 @@ StartUpResult StartUp(Console& console, FileSystem& fs, LocationIndex& index) {
   console.SetPrintWindow();
   LogFiles files = OpenLogFiles(fs, index, [&console] { WelcomeScreen(console); });
 
-  const ColourScheme scheme =
-      ColourDisplay(console.device()) ? ColourScheme::Colour() : ColourScheme::Monochrome();
+  const bool colourDisplay = DisplayShowsColour(console.device());
+  const ColourScheme scheme = colourDisplay ? ColourScheme::Colour() : ColourScheme::Monochrome();
 
   TitleScreen(console, scheme);
   // Sorted at every start: the index file keeps the order in which days were stored.
