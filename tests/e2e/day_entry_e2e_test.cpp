@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -184,39 +185,66 @@ void ExpectChainEndsInsideTheFile(std::int32_t first, std::int32_t count, Next n
 
 TEST(DayEntryEndToEnd, RandomKeysNeverCorruptTheLog) {
   TempDir dir;
-  TmuxSession terminal(In(dir));
-  ToTheMenu(terminal);
-  Keys(terminal, "1\r");
-  ASSERT_TRUE(terminal.WaitForText("Esc = Quit")) << terminal.Screen();
+  std::unique_ptr<TmuxSession> terminal;
+  int starts = 0;
+  // The random keys may well reach the menu's exit (the arrows move the bar to
+  // it); the program is then started again on the same log and the keys go on.
+  const auto start = [&] {
+    terminal = std::make_unique<TmuxSession>(In(dir));
+    ++starts;
+    ToTheMenu(*terminal);
+  };
+  start();
+  ASSERT_FALSE(HasFatalFailure());
 
-  // Everything but the menu's 5, so that the program is still running when the signal comes.
+  // One whole day first, so that the chains checked below are never all empty.
+  Keys(*terminal, "1\r");
+  ASSERT_TRUE(terminal->WaitForText("Esc = Quit")) << terminal->Screen();
+  Keys(*terminal, "070190pond\r" + std::string(16, '\r'));
+  ASSERT_TRUE(terminal->WaitForText("Time: _.:..")) << terminal->Screen();
+  Keys(*terminal, "7\r\r\r" + std::string(10, '\r'));
+  ASSERT_TRUE(terminal->WaitForText("Time: _.:..")) << terminal->Screen();
+  terminal->Press("Escape");
+  ASSERT_TRUE(terminal->WaitForText("1.  _....")) << terminal->Screen();
+  Keys(*terminal, "a remark\r\r");
+  ASSERT_TRUE(terminal->WaitForText("MORE Y/N?")) << terminal->Screen();
+  Keys(*terminal, "Y\r");
+  ASSERT_TRUE(terminal->WaitForText("Esc = Quit")) << terminal->Screen();
+
   const std::vector<std::string> named = {"Enter", "Enter",  "Enter", "Escape", "BTab",
                                           "C-t",   "BSpace", "Tab",   "Up",     "Down",
                                           "Left",  "Right",  "F1",    "Home",   "Space"};
-  const std::string typed = "0123467899+-~ aEndNYyq.";
+  const std::string typed = "0123456789+-~ aEndNYyq.";
   std::mt19937 random(20240601);
   for (int batch = 0; batch < 60; ++batch) {
-    std::vector<std::string> batchKeys;
     for (int k = 0; k < 40; ++k) {
       if (random() % 3 == 0) {
-        batchKeys.push_back(named[random() % named.size()]);
+        terminal->Press(named[random() % named.size()]);
       } else {
-        batchKeys.push_back(std::string(1, typed[random() % typed.size()]));
+        terminal->Type(std::string(1, typed[random() % typed.size()]));
       }
     }
-    for (const std::string& key : batchKeys) {
-      if (key.size() == 1) {
-        terminal.Type(key);
-      } else {
-        terminal.Press(key);
-      }
+    if (const std::optional<int> left = terminal->WaitForExit(0ms)) {
+      ASSERT_EQ(*left, 0) << "the program failed; its screen:\n" << terminal->Screen();
+      start();
+      ASSERT_FALSE(HasFatalFailure());
+      Keys(*terminal, "1\r");
     }
   }
-  std::this_thread::sleep_for(500ms);
-  terminal.Signal(SIGTERM);
-  const std::optional<int> status = terminal.WaitForExit();
+  // Once the keys sent have been taken, nothing but the signal can end the program.
+  std::this_thread::sleep_for(1000ms);
+  if (const std::optional<int> left = terminal->WaitForExit(0ms)) {
+    ASSERT_EQ(*left, 0);
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    Keys(*terminal, "1\r");
+    ASSERT_TRUE(terminal->WaitForText("Esc = Quit")) << terminal->Screen();
+  }
+  terminal->Signal(SIGTERM);
+  const std::optional<int> status = terminal->WaitForExit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, 128 + SIGTERM);  // still running: the signal ended it
+  EXPECT_EQ(*status, 128 + SIGTERM);
+  RecordProperty("starts", starts);
 
   const std::vector<std::uint8_t> dayBytes = FileBytes(dir.path() / kDayFileName);
   const std::vector<std::uint8_t> detailBytes = FileBytes(dir.path() / kDetailFileName);
@@ -262,7 +290,8 @@ TEST(DayEntryEndToEnd, RandomKeysNeverCorruptTheLog) {
       return remark(n).nextRemark;
     });
   }
-  RecordProperty("days", days);  // this seed gets through at least one whole day
+  EXPECT_GE(days, 1);
+  RecordProperty("days", days);
 }
 
 }  // namespace
