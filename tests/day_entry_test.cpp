@@ -519,6 +519,72 @@ TEST(DayEntry, TendencyTakesPlusMinusOrBlank) {
   EXPECT_EQ(Day(g, 1).levelTrend, ' ');
 }
 
+TEST(DayEntry, EscInASolunarTimeIsTakenLikeEnter) {
+  GeneralInput in;
+  in.majorHi = "10\x1b";  // in the minutes: the hour alone stands
+  in.majorLo = "7\x1b";   // in the hour: nothing stands
+  const auto toMajorLo = [&](ScreenFixture& f) {
+    TypeUpToBarometer(f, in);
+    Field(f, in.baroTrend, 1);
+    Field(f, in.waterTemp, 2);
+    Field(f, in.waterLevel, 5);
+    Field(f, in.levelTrend, 1);
+    Field(f, in.waterColor, 10);
+    Field(f, in.moon, 2);
+    f.Type(in.majorHi);
+  };
+  auto f = After(toMajorLo);
+  EXPECT_EQ(f->TextAt(10, 70, 2), "_.");  // the next field follows
+  EXPECT_EQ(f->ColoursAt(10, 66), f->scheme.highlight);
+  EXPECT_EQ(f->ColoursAt(9, 66), f->scheme.normal);
+  EXPECT_EQ(f->ColoursAt(8, 63), f->scheme.highlight);
+  EXPECT_EQ(f->device.beeps, 0);
+
+  ScreenFixture g;
+  TypeGeneral(g, in);
+  FinishDay(g);
+  ASSERT_TRUE(RunDayEntry(g));
+  EXPECT_EQ(Day(g, 1).majorHi, "10  ");
+  EXPECT_EQ(Day(g, 1).majorLo, "    ");
+  EXPECT_EQ(Day(g, 1).minorHi, "1415");
+  EXPECT_EQ(Day(g, 1).comment, FitText("good day", 25));
+}
+
+TEST(DayEntry, CursorKeysDoNothingInTheDate) {
+  auto f = After([](ScreenFixture& f) {
+    f.Type("0");
+    for (const KeyPress& key :
+         {keys::kUp, keys::kLeft, keys::kRight, keys::kDown, keys::kKeypadLeft, keys::kKeypadUp,
+          keys::kShiftTab, keys::kCtrlT, keys::kTab, keys::F(1), keys::Char('~')}) {
+      f.Press(key);
+    }
+    f.Type("6");
+  });
+  EXPECT_EQ(f->TextAt(5, 7, 5), "06/_ ");
+  EXPECT_EQ(f->device.beeps, 0);
+}
+
+TEST(DayEntry, TrappedKeysInTheRemarksSoundTheToneAndTypeNothing) {
+  // The cursor keys reach the remarks as the trapped-key mark, the rest as themselves.
+  const std::vector<KeyPress> refused = {
+      keys::kUp,    keys::kDown,     keys::kLeft,  keys::kRight,      keys::kKeypadLeft,
+      {0, 72, 192}, {0, 77, 3},      {0, 75, 64},  keys::kKeypadDown, keys::kEsc,
+      keys::kTab,   keys::kShiftTab, keys::kCtrlT, keys::F(2),        keys::Char('~'),
+  };
+  ScreenFixture f;
+  TypeGeneral(f);
+  f.Press(keys::kEsc);
+  f.Type("a");
+  for (const KeyPress& key : refused) f.Press(key);
+  f.Type("b\rEND\rN\r");
+  ASSERT_TRUE(RunDayEntry(f));
+  ASSERT_EQ(f.device.tones.size(), refused.size());
+  for (const auto& tone : f.device.tones) EXPECT_EQ(tone, std::make_pair(1830, 55));
+  EXPECT_EQ(f.device.beeps, 0);
+  EXPECT_EQ(f.files->remarksCount(), 1);
+  EXPECT_EQ(Remark(f, 1).text, FitText("ab", 75));
+}
+
 TEST(DayEntry, HighlightFollowsTheFieldAndItsGroups) {
   const GeneralInput in;
   const auto toWater = [&](ScreenFixture& f) {
