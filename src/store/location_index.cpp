@@ -84,7 +84,8 @@ void LocationIndex::Sort(int low, int high, const IndexKey* lowest, const IndexK
     // Keys left of i are at most key(i), keys right of it at least key(i); with
     // many equal keys these bounds spare the scans that could change nothing.
     // The smaller side first, as the original does; the larger is looped on
-    // rather than recursed into, so the stack stays shallow.
+    // rather than recursed into, so the stack stays shallow. A pivot's final
+    // position lies outside every later range, so the bound pointers stay valid.
     const IndexKey* middle = &key(i);
     if (i - low < high - i) {
       Sort(low, i - 1, lowest, middle);

@@ -35,7 +35,7 @@ class LocationIndex {
   // After every smaller key and before every equal one. Returns false when full.
   bool InsertIndexEntry(const IndexKey& key, std::int16_t dayRecord);
 
-  // Replaces the key of the entry for dayRecord (a corrected day); the caller re-sorts.
+  // Replaces the key of the entry at position (a corrected day); the caller re-sorts.
   void SetKey(int position, const IndexKey& key) { entries_[position - 1].key = key; }
 
  private:
