@@ -330,6 +330,9 @@ TEST(StoreLogFiles, OversizedIndexLoadsOnlyWhatTheIndexHolds) {
   LogFiles files = log.Open();
   EXPECT_EQ(files.indexCount(), LocationIndex::kCapacity + 1);
   EXPECT_EQ(log.index.count(), LocationIndex::kCapacity);
+  // The first entries of the file, in file order.
+  EXPECT_EQ(log.index.at(1).dayRecord, 0);
+  EXPECT_EQ(log.index.at(LocationIndex::kCapacity).dayRecord, LocationIndex::kCapacity - 1);
   EXPECT_TRUE(files.LogFull());
 }
 
