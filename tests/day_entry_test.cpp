@@ -640,6 +640,49 @@ TEST(DayEntry, HighlightFollowsTheFieldAndItsGroups) {
   EXPECT_EQ(f->ColoursAt(14, 1), f->scheme.normal);
 }
 
+TEST(DayEntry, ShiftTabLeadsToTheFieldBefore) {
+  struct Field {
+    std::string keys;  // what accepts it
+    int row, column;   // where its input starts
+  };
+  const std::vector<Field> general = {
+      {"lake x\r", 5, 30},    {"72\r", 8, 13},   {"clear\r", 9, 8},   {"NW", 11, 17},
+      {"10", 12, 16},         {"30.12", 13, 14}, {"+", 13, 22},       {"65", 8, 46},
+      {"3\r", 9, 40},         {"-", 9, 51},      {"green\r", 10, 40}, {"FQ", 12, 39},
+      {"9\r30\r", 9, 70},     {"\r", 10, 70},    {"0215x\r", 12, 70}, {"\r", 13, 70},
+      {"good day\r", 14, 10},
+  };
+  for (std::size_t k = 0; k < general.size(); ++k) {
+    SCOPED_TRACE("general field " + std::to_string(k + 1));
+    auto f = After([&](ScreenFixture& f) {
+      f.Type("061589");
+      for (std::size_t i = 0; i < k; ++i) f.Type(general[i].keys);
+      f.Press(keys::kShiftTab);
+    });
+    const auto [row, column] =
+        k == 0 ? std::pair{5, 7} : std::pair{general[k - 1].row, general[k - 1].column};
+    EXPECT_EQ(f->TextAt(row, column, 1), "_");
+    EXPECT_EQ(f->ColoursAt(row, column), f->scheme.cursor);
+  }
+
+  const std::vector<Field> detail = {
+      {"\r", 16, 7},  {"\r", 16, 37}, {"\r", 17, 12}, {"\r", 18, 13},
+      {"\r", 19, 9},  {"\r", 17, 39}, {"\r", 18, 38}, {"\r", 17, 63},
+      {"\r", 18, 65}, {"\r", 19, 62}, {"\r", 20, 61},
+  };
+  for (std::size_t k = 0; k < detail.size(); ++k) {
+    SCOPED_TRACE("detail field " + std::to_string(k + 1));
+    auto f = After([&](ScreenFixture& f) {
+      TypeGeneral(f);
+      for (std::size_t i = 0; i < k; ++i) f.Type(detail[i].keys);
+      f.Press(keys::kShiftTab);
+    });
+    const Field& back = detail[k == 0 ? 0 : k - 1];
+    EXPECT_EQ(f->TextAt(back.row, back.column, 1), "_");
+    EXPECT_EQ(f->ColoursAt(back.row, back.column), f->scheme.cursor);
+  }
+}
+
 TEST(DayEntry, GoingBackReplacesEveryFieldTypedAgain) {
   ScreenFixture f;
   GeneralInput in;
