@@ -218,7 +218,7 @@ TEST_F(ConsoleTest, SavedTrapIsRestoredExactly) {
   int first = 0, second = 0;
   console.DefineTrap(21, 192, 72);
   console.ArmTrap(21, [&] { ++first; });
-  Console::TrapState saved = console.SaveTrap(21);
+  Console::TrapKey saved = console.SaveTrap(21);
   console.ArmTrap(21, [&] { ++second; });
   console.TrapOn(21);
   console.RestoreTrap(21, saved);

@@ -135,7 +135,7 @@ int Console::MatchTrap(const KeyPress& press) const {
     }
   }
   for (int n = kLastBuiltInTrap + 1; n <= kTrapCount; ++n) {
-    const TrapState& trap = traps_[n];
+    const TrapKey& trap = traps_[n];
     if (trap.on && trap.defined && press.scan == trap.scanCode && press.shift == trap.shiftState) {
       return n;
     }
@@ -226,11 +226,11 @@ void Console::TrapOff(int number) {
 
 bool Console::TrapIsOn(int number) const { return ValidTrap(number) && traps_[number].on; }
 
-Console::TrapState Console::SaveTrap(int number) const {
-  return ValidTrap(number) ? traps_[number] : TrapState{};
+Console::TrapKey Console::SaveTrap(int number) const {
+  return ValidTrap(number) ? traps_[number] : TrapKey{};
 }
 
-void Console::RestoreTrap(int number, TrapState state) {
+void Console::RestoreTrap(int number, TrapKey state) {
   if (ValidTrap(number)) traps_[number] = std::move(state);
 }
 

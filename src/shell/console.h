@@ -85,16 +85,18 @@ class Console {
   void TrapOn(int number);
   void TrapOff(int number);
   bool TrapIsOn(int number) const;
-  // The handler and on/off state of a trap, so a screen can give it back as it found it.
-  struct TrapState {
+  // One entry of the trap table: its handler, on or off, and for traps 15-25 the
+  // key it takes. Saved whole, so a screen can give a trap back as it found it.
+  struct TrapKey {
     TrapHandler handler;
     bool on = false;
     std::uint8_t shiftState = 0;
     std::uint8_t scanCode = 0;
     bool defined = false;
   };
-  TrapState SaveTrap(int number) const;
-  void RestoreTrap(int number, TrapState state);
+  using TrapState = TrapKey;  // the older name, still used by callers
+  TrapKey SaveTrap(int number) const;
+  void RestoreTrap(int number, TrapKey state);
 
   // Sends the model to the device now (key reads, pauses and sounds do it themselves).
   void Present();
@@ -124,7 +126,7 @@ class Console {
   bool blink_ = false;
   int row_ = 1, column_ = 1;
   int windowTop_ = 1, windowBottom_ = kScreenRows;
-  std::array<TrapState, kTrapCount + 1> traps_{};
+  std::array<TrapKey, kTrapCount + 1> traps_{};
 };
 
 // A double-line frame in the current colours; the inside is left as it was.
