@@ -254,7 +254,18 @@ void TerminalDevice::Write(std::string_view bytes) {
   }
 }
 
+bool TerminalDevice::Foreground() const {
+  // Not our controlling terminal at all (-1): nobody else draws on it.
+  const pid_t group = tcgetpgrp(out_);
+  return group < 0 || group == getpgrp();
+}
+
 void TerminalDevice::UpdateSize() {
+  // Continued with bg: the shell owns the screen; repaint in full once back in front.
+  if (!Foreground()) {
+    renderer_.Invalidate();
+    return;
+  }
   winsize size{};
   int rows = kScreenRows, columns = kScreenColumns;
   if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -271,7 +282,12 @@ void TerminalDevice::UpdateSize() {
 }
 
 void TerminalDevice::Redraw() {
-  if (haveFrame_ && !tooSmall_) Write(renderer_.Render(frame_, cursor_));
+  if (!haveFrame_ || tooSmall_) return;
+  if (!Foreground()) {
+    renderer_.Invalidate();
+    return;
+  }
+  Write(renderer_.Render(frame_, cursor_));
 }
 
 void TerminalDevice::ServiceSignals(bool mayEnd) {
@@ -316,6 +332,9 @@ void TerminalDevice::ReadInput() {
 }
 
 void TerminalDevice::Wait(int timeoutMs, bool readInput) {
+  // Sent on with bg: stop at once, as terminal programs do, rather than stop later
+  // inside a read that fg cannot wake. fg continues us, and SIGCONT repaints.
+  if (readInput && !Foreground()) raise(SIGTTIN);
   pollfd fds[2] = {{gWakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
   const nfds_t count = readInput && !inputClosed_ ? 2 : 1;
   gWaiting = 1;

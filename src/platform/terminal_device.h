@@ -47,6 +47,8 @@ class TerminalDevice : public Device {
   void ServiceSignals(bool mayEnd);
   void UpdateSize();
   void Redraw();
+  // False while a job-control shell has put the program in the background.
+  bool Foreground() const;
   void Write(std::string_view bytes);
   // Waits up to timeout (-1: for ever) for input or a signal; reads what came.
   void Wait(int timeoutMs, bool readInput);

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/terminal_device.h"
 #include "shell/console.h"
@@ -135,6 +136,46 @@ TEST(TerminalRestore, SmallWindowShowsTheNeededSizeUntilResized) {
   EXPECT_TRUE(probe.session.WaitForText("PROBE READY"));
   probe.session.Type("q");
   EXPECT_EQ(probe.session.WaitForExit(), 0);
+}
+
+// Ctrl-Z then bg in a job-control shell: the program must not draw over the
+// shell's screen while it runs behind it, and repaints once brought back.
+TEST(TerminalRestore, ContinuedInTheBackgroundLeavesTheShellScreenAlone) {
+  TempDir dir;
+  const std::string socket = "lunker-bg-" + std::to_string(getpid());
+  auto tmux = [&socket](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"tmux", "-L", socket});
+    return RunProcess(arguments).output;
+  };
+  auto waitFor = [&tmux](const std::string& text, bool present) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string screen = tmux({"capture-pane", "-p", "-t", "bg"});
+      if ((screen.find(text) != std::string::npos) == present) return true;
+      usleep(25000);
+    }
+    return false;
+  };
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  tmux({"-f", "/dev/null", "new-session", "-d", "-s", "bg", "-x", "80", "-y", "25", "-c", dir.str(),
+        "env", "PS1=ready$ ", "TERM=screen", "bash", "--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(waitFor("ready$", true));
+  tmux({"send-keys", "-t", "bg", "-l", std::string(kProbeVariable) + "=1 " + self});
+  tmux({"send-keys", "-t", "bg", "Enter"});
+  ASSERT_TRUE(waitFor("PROBE READY", true));
+  tmux({"send-keys", "-t", "bg", "C-z"});
+  ASSERT_TRUE(waitFor("Stopped", true));
+  tmux({"send-keys", "-t", "bg", "-l", "bg"});
+  tmux({"send-keys", "-t", "bg", "Enter"});
+  usleep(500000);
+  const std::string behind = tmux({"capture-pane", "-p", "-t", "bg"});
+  EXPECT_EQ(behind.find("PROBE READY"), std::string::npos) << behind;
+  EXPECT_NE(behind.find("Stopped"), std::string::npos) << behind;
+  tmux({"send-keys", "-t", "bg", "-l", "fg"});
+  tmux({"send-keys", "-t", "bg", "Enter"});
+  EXPECT_TRUE(waitFor("PROBE READY", true));
+  tmux({"send-keys", "-t", "bg", "q"});
+  EXPECT_TRUE(waitFor("PROBE READY", false));
+  tmux({"kill-server"});
 }
 
 // The built program, ended while it waits at its title screen.
