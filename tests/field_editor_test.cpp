@@ -268,15 +268,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "..:..   "},
         TimeCase{"EscInHour", {keys::kEsc}, EditOutcome::Escape, "", "", "..:..   "},
+        // A lone hour digit is not kept, so it does not stay on the screen either.
         TimeCase{"EscAfterOneHourDigit", Keys("1", {keys::kEsc}), EditOutcome::Escape, "", "",
-                 "1.:..   "},
+                 "..:..   "},
         TimeCase{"EscInMinutes", Keys("10", {keys::kEsc}), EditOutcome::Escape, "10", "",
                  "10:..   "},
         TimeCase{"EscAfterOneMinuteDigit", Keys("103", {keys::kEsc}), EditOutcome::Escape, "10", "",
                  "10:..   "},
         TimeCase{"ShiftTabInHour", {keys::kShiftTab}, EditOutcome::BackTab, "", "", "..:..   "},
         TimeCase{"CtrlTAfterOneDigit", Keys("1", {keys::kCtrlT}), EditOutcome::BackTab, "", "",
-                 "1.:..   "}),
+                 "..:..   "}),
     [](const testing::TestParamInfo<TimeCase>& info) { return info.param.name; });
 
 TEST(EditTimeField, DrawsEachStepInItsColours) {
@@ -376,7 +377,7 @@ TEST(EditTimeField, ShiftTabInHourClearsTheMarkerPlaces) {
   f.Press(keys::kShiftTab);
   ASSERT_TRUE(f.RunTime());
   EXPECT_EQ(f.time.outcome, EditOutcome::BackTab);
-  EXPECT_EQ(f.TextAt(kRow, kCol, 8), "1.:..   ");
+  EXPECT_EQ(f.TextAt(kRow, kCol, 8), "..:..   ");
   f.ExpectSentinels();
 }
 

@@ -79,7 +79,8 @@ struct TimeEdit {
       Put(p, "_", scheme.cursor);
       const KeyCode key = console.WaitForKey();
       if (key.IsBackTab()) {
-        Put(p, ".", scheme.normal);
+        // Both hour places: a lone digit typed there is not kept, so it is not shown.
+        Put(column, "..", scheme.normal);
         // The blank and the AM/PM places of this field, wherever the input position was.
         Put(column + 5, "   ", scheme.normal);
         result = {EditOutcome::BackTab, "", ""};
@@ -91,7 +92,7 @@ struct TimeEdit {
         return Next::Restart;
       }
       if (key.Is(kEscape)) {
-        Put(p, ".", scheme.normal);
+        Put(column, "..", scheme.normal);
         result = {EditOutcome::Escape, "", ""};
         return Next::Done;
       }
