@@ -400,7 +400,7 @@ void ExpectCallerTrapsBack(EditorFixture& f, CallerTraps& caller) {
   EXPECT_TRUE(f.console.TrapIsOn(12));
   EXPECT_FALSE(f.console.TrapIsOn(21));
   EXPECT_FALSE(f.console.TrapIsOn(22));
-  const Console::TrapState t21 = f.console.SaveTrap(21);
+  const Console::TrapKey t21 = f.console.SaveTrap(21);
   EXPECT_TRUE(t21.defined);
   EXPECT_EQ(t21.shiftState, kShiftCursorBlock);
   EXPECT_EQ(t21.scanCode, kScanLeft);

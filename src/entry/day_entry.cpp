@@ -183,7 +183,7 @@ class DayEntryKeyboard {
       console_.DefineTrap(trap.number, trap.shiftState, trap.scanCode);
     }
     for (int number = kFirstTrap; number <= kLastTrap; ++number) {
-      console_.ArmTrap(number, [&console] { console.currentKey = KeyCode::Char(kTrappedKeyMark); });
+      console_.ArmTrap(number, [&console] { console.currentKey = KeyCode::Char(trappedKeyMark); });
       console_.TrapOn(number);
     }
   }

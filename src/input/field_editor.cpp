@@ -44,7 +44,7 @@ class LeftArrowRouting {
  private:
   static constexpr std::array<int, 3> kRouted{12, 21, 22};
   Console& console_;
-  std::array<Console::TrapState, 3> saved_;
+  std::array<Console::TrapKey, 3> saved_;
 };
 
 enum class Next { Restart, Minutes, AmPm, Done };

@@ -94,7 +94,6 @@ class Console {
     std::uint8_t scanCode = 0;
     bool defined = false;
   };
-  using TrapState = TrapKey;  // the older name, still used by callers
   TrapKey SaveTrap(int number) const;
   void RestoreTrap(int number, TrapKey state);
 

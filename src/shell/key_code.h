@@ -14,7 +14,6 @@ inline constexpr std::uint8_t kCtrlT = 20;
 inline constexpr std::uint8_t kCursorRightCode = 7;
 // What the handlers of trapped navigation keys leave in currentKey; never text.
 inline constexpr std::uint8_t trappedKeyMark = '~';
-inline constexpr std::uint8_t kTrappedKeyMark = trappedKeyMark;  // the older name
 
 inline constexpr std::uint8_t kScanShiftTab = 15;
 inline constexpr std::uint8_t kScanUp = 72;
