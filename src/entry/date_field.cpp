@@ -20,21 +20,15 @@ bool IsDigit(const KeyCode& key) { return key.present && key.ch >= '0' && key.ch
 // One two-digit part at column: ends at the second digit, Enter, Esc, or
 // Backspace with nothing typed. Every other key is ignored.
 PartResult ReadDatePart(Console& console, const ColourScheme& scheme, int column) {
-  console.SetColours(scheme.normal);
-  console.MoveTo(kDateRow, column);
-  console.Write("  ");
+  WriteAt(console, kDateRow, column, "  ", scheme.normal);
   std::string digits;
   for (;;) {
     const int at = column + static_cast<int>(digits.size());
-    console.SetColours(scheme.cursor);
-    console.MoveTo(kDateRow, at);
-    console.WriteChar('_');
+    WriteAt(console, kDateRow, at, "_", scheme.cursor);
     const KeyCode key = console.WaitForKey();
     if (key.Is(kEscape)) return {PartEnd::Escape, {}};
     if (IsDigit(key)) {
-      console.SetColours(scheme.highlight);
-      console.MoveTo(kDateRow, at);
-      console.WriteChar(key.ch);
+      WriteAt(console, kDateRow, at, std::string(1, char(key.ch)), scheme.highlight);
       digits += static_cast<char>(key.ch);
       if (digits.size() == 2) return {PartEnd::Digits, digits};
     } else if (key.Is(kEnter)) {
@@ -42,9 +36,7 @@ PartResult ReadDatePart(Console& console, const ColourScheme& scheme, int column
     } else if (key.Is(kBackspace)) {
       if (digits.empty()) return {PartEnd::BackspaceEmpty, {}};
       // The blank takes the cursor's place; the cursor goes back over the digit.
-      console.SetColours(scheme.normal);
-      console.MoveTo(kDateRow, at);
-      console.WriteChar(' ');
+      WriteAt(console, kDateRow, at, " ", scheme.normal);
       digits.clear();
     }
   }
@@ -65,29 +57,13 @@ int PartValue(const std::string& text) {
   return value;
 }
 
-void ShowPart(Console& console, const ColourScheme& scheme, int column, const std::string& text) {
-  console.SetColours(scheme.highlight);
-  console.MoveTo(kDateRow, column);
-  console.Write(text);
-}
-
-void BlankAt(Console& console, const ColourScheme& scheme, int column) {
-  console.SetColours(scheme.normal);
-  console.MoveTo(kDateRow, column);
-  console.WriteChar(' ');
-}
-
 }  // namespace
 
 std::optional<std::string> DateField(Console& console, const ColourScheme& scheme) {
   enum class Part { Month, Day, Year };
   for (;;) {  // each pass starts the whole date afresh
-    console.SetColours(scheme.normal);
-    console.MoveTo(kDateRow, 1);
-    console.Write("Date    /  /  ");
-    console.SetColours(scheme.highlight);
-    console.MoveTo(kDateRow, 1);
-    console.Write("Date");
+    WriteAt(console, kDateRow, 1, "Date    /  /  ", scheme.normal);
+    WriteAt(console, kDateRow, 1, "Date", scheme.highlight);
 
     std::string month, day;
     Part part = Part::Month;
@@ -110,14 +86,14 @@ std::optional<std::string> DateField(Console& console, const ColourScheme& schem
             break;
           }
           month = text;
-          ShowPart(console, scheme, kMonthColumn, month);
+          WriteAt(console, kDateRow, kMonthColumn, month, scheme.highlight);
           part = Part::Day;
           break;
         }
         case Part::Day: {
           if (result.end == PartEnd::BackspaceEmpty) {
             // Back to a fresh month: the accepted one must be typed again.
-            BlankAt(console, scheme, kDayColumn);
+            WriteAt(console, kDateRow, kDayColumn, " ", scheme.normal);
             month.clear();
             part = Part::Month;
             break;
@@ -129,13 +105,13 @@ std::optional<std::string> DateField(Console& console, const ColourScheme& schem
             break;
           }
           day = text;
-          ShowPart(console, scheme, kDayColumn, day);
+          WriteAt(console, kDateRow, kDayColumn, day, scheme.highlight);
           part = Part::Year;
           break;
         }
         case Part::Year: {
           if (result.end == PartEnd::BackspaceEmpty) {
-            BlankAt(console, scheme, kYearColumn);
+            WriteAt(console, kDateRow, kYearColumn, " ", scheme.normal);
             day.clear();
             part = Part::Day;
             break;
@@ -144,9 +120,7 @@ std::optional<std::string> DateField(Console& console, const ColourScheme& schem
             console.Beep();  // the year always takes two digits
             break;
           }
-          console.SetColours(scheme.normal);
-          console.MoveTo(kDateRow, 1);
-          console.Write("Date");
+          WriteAt(console, kDateRow, 1, "Date", scheme.normal);
           return month + day + result.digits;
         }
       }

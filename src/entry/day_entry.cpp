@@ -235,8 +235,8 @@ class DayEntryScreen {
     NewDay newDay;
     if (!EnterGeneral(newDay.day)) return false;
     newDay.details = EnterDetails();
-    WriteAt(15, 38, "Detail", scheme_.normal);
-    WriteAt(21, 38, "Remarks", scheme_.SectionColours());
+    WriteAt(console_, 15, 38, "Detail", scheme_.normal);
+    WriteAt(console_, 21, 38, "Remarks", scheme_.SectionColours());
     RemarksEditor remarks(console_, scheme_);
     newDay.remarks = remarks.EnterRemarks();
     // The whole day goes to the log in one ordered commit, so that an entry
@@ -257,12 +257,6 @@ class DayEntryScreen {
   }
 
  private:
-  void WriteAt(int row, int column, std::string_view text, ColourPair colours) {
-    console_.SetColours(colours);
-    console_.MoveTo(row, column);
-    console_.Write(text);
-  }
-
   static std::string RuleRow(std::string_view heading, int before) {
     return std::string(before, kRule) + std::string(heading) +
            std::string(kScreenColumns - before - heading.size(), kRule);
@@ -272,22 +266,22 @@ class DayEntryScreen {
     console_.SetPrintWindow(4, 25);
     console_.SetColours(scheme_.normal);
     console_.ClearWindow();
-    WriteAt(25, 1, "Esc = Quit   Shift-TAB or Ctl-T = Tab Back", scheme_.status);
+    WriteAt(console_, 25, 1, "Esc = Quit   Shift-TAB or Ctl-T = Tab Back", scheme_.status);
     console_.PadToColumn(kScreenColumns);
     console_.SetPrintWindow(4, 23);
     for (const Caption& caption : kScreenCaptions) {
-      WriteAt(caption.row, caption.column, caption.text, scheme_.normal);
+      WriteAt(console_, caption.row, caption.column, caption.text, scheme_.normal);
     }
-    WriteAt(6, 1, RuleRow("General", 37), scheme_.normal);
-    WriteAt(15, 1, RuleRow("Detail", 37), scheme_.normal);
-    WriteAt(21, 1, RuleRow("Remarks", 37), scheme_.normal);
+    WriteAt(console_, 6, 1, RuleRow("General", 37), scheme_.normal);
+    WriteAt(console_, 15, 1, RuleRow("Detail", 37), scheme_.normal);
+    WriteAt(console_, 21, 1, RuleRow("Remarks", 37), scheme_.normal);
     DrawDetailCaptions();
     lit_ = 0;
   }
 
   void DrawDetailCaptions() {
     for (const Caption& caption : kDetailCaptions) {
-      WriteAt(caption.row, caption.column, caption.text, scheme_.normal);
+      WriteAt(console_, caption.row, caption.column, caption.text, scheme_.normal);
     }
   }
 
@@ -299,7 +293,7 @@ class DayEntryScreen {
       const Caption& caption = kGeneralCaptions[i];
       ColourPair colours = scheme_.normal;
       if (lit & bit) colours = i == kGeneralHeading ? scheme_.SectionColours() : scheme_.highlight;
-      WriteAt(caption.row, caption.column, caption.text, colours);
+      WriteAt(console_, caption.row, caption.column, caption.text, colours);
     }
     lit_ = lit;
   }
@@ -329,7 +323,8 @@ class DayEntryScreen {
 
   // true: go on; false: go back; nullopt: refused, enter the same field again.
   std::optional<bool> EnterGeneralField(const GeneralField& current, DayRecord& day) {
-    if (current.unit) WriteAt(current.row, current.unitColumn, current.unit, scheme_.highlight);
+    if (current.unit)
+      WriteAt(console_, current.row, current.unitColumn, current.unit, scheme_.highlight);
 
     if (current.kind == FieldKind::Time) {
       const TimeFieldResult time = editor_.EditTimeField(current.row, current.column);
@@ -340,7 +335,8 @@ class DayEntryScreen {
     }
 
     if (current.kind == FieldKind::Trend) {
-      WriteAt(current.row, current.promptColumn, std::string{kPlusMinus, ' '}, scheme_.highlight);
+      WriteAt(console_, current.row, current.promptColumn, std::string{kPlusMinus, ' '},
+              scheme_.highlight);
     }
     const TextFieldResult result =
         editor_.EditTextField(current.row, current.column, current.width);
@@ -391,7 +387,7 @@ class DayEntryScreen {
           console_.Beep();
           return std::nullopt;
         }
-        WriteAt(current.row, current.column, std::string(1, mark), scheme_.highlight);
+        WriteAt(console_, current.row, current.column, std::string(1, mark), scheme_.highlight);
         return true;
       }
       case FieldKind::Time:
@@ -402,7 +398,7 @@ class DayEntryScreen {
 
   // Detail lines until Esc in a time field; a line left before its last field is dropped.
   std::vector<DetailRecord> EnterDetails() {
-    WriteAt(15, 38, "Detail", scheme_.SectionColours());
+    WriteAt(console_, 15, 38, "Detail", scheme_.SectionColours());
     std::vector<DetailRecord> lines;
     for (;;) {
       DetailRecord line;
@@ -410,9 +406,9 @@ class DayEntryScreen {
       while (field < kDetailFieldCount) {
         if (field < 0) {
           const Caption& caption = kDetailCaptions[0];
-          WriteAt(caption.row, caption.column, caption.text, scheme_.highlight);
+          WriteAt(console_, caption.row, caption.column, caption.text, scheme_.highlight);
           const TimeFieldResult time = editor_.EditTimeField(16, 7);
-          WriteAt(caption.row, caption.column, caption.text, scheme_.normal);
+          WriteAt(console_, caption.row, caption.column, caption.text, scheme_.normal);
           if (time.outcome == EditOutcome::Escape) return lines;
           if (time.outcome == EditOutcome::BackTab) continue;
           line.time = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
@@ -421,10 +417,10 @@ class DayEntryScreen {
         }
         const DetailField& current = kDetailFields[field];
         const Caption& caption = kDetailCaptions[current.caption];
-        WriteAt(caption.row, caption.column, caption.text, scheme_.highlight);
+        WriteAt(console_, caption.row, caption.column, caption.text, scheme_.highlight);
         const TextFieldResult result =
             editor_.EditTextField(current.row, current.column, current.width);
-        WriteAt(caption.row, caption.column, caption.text, scheme_.normal);
+        WriteAt(console_, caption.row, caption.column, caption.text, scheme_.normal);
         if (result.outcome == EditOutcome::BackTab) {
           --field;
           continue;
@@ -454,7 +450,7 @@ class DayEntryScreen {
     console_.SetPrintWindow(4, 23);
     console_.SetColours(scheme_.normal);
     console_.ClearWindow();
-    WriteAt(12, 35, "MORE Y/N? ", scheme_.highlight);
+    WriteAt(console_, 12, 35, "MORE Y/N? ", scheme_.highlight);
     return Trimmed(console_.ReadLine()) == "Y";
   }
 

@@ -29,26 +29,16 @@ std::vector<std::string> RemarksEditor::EnterRemarks() {
   }
 }
 
-void RemarksEditor::ShowCursor(int column) {
-  console_.SetColours(scheme_.cursor);
-  console_.MoveTo(kRow, column);
-  console_.WriteChar('_');
-}
+void RemarksEditor::ShowCursor(int column) { WriteAt(console_, kRow, column, "_", scheme_.cursor); }
 
 std::string RemarksEditor::NextLine() {
   ++lineNumber_;
-  console_.SetColours(scheme_.highlight);
-  console_.MoveTo(kRow, 1);
-  console_.Write(std::to_string(lineNumber_) + ".");
-  console_.SetColours(scheme_.normal);
-  console_.MoveTo(kRow, kFirstColumn);
-  console_.Write(std::string(kLineLength, '.'));
+  WriteAt(console_, kRow, 1, std::to_string(lineNumber_) + ".", scheme_.highlight);
+  WriteAt(console_, kRow, kFirstColumn, std::string(kLineLength, '.'), scheme_.normal);
 
   std::string text;
   if (!carry_.empty()) {
-    console_.SetColours(scheme_.highlight);
-    console_.MoveTo(kRow, kFirstColumn);
-    console_.Write(carry_);
+    WriteAt(console_, kRow, kFirstColumn, carry_, scheme_.highlight);
     text = std::move(carry_);
     carry_.clear();
   }
@@ -69,16 +59,12 @@ std::string RemarksEditor::NextLine() {
     const KeyCode key = console_.WaitForKey();
     if (key.Is(kBackspace)) {
       if (text.empty()) continue;
-      console_.SetColours(scheme_.normal);
-      console_.MoveTo(kRow, column);
-      console_.WriteChar('.');
+      WriteAt(console_, kRow, column, ".", scheme_.normal);
       text.pop_back();
     } else if (key.Is(kEnter)) {
       return text;
     } else if (key.present && key.ch >= 32 && key.ch <= 125) {
-      console_.SetColours(scheme_.highlight);
-      console_.MoveTo(kRow, column);
-      console_.WriteChar(key.ch);
+      WriteAt(console_, kRow, column, std::string(1, char(key.ch)), scheme_.highlight);
       text += static_cast<char>(key.ch);
     } else {
       console_.Tone(kToneHertz, kToneMilliseconds);

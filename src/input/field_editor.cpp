@@ -13,12 +13,6 @@ namespace lunker {
 
 namespace {
 
-void WriteAt(Console& console, int row, int column, std::string_view text, ColourPair colours) {
-  console.SetColours(colours);
-  console.MoveTo(row, column);
-  console.Write(text);
-}
-
 bool IsDigit(const KeyCode& key) { return key.present && key.ch >= '0' && key.ch <= '9'; }
 
 // While a time is typed, the keypad Left key and the two Left keys the caller

@@ -18,12 +18,6 @@ std::string HourPlaces(int h) {
   return std::to_string(h);
 }
 
-void WriteAt(Console& console, int row, int column, std::string_view text, ColourPair colours) {
-  console.SetColours(colours);
-  console.MoveTo(row, column);
-  console.Write(text);
-}
-
 }  // namespace
 
 TwelveHourTime TimeTo12Hour(std::string_view timeText) {

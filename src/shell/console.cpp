@@ -242,6 +242,12 @@ std::string Console::TextAt(int row, int column, int length) const {
   return text;
 }
 
+void WriteAt(Console& console, int row, int column, std::string_view text, ColourPair colours) {
+  console.SetColours(colours);
+  console.MoveTo(row, column);
+  console.Write(text);
+}
+
 void DrawBox(Console& console, int top, int left, int bottom, int right) {
   auto horizontal = [&](int row, std::uint8_t first, std::uint8_t last) {
     console.MoveTo(row, left);

@@ -128,6 +128,9 @@ class Console {
   std::array<TrapKey, kTrapCount + 1> traps_{};
 };
 
+// Writes text at (row, column) in the given colours, which stay set afterwards.
+void WriteAt(Console& console, int row, int column, std::string_view text, ColourPair colours);
+
 // A double-line frame in the current colours; the inside is left as it was.
 void DrawBox(Console& console, int top, int left, int bottom, int right);
 
