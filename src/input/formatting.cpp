@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/numeric.h"
+#include "store/records.h"
 
 namespace lunker {
 
@@ -88,8 +89,7 @@ std::string FormatPicture(std::string_view picture, double value) {
 std::string FormatBarometer(int hundredths) { return FormatPicture("##.##", hundredths / 100.0); }
 
 std::string DateDisplay(std::string_view date) {
-  std::string text(date.substr(0, 6));
-  text.resize(6, ' ');
+  const std::string text = FitText(date, 6);
   return text.substr(0, 2) + "/" + text.substr(2, 2) + "/" + text.substr(4, 2);
 }
 
