@@ -117,16 +117,18 @@ class Menu {
     console_.WriteBlanks(50);
 
     console_.SetPrintWindow(4, 23);
-    menuChoice_ = 1;
     console_.SetColours(scheme_.status);
     menuRow_ = kMenuFirstRow;
     DrawSelectedItem();
   }
 
+  // The number of the item under the bar, 1 to 5.
+  int menuChoice() const { return (menuRow_ - 8) / 2; }
+
   // The item under menuRow in the colours that are set, then back to normal.
   void DrawSelectedItem() {
     console_.MoveTo(menuRow_, kMenuTextColumn);
-    console_.Write(kItems[(menuRow_ - 8) / 2 - 1]);
+    console_.Write(kItems[menuChoice() - 1]);
     console_.SetColours(scheme_.normal);
   }
 
@@ -136,7 +138,6 @@ class Menu {
     menuRow_ = row;
     console_.SetColours(scheme_.status);
     DrawSelectedItem();
-    menuChoice_ = (menuRow_ - 8) / 2;
   }
 
   // The bar stops on the first and on the last item; it never wraps.
@@ -156,7 +157,7 @@ class Menu {
 
   // False once the exit has run.
   bool RunChoice() {
-    const int choice = menuChoice_;
+    const int choice = menuChoice();
     if (choice >= 2 && choice <= 4 && session_.files.indexCount() == 0) {
       ShowWarning();
       DrawItems();
@@ -190,7 +191,6 @@ class Menu {
   const ColourScheme& scheme_;
   const MenuActions& actions_;
   int menuRow_ = kMenuFirstRow;
-  int menuChoice_ = 1;
 };
 
 }  // namespace
