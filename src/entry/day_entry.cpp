@@ -29,17 +29,6 @@ struct Caption {
   const char* text;
 };
 
-// Every caption of the screen, as drawn for a new day.
-constexpr Caption kScreenCaptions[] = {
-    {5, 20, "Location:"},     {7, 1, "Weather-"},    {7, 30, "Water Condition-"},
-    {7, 60, "Solunar Time-"}, {8, 3, "Air Temp:"},   {8, 33, "Temperature:"},
-    {8, 63, "Major-"},        {9, 3, "Sky:"},        {9, 33, "Level:"},
-    {9, 66, "Hi:"},           {10, 3, "Wind-"},      {10, 33, "Color:"},
-    {10, 66, "Lo:"},          {11, 6, "Direction:"}, {11, 63, "Minor-"},
-    {12, 6, "Velocity:"},     {12, 33, "Moon:"},     {12, 66, "Hi:"},
-    {13, 3, "Barometer:"},    {13, 66, "Lo:"},       {14, 1, "Comment:"},
-};
-
 // The captions of the detail form, drawn again for every new line.
 constexpr Caption kDetailCaptions[] = {
     {16, 1, "Time:"},    {16, 31, "Area:"},    {17, 3, "Species:"}, {17, 31, "Method:"},
@@ -269,7 +258,8 @@ class DayEntryScreen {
     WriteAt(console_, 25, 1, "Esc = Quit   Shift-TAB or Ctl-T = Tab Back", scheme_.status);
     console_.PadToColumn(kScreenColumns);
     console_.SetPrintWindow(4, 23);
-    for (const Caption& caption : kScreenCaptions) {
+    // Every general caption; the section heading is drawn again within its rule.
+    for (const Caption& caption : kGeneralCaptions) {
       WriteAt(console_, caption.row, caption.column, caption.text, scheme_.normal);
     }
     WriteAt(console_, 6, 1, RuleRow("General", 37), scheme_.normal);
