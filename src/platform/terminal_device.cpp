@@ -331,12 +331,12 @@ void TerminalDevice::ReadInput() {
   }
 }
 
-void TerminalDevice::Wait(int timeoutMs, bool readInput) {
+void TerminalDevice::Wait(int timeoutMs) {
   // Sent on with bg: stop at once, as terminal programs do, rather than stop later
   // inside a read that fg cannot wake. fg continues us, and SIGCONT repaints.
-  if (readInput && !Foreground()) raise(SIGTTIN);
+  if (!Foreground()) raise(SIGTTIN);
   pollfd fds[2] = {{gWakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
-  const nfds_t count = readInput && !inputClosed_ ? 2 : 1;
+  const nfds_t count = inputClosed_ ? 1 : 2;
   gWaiting = 1;
   // A signal noted just before we got here must not wait for the next one.
   if (gPendingEnd) ServiceSignals(true);
@@ -371,7 +371,7 @@ std::optional<KeyPress> TerminalDevice::NextKey() {
       timeout = static_cast<int>(
           std::max<long long>(1, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
-    Wait(timeout, true);
+    Wait(timeout);
   }
 }
 
@@ -379,7 +379,7 @@ std::optional<KeyPress> TerminalDevice::PollKey() {
   ServiceSignals(true);
   if (tooSmall_) return std::nullopt;
   if (auto key = decoder_.Next()) return key;
-  if (!inputClosed_) Wait(0, true);
+  if (!inputClosed_) Wait(0);
   ExpireEscape();
   return decoder_.Next();
 }
@@ -390,7 +390,7 @@ void TerminalDevice::Pause(std::chrono::milliseconds length) {
     ServiceSignals(true);
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) return;
-    Wait(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()), true);
+    Wait(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
   }
 }
 

@@ -51,7 +51,7 @@ class TerminalDevice : public Device {
   bool Foreground() const;
   void Write(std::string_view bytes);
   // Waits up to timeout (-1: for ever) for input or a signal; reads what came.
-  void Wait(int timeoutMs, bool readInput);
+  void Wait(int timeoutMs);
   void ReadInput();
   void ExpireEscape();
 
