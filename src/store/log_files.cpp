@@ -33,6 +33,40 @@ void WriteImage(File& file, std::int32_t n, const Image& image) {
   file.WriteAt(static_cast<std::uint64_t>(n - 1) * image.size(), image);
 }
 
+// Whether that many new records still get numbers a 32-bit link can hold.
+bool NumbersLeft(std::int32_t count, std::size_t lines) {
+  return lines <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - count);
+}
+
+// Writes lines as new records from count + 1 on, each linked to the next and
+// the last with link 0, and returns the first number (0 for none). No sync.
+std::int32_t WriteNewDetails(File& file, std::int32_t& count, std::int32_t dayRecord,
+                             const std::vector<DetailRecord>& lines) {
+  const std::int32_t first = lines.empty() ? 0 : count + 1;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    DetailRecord line = lines[k];
+    const std::int32_t n = count + 1;
+    line.dayRecord = dayRecord;
+    line.nextDetail = k + 1 < lines.size() ? n + 1 : 0;
+    WriteImage(file, n, Encode(line));
+    count = n;
+  }
+  return first;
+}
+
+std::int32_t WriteNewRemarks(File& file, std::int32_t& count, std::int32_t dayRecord,
+                             const std::vector<std::string>& lines) {
+  const std::int32_t first = lines.empty() ? 0 : count + 1;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::int32_t n = count + 1;
+    const RemarksRecord line{FitText(lines[k], kRemarksTextLength), dayRecord,
+                             k + 1 < lines.size() ? n + 1 : 0};
+    WriteImage(file, n, Encode(line));
+    count = n;
+  }
+  return first;
+}
+
 void RequireExisting(std::int32_t n, std::int32_t count, const char* what) {
   if (n < 1 || n > count) throw std::out_of_range(std::string(what) + ": no such record");
 }
@@ -162,32 +196,16 @@ LogFiles OpenLogFiles(FileSystem& fs, LocationIndex& index, const std::function<
 
 StoredDay StoreNewDay(LogFiles& files, LocationIndex& index, const NewDay& newDay) {
   if (files.LogFull() || index.Full()) throw std::logic_error("StoreNewDay: the log is full");
-  constexpr auto kMaxRecord = std::numeric_limits<std::int32_t>::max();
-  if (newDay.details.size() > static_cast<std::size_t>(kMaxRecord - files.detailCount_) ||
-      newDay.remarks.size() > static_cast<std::size_t>(kMaxRecord - files.remarksCount_)) {
+  if (!NumbersLeft(files.detailCount_, newDay.details.size()) ||
+      !NumbersLeft(files.remarksCount_, newDay.remarks.size())) {
     throw std::logic_error("StoreNewDay: no record numbers left");
   }
   const std::int32_t d = files.dayCount_ + 1;
 
   // Lines first, so that no link is ever written before the record it names.
   DayRecord day = newDay.day;
-  day.firstDetail = newDay.details.empty() ? 0 : files.detailCount_ + 1;
-  for (std::size_t k = 0; k < newDay.details.size(); ++k) {
-    DetailRecord line = newDay.details[k];
-    std::int32_t n = files.detailCount_ + 1;
-    line.dayRecord = d;
-    line.nextDetail = k + 1 < newDay.details.size() ? n + 1 : 0;
-    WriteImage(*files.detailFile_, n, Encode(line));
-    files.detailCount_ = n;
-  }
-  day.firstRemark = newDay.remarks.empty() ? 0 : files.remarksCount_ + 1;
-  for (std::size_t k = 0; k < newDay.remarks.size(); ++k) {
-    std::int32_t n = files.remarksCount_ + 1;
-    RemarksRecord line{FitText(newDay.remarks[k], kRemarksTextLength), d,
-                       k + 1 < newDay.remarks.size() ? n + 1 : 0};
-    WriteImage(*files.remarksFile_, n, Encode(line));
-    files.remarksCount_ = n;
-  }
+  day.firstDetail = WriteNewDetails(*files.detailFile_, files.detailCount_, d, newDay.details);
+  day.firstRemark = WriteNewRemarks(*files.remarksFile_, files.remarksCount_, d, newDay.remarks);
   if (!newDay.details.empty()) files.detailFile_->Sync();
   if (!newDay.remarks.empty()) files.remarksFile_->Sync();
 
@@ -213,19 +231,11 @@ std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int
   if (lines.empty()) return 0;
   auto last = files.ReadDetail(lastDetail);
   if (!last) throw std::out_of_range("AppendDetailLines: no such last detail line");
-  if (lines.size() >
-      static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - files.detailCount_)) {
+  if (!NumbersLeft(files.detailCount_, lines.size())) {
     throw std::logic_error("AppendDetailLines: no record numbers left");
   }
-  const std::int32_t first = files.detailCount_ + 1;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    DetailRecord line = lines[k];
-    std::int32_t n = files.detailCount_ + 1;
-    line.dayRecord = dayRecord;
-    line.nextDetail = k + 1 < lines.size() ? n + 1 : 0;
-    WriteImage(*files.detailFile_, n, Encode(line));
-    files.detailCount_ = n;
-  }
+  const std::int32_t first =
+      WriteNewDetails(*files.detailFile_, files.detailCount_, dayRecord, lines);
   files.detailFile_->Sync();
   last->nextDetail = first;
   files.WriteDetail(lastDetail, *last);
@@ -237,18 +247,11 @@ std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::in
   if (lines.empty()) return 0;
   auto last = files.ReadRemark(lastRemark);
   if (!last) throw std::out_of_range("AppendRemarksLines: no such last remarks line");
-  if (lines.size() >
-      static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - files.remarksCount_)) {
+  if (!NumbersLeft(files.remarksCount_, lines.size())) {
     throw std::logic_error("AppendRemarksLines: no record numbers left");
   }
-  const std::int32_t first = files.remarksCount_ + 1;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    std::int32_t n = files.remarksCount_ + 1;
-    RemarksRecord line{FitText(lines[k], kRemarksTextLength), dayRecord,
-                       k + 1 < lines.size() ? n + 1 : 0};
-    WriteImage(*files.remarksFile_, n, Encode(line));
-    files.remarksCount_ = n;
-  }
+  const std::int32_t first =
+      WriteNewRemarks(*files.remarksFile_, files.remarksCount_, dayRecord, lines);
   files.remarksFile_->Sync();
   last->nextRemark = first;
   files.WriteRemark(lastRemark, *last);
