@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/key_code.h"
+
 namespace lunker {
 
 namespace {
@@ -13,9 +15,9 @@ constexpr KeyPress kBackspaceKey{8, 14, 0};
 constexpr KeyPress kTabKey{9, 15, 0};
 constexpr KeyPress kShiftTabKey{0, 15, 3};
 
-constexpr std::uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75,
-                       kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
-                       kScanIns = 82, kScanDel = 83;
+// The arrows' scan codes come with KeyCode; these keys no screen tests by name.
+constexpr std::uint8_t kScanHome = 71, kScanPgUp = 73, kScanEnd = 79, kScanPgDn = 81, kScanIns = 82,
+                       kScanDel = 83;
 
 // A longer sequence without its final byte is garbage, not a key still arriving.
 constexpr std::size_t kLongestSequence = 32;
