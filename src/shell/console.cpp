@@ -30,6 +30,10 @@ void Console::MoveTo(int row, int column) {
 
 void Console::MoveToColumn(int column) { column_ = std::clamp(column, 1, kScreenColumns); }
 
+Cell Console::ColouredCell(std::uint8_t ch) const {
+  return Cell{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), blink_};
+}
+
 void Console::ScrollWindow() {
   for (int row = windowTop_; row < windowBottom_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -37,8 +41,7 @@ void Console::ScrollWindow() {
     }
   }
   for (int column = 1; column <= kScreenColumns; ++column) {
-    screen_.at(windowBottom_, column) =
-        Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), blink_};
+    screen_.at(windowBottom_, column) = ColouredCell(' ');
   }
 }
 
@@ -53,8 +56,7 @@ void Console::PutChar(std::uint8_t ch) {
     }
     column_ = 1;
   }
-  screen_.at(row_, column_) =
-      Cell{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), blink_};
+  screen_.at(row_, column_) = ColouredCell(ch);
   ++column_;
 }
 
@@ -92,7 +94,7 @@ void Console::SetPrintWindow(int top, int bottom) {
 }
 
 void Console::ClearWindow() {
-  const Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), blink_};
+  const Cell blank = ColouredCell(' ');
   for (int row = windowTop_; row <= windowBottom_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) screen_.at(row, column) = blank;
   }

@@ -116,6 +116,8 @@ class Console {
   // Runs a trapped key's handler, or returns the press as a KeyCode.
   KeyCode Deliver(const KeyPress& press, bool& trapped);
   void PutChar(std::uint8_t ch);
+  // A cell holding ch in the current colours.
+  Cell ColouredCell(std::uint8_t ch) const;
   void ScrollWindow();
 
   Device& device_;
