@@ -2,12 +2,16 @@
 
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/cp437.h"
 
 namespace lunker {
 
 namespace {
+
+// Plain attributes, cursor hidden, and the whole terminal blank, also any part beyond 80 x 25.
+constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
 
 // The PC palette lists blue before red; ANSI the other way round.
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -141,8 +145,8 @@ std::string Renderer::Render(const ScreenBuffer& cells, const CursorState& curso
   std::string out;
   const bool full = !valid_;
   if (full) {
-    // Blank the whole terminal, also any part beyond 80 x 25, and draw every cell.
-    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    // From a blank terminal every cell is drawn.
+    out += kResetAndClear;
     attributesKnown_ = false;
     cursorShown_ = 0;
     row_ = column_ = 1;
@@ -207,7 +211,7 @@ std::string Renderer::TooSmallNotice(int rows, int columns) {
   row_ = column_ = 0;
   attributesKnown_ = false;
   cursorShown_ = 0;
-  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text;
+  return std::string(kResetAndClear) + text;
 }
 
 }  // namespace lunker
