@@ -1,6 +1,5 @@
 #include "entry/day_entry.h"
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>

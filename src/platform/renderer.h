@@ -3,7 +3,6 @@
 // frame sent and the terminal's cursor and attributes, so each frame costs only
 // the cells that changed. Pure: it never touches a file descriptor.
 
-#include <cstdint>
 #include <string>
 
 #include "shell/device.h"

@@ -4,8 +4,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "store/system_error.h"
-
 namespace lunker {
 
 namespace {
