@@ -15,8 +15,6 @@ struct PartResult {
   std::string digits;  // what was typed: two digits, or fewer when Enter ended it
 };
 
-bool IsDigit(const KeyCode& key) { return key.present && key.ch >= '0' && key.ch <= '9'; }
-
 // One two-digit part at column: ends at the second digit, Enter, Esc, or
 // Backspace with nothing typed. Every other key is ignored.
 PartResult ReadDatePart(Console& console, const ColourScheme& scheme, int column) {
@@ -27,7 +25,7 @@ PartResult ReadDatePart(Console& console, const ColourScheme& scheme, int column
     WriteAt(console, kDateRow, at, "_", scheme.cursor);
     const KeyCode key = console.WaitForKey();
     if (key.Is(kEscape)) return {PartEnd::Escape, {}};
-    if (IsDigit(key)) {
+    if (key.IsDigit()) {
       WriteAt(console, kDateRow, at, std::string(1, char(key.ch)), scheme.highlight);
       digits += static_cast<char>(key.ch);
       if (digits.size() == 2) return {PartEnd::Digits, digits};

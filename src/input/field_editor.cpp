@@ -13,8 +13,6 @@ namespace lunker {
 
 namespace {
 
-bool IsDigit(const KeyCode& key) { return key.present && key.ch >= '0' && key.ch <= '9'; }
-
 // While a time is typed, the keypad Left key and the two Left keys the caller
 // defined as traps 21 and 22 go to LeftArrowHandler; the caller gets them back
 // exactly as it had them, however the edit ends.
@@ -100,7 +98,7 @@ struct TimeEdit {
         Put(column, result.hourText, scheme.highlight);
         return Next::Minutes;
       }
-      if (!IsDigit(key)) continue;
+      if (!key.IsDigit()) continue;
       Put(p, std::string(1, char(key.ch)), scheme.highlight);
       if (!haveFirst) {
         first = key.ch;
@@ -159,7 +157,7 @@ struct TimeEdit {
         p = start;
         continue;
       }
-      if (!IsDigit(key)) continue;
+      if (!key.IsDigit()) continue;
       Put(p, std::string(1, char(key.ch)), scheme.highlight);
       if (!haveFirst) {
         first = key.ch;

@@ -33,6 +33,7 @@ struct KeyCode {
   bool Empty() const { return !present; }
   bool Is(std::uint8_t c) const { return present && ch == c; }
   bool IsScan(std::uint8_t s) const { return present && ch == 0 && scan == s; }
+  bool IsDigit() const { return present && ch >= '0' && ch <= '9'; }
   // Shift-Tab or Ctrl-T: one field back.
   bool IsBackTab() const { return IsScan(kScanShiftTab) || Is(kCtrlT); }
   friend bool operator==(const KeyCode&, const KeyCode&) = default;
