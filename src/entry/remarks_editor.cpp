@@ -63,7 +63,7 @@ std::string RemarksEditor::NextLine() {
       text.pop_back();
     } else if (key.Is(kEnter)) {
       return text;
-    } else if (key.present && key.ch >= 32 && key.ch <= 125) {
+    } else if (key.IsText()) {
       WriteAt(console_, kRow, column, std::string(1, char(key.ch)), scheme_.highlight);
       text += static_cast<char>(key.ch);
     } else {

@@ -230,7 +230,7 @@ TextFieldResult FieldEditor::EditTextField(int row, int column, int width) {
       }
       // Esc, Tab, the Right-arrow code, NUL-led keys, the trapped-key mark and
       // codes above 125 are no text.
-      if (key.ch < 32 || key.ch > 125) continue;
+      if (!key.IsText()) continue;
       result.text += char(key.ch);
       WriteAt(console_, row, p, std::string(1, char(key.ch)), scheme_.highlight);
       ++p;

@@ -196,7 +196,7 @@ std::string Console::ReadLine() {
       }
       continue;
     }
-    if (key.present && key.ch >= 32 && key.ch <= 125) {
+    if (key.IsText()) {
       if (column_ > kScreenColumns) {
         Beep();
         continue;

@@ -34,6 +34,8 @@ struct KeyCode {
   bool Is(std::uint8_t c) const { return present && ch == c; }
   bool IsScan(std::uint8_t s) const { return present && ch == 0 && scan == s; }
   bool IsDigit() const { return present && ch >= '0' && ch <= '9'; }
+  // A character every editor takes as text: 32 to 125.
+  bool IsText() const { return present && ch >= 32 && ch <= 125; }
   // Shift-Tab or Ctrl-T: one field back.
   bool IsBackTab() const { return IsScan(kScanShiftTab) || Is(kCtrlT); }
   friend bool operator==(const KeyCode&, const KeyCode&) = default;
