@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "shell/console.h"
+#include "console/console.h"
 #include "shell/main_menu.h"
-#include "shell/session.h"
+#include "input/session.h"
 #include "shell/startup.h"
 #include "store/file_io.h"
 #include "store/location_index.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/terminal_device.h"
-#include "store/system_error.h"
+#include "base/system_error.h"
 #include "support/scripted_device.h"
 #include "support/vterm_screen.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "store/records.h"
-#include "store/system_error.h"
+#include "base/system_error.h"
 #include "support/screen_fixture.h"
 
 namespace lunker {

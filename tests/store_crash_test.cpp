@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "store/log_files.h"
-#include "store/system_error.h"
+#include "base/system_error.h"
 #include "support/faulty_file_system.h"
 
 namespace lunker {

@@ -15,7 +15,7 @@
 
 #include "store/file_io.h"
 #include "store/log_files.h"
-#include "store/system_error.h"
+#include "base/system_error.h"
 #include "support/temp_dir.h"
 
 namespace lunker {

@@ -11,14 +11,14 @@
 
 #include "entry/day_entry.h"
 #include "platform/terminal_device.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "shell/main_menu.h"
-#include "shell/session.h"
+#include "input/session.h"
 #include "shell/startup.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
-#include "store/system_error.h"
+#include "base/system_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/colour_scheme.h"
-#include "shell/console.h"
+#include "console/colour_scheme.h"
+#include "console/console.h"
 
 namespace lunker {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/key_code.h"
+#include "console/key_code.h"
 #include "store/numeric.h"
 
 namespace lunker {

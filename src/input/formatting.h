@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/colour_scheme.h"
-#include "shell/console.h"
+#include "console/colour_scheme.h"
+#include "console/console.h"
 
 namespace lunker {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/key_code.h"
+#include "console/key_code.h"
 
 namespace lunker {
 

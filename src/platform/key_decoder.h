@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/device.h"
+#include "console/device.h"
 
 namespace lunker {
 

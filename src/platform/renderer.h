@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/device.h"
+#include "console/device.h"
 
 namespace lunker {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "store/system_error.h"
+#include "base/system_error.h"
 
 namespace lunker {
 

@@ -11,7 +11,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
-#include "shell/device.h"
+#include "console/device.h"
 
 namespace lunker {
 

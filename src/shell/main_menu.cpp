@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/key_code.h"
+#include "console/key_code.h"
 #include "store/records.h"
 
 namespace lunker {

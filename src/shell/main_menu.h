@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "shell/session.h"
+#include "input/session.h"
 
 namespace lunker {
 

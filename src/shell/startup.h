@@ -2,8 +2,8 @@
 // The program's start: open the log, learn the display kind, show the first-run
 // welcome and the title, sort the index and draw the permanent heading box.
 
-#include "shell/colour_scheme.h"
-#include "shell/console.h"
+#include "console/colour_scheme.h"
+#include "console/console.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log_files.h"

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/system_error.h"
+#include "base/system_error.h"
 
 namespace lunker {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/terminal_device.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "support/tmux_session.h"
 
 namespace lunker {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/colour_scheme.h"
-#include "shell/console.h"
-#include "shell/session.h"
+#include "console/colour_scheme.h"
+#include "console/console.h"
+#include "input/session.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log_files.h"

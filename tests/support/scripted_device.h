@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/device.h"
+#include "console/device.h"
 
 namespace lunker {
 

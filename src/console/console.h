@@ -10,14 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "shell/colour_scheme.h"
-#include "shell/device.h"
-#include "shell/key_code.h"
+#include "base/input_closed.h"
+#include "console/colour_scheme.h"
+#include "console/device.h"
+#include "console/key_code.h"
 
 namespace lunker {
-
-// Thrown by the key reads when the device says the keyboard is gone for good.
-struct InputClosed {};
 
 class Console {
  public:

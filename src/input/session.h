@@ -2,8 +2,8 @@
 // The state that several screens share for the whole run. main builds it and
 // passes it by reference; nothing of it lives in globals.
 
-#include "shell/colour_scheme.h"
-#include "shell/console.h"
+#include "console/colour_scheme.h"
+#include "console/console.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
 
