@@ -11,13 +11,14 @@
 #include <string>
 
 #include "console/console.h"
-#include "shell/main_menu.h"
 #include "input/session.h"
+#include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
 #include "store/records.h"
+#include "support/recording_printer.h"
 
 namespace lunker {
 namespace {
@@ -70,14 +71,15 @@ void BM_StartToMenu(benchmark::State& state) {
   for (auto _ : state) {
     BenchDevice device;
     Console console(device);
-    LocationIndex index;
+    std::optional<Log> log;
+    RecordingPrinter printer;
     try {
-      StartUpResult started = StartUp(console, fs, index);
-      Session session{console, started.scheme, started.files, index};
+      const ColourScheme scheme = StartUp(console, fs, log);
+      Session session{console, scheme, *log, printer};
       MainMenu(session, MenuActions{});
     } catch (const MenuDrawn&) {
     }
-    benchmark::DoNotOptimize(index.count());
+    benchmark::DoNotOptimize(log->index().count());
   }
   std::filesystem::remove_all(dir);
 }

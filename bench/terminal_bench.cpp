@@ -13,16 +13,17 @@
 #include <thread>
 #include <vector>
 
+#include "console/console.h"
 #include "entry/day_entry.h"
+#include "input/session.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
-#include "console/console.h"
 #include "shell/main_menu.h"
-#include "input/session.h"
 #include "shell/startup.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
+#include "support/recording_printer.h"
 
 namespace lunker {
 namespace {
@@ -65,10 +66,11 @@ std::vector<std::pair<ScreenBuffer, CursorState>> Frames(std::vector<KeyPress> k
   {
     PosixFileSystem fs(pattern);
     Console console(device);
-    LocationIndex index;
+    std::optional<Log> log;
+    RecordingPrinter printer;
     try {
-      StartUpResult started = StartUp(console, fs, index);
-      Session session{console, started.scheme, started.files, index};
+      const ColourScheme scheme = StartUp(console, fs, log);
+      Session session{console, scheme, *log, printer};
       MenuActions actions;
       actions.dayEntry = [&session] { DayEntry(session); };
       MainMenu(session, actions);

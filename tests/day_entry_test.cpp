@@ -138,9 +138,9 @@ std::unique_ptr<ScreenFixture> After(Keys keys) {
   return f;
 }
 
-DayRecord Day(ScreenFixture& f, std::int32_t n) { return f.files->ReadDay(n).value(); }
-DetailRecord Detail(ScreenFixture& f, std::int32_t n) { return f.files->ReadDetail(n).value(); }
-RemarksRecord Remark(ScreenFixture& f, std::int32_t n) { return f.files->ReadRemark(n).value(); }
+DayRecord Day(ScreenFixture& f, std::int32_t n) { return f.log->Day(n).value(); }
+DetailRecord Detail(ScreenFixture& f, std::int32_t n) { return f.log->Detail(n).value(); }
+RemarksRecord Remark(ScreenFixture& f, std::int32_t n) { return f.log->Remark(n).value(); }
 
 bool LogEmpty(const ScreenFixture& f) {
   for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName}) {
@@ -256,9 +256,9 @@ TEST(DayEntry, StoresATypicalDayExactly) {
   EXPECT_EQ(f.FileBytes(kRemarksFileName), remarks);
 
   EXPECT_EQ(f.FileBytes(kIndexFileName), Bytes(Encode(IndexEntry{"LAKE X", "89", "06", 1})));
-  ASSERT_EQ(f.index.count(), 1);
-  EXPECT_EQ(f.index.at(1).key, MakeIndexKey("LAKE X", "89", "06"));
-  EXPECT_EQ(f.index.at(1).dayRecord, 1);
+  ASSERT_EQ(f.log->index().count(), 1);
+  EXPECT_EQ(f.log->index().at(1).key, MakeIndexKey("LAKE X", "89", "06"));
+  EXPECT_EQ(f.log->index().at(1).dayRecord, 1);
   EXPECT_EQ(f.device.beeps, 0);
   EXPECT_TRUE(f.device.tones.empty());
   EXPECT_FALSE(AnyTrapOn(f));
@@ -331,8 +331,8 @@ TEST(DayEntry, DatePartsTypedAsOneDigitAreLedByABlank) {
   FinishDay(g);
   ASSERT_TRUE(RunDayEntry(g));
   EXPECT_EQ(Day(g, 1).date, " 50789");
-  EXPECT_EQ(g.files->ReadIndexEntry(1)->month, "05");
-  EXPECT_EQ(g.files->ReadIndexEntry(1)->year, "89");
+  EXPECT_EQ(g.log->IndexFileEntry(1)->month, "05");
+  EXPECT_EQ(g.log->IndexFileEntry(1)->year, "89");
 }
 
 TEST(DayEntry, BackspaceAtAnEmptyPartGoesBackToAFreshPart) {
@@ -403,7 +403,7 @@ TEST(DayEntry, EmptyLocationIsRefusedAndALongOneIsCutTo25) {
   FinishDay(g);
   ASSERT_TRUE(RunDayEntry(g));
   EXPECT_EQ(Day(g, 1).location, "ABCDEFGHIJKLMNOPQRSTUVWXY");
-  EXPECT_EQ(g.files->ReadIndexEntry(1)->location, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  EXPECT_EQ(g.log->IndexFileEntry(1)->location, "ABCDEFGHIJKLMNOPQRSTUVWXY");
 }
 
 TEST(DayEntry, BarometerOutsideItsRangeIsRefused) {
@@ -581,7 +581,7 @@ TEST(DayEntry, TrappedKeysInTheRemarksSoundTheToneAndTypeNothing) {
   ASSERT_EQ(f.device.tones.size(), refused.size());
   for (const auto& tone : f.device.tones) EXPECT_EQ(tone, std::make_pair(1830, 55));
   EXPECT_EQ(f.device.beeps, 0);
-  EXPECT_EQ(f.files->remarksCount(), 1);
+  EXPECT_EQ(f.log->remarksCount(), 1);
   EXPECT_EQ(Remark(f, 1).text, FitText("ab", 75));
 }
 
@@ -713,7 +713,7 @@ void StorePriorDay(ScreenFixture& f) {
   prior.day.date = "010188";
   prior.details.resize(3);
   prior.remarks = {"a", "b"};
-  StoreNewDay(*f.files, f.index, prior);
+  f.log->StoreNewDay(prior);
 }
 
 TEST(DayEntry, DetailLinesAreChainedAfterTheRecordsAlreadyStored) {
@@ -734,11 +734,11 @@ TEST(DayEntry, DetailLinesAreChainedAfterTheRecordsAlreadyStored) {
   EXPECT_EQ(Detail(f, 4).dayRecord, 2);
   EXPECT_EQ(Detail(f, 5).area, FitText("two", 30));
   EXPECT_EQ(Detail(f, 5).nextDetail, 0);
-  EXPECT_EQ(f.files->detailCount(), 5);
-  EXPECT_EQ(f.files->remarksCount(), 2);
+  EXPECT_EQ(f.log->detailCount(), 5);
+  EXPECT_EQ(f.log->remarksCount(), 2);
   const std::vector<std::uint8_t> after = f.FileBytes(kDetailFileName);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
-  EXPECT_EQ(f.index.count(), 2);
+  EXPECT_EQ(f.log->index().count(), 2);
 }
 
 TEST(DayEntry, EscInTheFirstTimeFieldStoresNoDetail) {
@@ -781,7 +781,7 @@ TEST(DayEntry, GoingBackToTheTimeEndsTheLinesCleanly) {
   f.Press(keys::kEsc);  // ends the lines
   f.Type("END\rN\r");
   ASSERT_TRUE(RunDayEntry(f));
-  EXPECT_EQ(f.files->detailCount(), 1);
+  EXPECT_EQ(f.log->detailCount(), 1);
   EXPECT_EQ(Day(f, 1).firstDetail, 1);
   EXPECT_EQ(Detail(f, 1).area, FitText("kept", 30));
   EXPECT_EQ(Detail(f, 1).time, 700);
@@ -825,7 +825,7 @@ TEST(DayEntry, RemarksEndWithTheWordOrAnEmptyLaterLine) {
     f.Type(c.typed);
     f.Type("N\r");
     ASSERT_TRUE(RunDayEntry(f));
-    EXPECT_EQ(f.files->remarksCount(), static_cast<int>(c.stored.size()));
+    EXPECT_EQ(f.log->remarksCount(), static_cast<int>(c.stored.size()));
     EXPECT_EQ(Day(f, 1).firstRemark, c.stored.empty() ? 0 : 1);
     for (std::size_t k = 0; k < c.stored.size(); ++k) {
       const RemarksRecord r = Remark(f, static_cast<std::int32_t>(k + 1));
@@ -845,8 +845,8 @@ TEST(DayEntry, NothingIsWrittenBeforeTheRemarksEnd) {
   f.Type("a remark\ranother");
   EXPECT_FALSE(RunDayEntry(f));  // the script ends as if the power had failed
   EXPECT_TRUE(LogEmpty(f));
-  EXPECT_EQ(f.index.count(), 0);
-  EXPECT_EQ(f.files->dayCount(), 0);
+  EXPECT_EQ(f.log->index().count(), 0);
+  EXPECT_EQ(f.log->dayCount(), 0);
 }
 
 // Records the writes and syncs that reach the files, in order.
@@ -892,8 +892,8 @@ class RecordingFileSystem : public FileSystem {
 TEST(DayEntry, WritesLinesThenTheDayThenTheIndexEntry) {
   ScreenFixture f;
   RecordingFileSystem recorder(f.dir.str());
-  f.files.reset();
-  f.files.emplace(OpenLogFiles(recorder, f.index));
+  f.log.reset();
+  f.log.emplace(recorder);
   TypeGeneral(f);
   TypeDetailLine(f, "7\r\r\r", "one");
   TypeDetailLine(f, "8\r\r\r", "two");
@@ -918,7 +918,7 @@ TEST(DayEntry, WritesLinesThenTheDayThenTheIndexEntry) {
                           [](const std::string& s) { return s.rfind("write", 0) == 0; }),
             6);
   EXPECT_EQ(f.TextAt(12, 35, 10), "MORE Y/N? ");
-  f.files.reset();
+  f.log.reset();
 }
 
 TEST(DayEntry, OnlyACapitalYStartsAnotherDay) {
@@ -936,7 +936,7 @@ TEST(DayEntry, OnlyACapitalYStartsAnotherDay) {
     g.Type("END\r");
     g.Type(std::string(c.answer) + "\r");
     EXPECT_EQ(RunDayEntry(g), !c.another);
-    EXPECT_EQ(g.files->dayCount(), 1);
+    EXPECT_EQ(g.log->dayCount(), 1);
     if (c.another) {
       EXPECT_EQ(g.TextAt(5, 1, 14), "Date  _ /  /  ");
       EXPECT_EQ(g.TextAt(5, 30, 3), "   ");  // nothing of the first day is left
@@ -962,28 +962,28 @@ TEST(DayEntry, ASecondDayIsStoredAfterTheFirst) {
   f.Press(keys::kEsc);
   f.Type("y\r\rN\r");
   ASSERT_TRUE(RunDayEntry(f));
-  EXPECT_EQ(f.files->dayCount(), 2);
+  EXPECT_EQ(f.log->dayCount(), 2);
   EXPECT_EQ(Day(f, 2).firstDetail, 1);
   EXPECT_EQ(Day(f, 2).firstRemark, 2);
   EXPECT_EQ(Remark(f, 1).nextRemark, 0);
   EXPECT_EQ(Remark(f, 2).dayRecord, 2);
-  ASSERT_EQ(f.index.count(), 2);
+  ASSERT_EQ(f.log->index().count(), 2);
   // Blank sorts before letters: LAKE A before LAKE X.
-  EXPECT_EQ(f.index.at(1).dayRecord, 2);
-  EXPECT_EQ(f.index.at(1).key, MakeIndexKey("LAKE A", "89", "05"));
-  EXPECT_EQ(f.index.at(2).dayRecord, 1);
+  EXPECT_EQ(f.log->index().at(1).dayRecord, 2);
+  EXPECT_EQ(f.log->index().at(1).key, MakeIndexKey("LAKE A", "89", "05"));
+  EXPECT_EQ(f.log->index().at(2).dayRecord, 1);
 }
 
 TEST(DayEntry, AFullLogIsReportedAndNothingAsked) {
   ScreenFixture f;
-  f.files.reset();
+  f.log.reset();
   {
     std::ofstream day(f.dir.path() / kDayFileName, std::ios::binary);
     const std::string record(kDayRecordLength, ' ');
     for (int n = 0; n < 32767; ++n) day << record;
   }
   f.ReopenLog();
-  ASSERT_TRUE(f.files->LogFull());
+  ASSERT_TRUE(f.log->Full());
   const std::size_t before = f.FileBytes(kDayFileName).size();
   f.Type("061589");
   EXPECT_TRUE(RunDayEntry(f));

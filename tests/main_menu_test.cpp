@@ -46,7 +46,7 @@ class MainMenuTest : public ::testing::Test {
     NewDay day;
     day.day.location = "BIG RIVER";
     day.day.date = "051223";
-    StoreNewDay(*f.files, f.index, day);
+    f.log->StoreNewDay(day);
   }
 
   // The choice the bar is on, checking that it is the only one and as wide as its text.
@@ -196,7 +196,7 @@ TEST(MainMenuWarning, ShowsTheMessageAtRow5DuringThePause) {
   ScreenFixture f;
   PauseFrameDevice device;
   Console console(device);
-  Session session{console, f.scheme, *f.files, f.index};
+  Session session{console, f.scheme, *f.log, f.printer};
   device.Type("2");
   device.Add(keys::kEnter);
 

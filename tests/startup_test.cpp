@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "store/records.h"
 #include "base/system_error.h"
+#include "store/records.h"
 #include "support/screen_fixture.h"
 
 namespace lunker {
@@ -21,10 +21,10 @@ using std::chrono::milliseconds;
 // Start-up opens the log itself, so the fixture's own handle on it is closed first.
 class StartUpTest : public ::testing::Test {
  protected:
-  StartUpTest() { f.files.reset(); }
+  StartUpTest() { f.log.reset(); }
 
   bool RunStartUp(FileSystem& fs) {
-    return f.Run([&] { result.emplace(StartUp(f.console, fs, f.index)); });
+    return f.Run([&] { result.emplace(StartUp(f.console, fs, log)); });
   }
   bool RunStartUp() { return RunStartUp(f.fs); }
 
@@ -36,7 +36,8 @@ class StartUpTest : public ::testing::Test {
   }
 
   ScreenFixture f;
-  std::optional<StartUpResult> result;
+  std::optional<ColourScheme> result;
+  std::optional<Log> log;  // the log as start-up opened it
 };
 
 TEST_F(StartUpTest, FirstStartCreatesEmptyLogAndShowsWelcome) {
@@ -52,8 +53,8 @@ TEST_F(StartUpTest, FirstStartCreatesEmptyLogAndShowsWelcome) {
     EXPECT_EQ(std::filesystem::file_size(fresh / name), 0u) << name;
   }
   EXPECT_EQ(f.device.pauses, std::vector<milliseconds>{milliseconds(1500)});
-  EXPECT_EQ(result->files.dayCount(), 0);
-  EXPECT_EQ(f.index.count(), 0);
+  EXPECT_EQ(log->dayCount(), 0);
+  EXPECT_EQ(log->index().count(), 0);
 }
 
 TEST_F(StartUpTest, WelcomeScreenLayout) {
@@ -87,13 +88,13 @@ TEST_F(StartUpTest, StoredDaysShowNoWelcomeAndIndexIsSortedInMemory) {
   ASSERT_TRUE(RunStartUp());
 
   EXPECT_TRUE(f.device.pauses.empty());
-  EXPECT_EQ(result->files.dayCount(), 3);
-  EXPECT_EQ(result->files.indexCount(), 3);
-  ASSERT_EQ(f.index.count(), 3);
-  EXPECT_EQ(f.index.at(1).key, MakeIndexKey("BIG RIVER", "22", "05"));
-  EXPECT_EQ(f.index.at(2).key, MakeIndexKey("BIG RIVER", "23", "07"));
-  EXPECT_EQ(f.index.at(3).key, MakeIndexKey("SMITH LAKE", "23", "11"));
-  EXPECT_EQ(f.index.at(1).dayRecord, 3);
+  EXPECT_EQ(log->dayCount(), 3);
+  EXPECT_EQ(log->indexCount(), 3);
+  ASSERT_EQ(log->index().count(), 3);
+  EXPECT_EQ(log->index().at(1).key, MakeIndexKey("BIG RIVER", "22", "05"));
+  EXPECT_EQ(log->index().at(2).key, MakeIndexKey("BIG RIVER", "23", "07"));
+  EXPECT_EQ(log->index().at(3).key, MakeIndexKey("SMITH LAKE", "23", "11"));
+  EXPECT_EQ(log->index().at(1).dayRecord, 3);
   // The file itself keeps the order in which the days were stored.
   EXPECT_EQ(f.FileBytes(kIndexFileName)[0], 'S');
 }
@@ -126,9 +127,9 @@ TEST_P(TitleScreenTest, TitlePositionsAndSchemeFollowTheDisplay) {
 
   f.Type("x");
   ASSERT_TRUE(RunStartUp());
-  EXPECT_EQ(result->scheme.normal, scheme.normal);
-  EXPECT_EQ(result->scheme.status, scheme.status);
-  EXPECT_EQ(result->scheme.section, scheme.section);
+  EXPECT_EQ(result->normal, scheme.normal);
+  EXPECT_EQ(result->status, scheme.status);
+  EXPECT_EQ(result->section, scheme.section);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, TitleScreenTest,
@@ -145,10 +146,10 @@ TEST_F(StartUpTest, FailingDisplayTestChoosesMonochromeAndGoesOn) {
   Console console(device);
   device.Type("x");
 
-  ASSERT_TRUE(f.Run([&] { result.emplace(StartUp(console, f.fs, f.index)); }));
+  ASSERT_TRUE(f.Run([&] { result.emplace(StartUp(console, f.fs, log)); }));
 
-  EXPECT_EQ(result->scheme.normal, ColourScheme::Monochrome().normal);
-  EXPECT_EQ(result->scheme.section, ColourScheme::Monochrome().section);
+  EXPECT_EQ(result->normal, ColourScheme::Monochrome().normal);
+  EXPECT_EQ(result->section, ColourScheme::Monochrome().section);
   EXPECT_EQ(console.CellAt(2, 31).bg, 0);  // the heading drawn on black
 }
 
@@ -162,7 +163,7 @@ TEST_F(StartUpTest, AnArrowEndsTheTitleAndTheHeadingBoxIsDrawn) {
   EXPECT_EQ(f.TextAt(1, 30, 21), "\xC9" + std::string(19, '\xCD') + "\xBB");
   EXPECT_EQ(f.TextAt(2, 30, 21), "\xBA   LUNKERLEDGER    \xBA");
   EXPECT_EQ(f.TextAt(3, 30, 21), "\xC8" + std::string(19, '\xCD') + "\xBC");
-  const ColourScheme& scheme = result->scheme;
+  const ColourScheme& scheme = *result;
   EXPECT_EQ(f.ColoursAt(1, 30), scheme.normal);
   EXPECT_EQ(f.ColoursAt(2, 30), scheme.normal);
   EXPECT_EQ(f.ColoursAt(2, 31), scheme.SectionColours());

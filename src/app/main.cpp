@@ -9,16 +9,17 @@
 #include <string_view>
 #include <utility>
 
-#include "entry/day_entry.h"
-#include "platform/terminal_device.h"
+#include "base/system_error.h"
 #include "console/console.h"
-#include "shell/main_menu.h"
+#include "entry/day_entry.h"
 #include "input/session.h"
+#include "platform/spool_printer.h"
+#include "platform/terminal_device.h"
+#include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "store/file_io.h"
-#include "store/location_index.h"
+#include "store/log.h"
 #include "store/log_files.h"
-#include "base/system_error.h"
 
 namespace {
 
@@ -68,17 +69,17 @@ int main(int argc, char** argv) {
   std::optional<lunker::TerminalDevice> terminal;
   try {
     lunker::PosixFileSystem fs;
-    lunker::LocationIndex index;
+    lunker::SpoolPrinter printer;
     terminal.emplace();
     lunker::Console console(*terminal);
-    lunker::StartUpResult started = lunker::StartUp(console, fs, index);
-    std::optional<lunker::LogFiles> files(std::move(started.files));
-    lunker::Session session{console, started.scheme, *files, index};
+    std::optional<lunker::Log> log;
+    const lunker::ColourScheme scheme = lunker::StartUp(console, fs, log);
+    lunker::Session session{console, scheme, *log, printer};
 
     lunker::MenuActions actions;
     actions.dayEntry = [&session] { lunker::DayEntry(session); };
     actions.lookUp = [](int) {};  // the look-up is not built yet
-    actions.closeFiles = [&files] { files.reset(); };
+    actions.closeFiles = [&log] { log.reset(); };
     lunker::MainMenu(session, actions);
     terminal->Restore();
     return 0;

@@ -229,7 +229,7 @@ class DayEntryScreen {
     newDay.remarks = remarks.EnterRemarks();
     // The whole day goes to the log in one ordered commit, so that an entry
     // interrupted at any earlier point leaves nothing behind.
-    StoreNewDay(session_.files, session_.index, newDay);
+    session_.log.StoreNewDay(newDay);
     return AskForMore();
   }
 
@@ -456,7 +456,7 @@ void DayEntry(Session& session) {
   DayEntryKeyboard keyboard(session.console, session.scheme);
   DayEntryScreen screen(session);
   for (;;) {
-    if (session.files.LogFull() || session.index.Full()) {
+    if (session.log.Full()) {
       screen.ShowLogFull();
       return;
     }

@@ -2,18 +2,30 @@
 // The state that several screens share for the whole run. main builds it and
 // passes it by reference; nothing of it lives in globals.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "console/colour_scheme.h"
 #include "console/console.h"
-#include "store/location_index.h"
-#include "store/log_files.h"
+#include "console/printer.h"
+#include "store/log.h"
 
 namespace lunker {
+
+// One remarks line of the day on the screen, as the remarks view read it.
+struct RemarkLine {
+  std::string text;  // kRemarksTextLength characters
+  std::int32_t record = 0;
+};
 
 struct Session {
   Console& console;
   ColourScheme scheme;
-  LogFiles& files;
-  LocationIndex& index;
+  Log& log;
+  Printer& printer;
+  // Slot n - 1 holds the n-th remarks line shown; grows as lines are shown.
+  std::vector<RemarkLine> remarkLines{};
 };
 
 }  // namespace lunker

@@ -158,7 +158,7 @@ class Menu {
   // False once the exit has run.
   bool RunChoice() {
     const int choice = menuChoice();
-    if (choice >= 2 && choice <= 4 && session_.files.indexCount() == 0) {
+    if (choice >= 2 && choice <= 4 && session_.log.indexCount() == 0) {
       ShowWarning();
       DrawItems();
       return true;

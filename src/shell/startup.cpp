@@ -68,25 +68,25 @@ void HeadingBox(Console& console, const ColourScheme& scheme) {
   console.SetColours(scheme.normal);
 }
 
-StartUpResult StartUp(Console& console, FileSystem& fs, LocationIndex& index) {
-  // The index starts empty; the counts start at 0 inside OpenLogFiles.
-  index = LocationIndex{};
+ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log) {
+  // The index and the counts start empty with the log.
   console.SetPrintWindow();
-  LogFiles files = OpenLogFiles(fs, index, [&console] { WelcomeScreen(console); });
+  log.emplace(fs);
+  if (log->openedEmpty()) WelcomeScreen(console);
 
   const bool colourDisplay = DisplayShowsColour(console.device());
   const ColourScheme scheme = colourDisplay ? ColourScheme::Colour() : ColourScheme::Monochrome();
 
   TitleScreen(console, scheme);
   // Sorted at every start: the index file keeps the order in which days were stored.
-  index.SortIndex();
+  log->SortIndex();
 
   console.SetPrintWindow();
   console.SetColours(scheme.normal);
   console.ClearWindow();
   console.SetCursor(false, scheme.cursorLine, scheme.cursorLine);
   HeadingBox(console, scheme);
-  return {std::move(files), scheme};
+  return scheme;
 }
 
 }  // namespace lunker

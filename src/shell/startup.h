@@ -2,24 +2,21 @@
 // The program's start: open the log, learn the display kind, show the first-run
 // welcome and the title, sort the index and draw the permanent heading box.
 
+#include <optional>
+
 #include "console/colour_scheme.h"
 #include "console/console.h"
 #include "store/file_io.h"
-#include "store/location_index.h"
-#include "store/log_files.h"
+#include "store/log.h"
 
 namespace lunker {
 
 inline constexpr const char* kProductVersion = "1.5";
 
-struct StartUpResult {
-  LogFiles files;
-  ColourScheme scheme;
-};
-
-// Runs the start-up up to the heading box; the menu arms its own traps next.
+// Runs the start-up up to the heading box, opening the log into log, and
+// returns the colour scheme chosen; the menu arms its own traps next.
 // Failures of the log files are not caught here: SystemError reaches main.
-StartUpResult StartUp(Console& console, FileSystem& fs, LocationIndex& index);
+ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log);
 
 // Shown while the log is opened when no day is stored yet. Uses fixed colours:
 // the scheme is not chosen at that point.

@@ -227,32 +227,44 @@ StoredDay StoreNewDay(LogFiles& files, LocationIndex& index, const NewDay& newDa
 std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastDetail,
                                const std::vector<DetailRecord>& lines) {
   if (lines.empty()) return 0;
-  auto last = files.ReadDetail(lastDetail);
-  if (!last) throw std::out_of_range("AppendDetailLines: no such last detail line");
+  // 0 names no old last line: the caller links the day to the first new one.
+  std::optional<DetailRecord> last;
+  if (lastDetail != 0) {
+    last = files.ReadDetail(lastDetail);
+    if (!last) throw std::out_of_range("AppendDetailLines: no such last detail line");
+  }
   if (!NumbersLeft(files.detailCount_, lines.size())) {
     throw std::logic_error("AppendDetailLines: no record numbers left");
   }
   const std::int32_t first =
       WriteNewDetails(*files.detailFile_, files.detailCount_, dayRecord, lines);
   files.detailFile_->Sync();
-  last->nextDetail = first;
-  files.WriteDetail(lastDetail, *last);
+  if (last) {
+    last->nextDetail = first;
+    files.WriteDetail(lastDetail, *last);
+  }
   return first;
 }
 
 std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastRemark,
                                 const std::vector<std::string>& lines) {
   if (lines.empty()) return 0;
-  auto last = files.ReadRemark(lastRemark);
-  if (!last) throw std::out_of_range("AppendRemarksLines: no such last remarks line");
+  // 0 names no old last line: the caller links the day to the first new one.
+  std::optional<RemarksRecord> last;
+  if (lastRemark != 0) {
+    last = files.ReadRemark(lastRemark);
+    if (!last) throw std::out_of_range("AppendRemarksLines: no such last remarks line");
+  }
   if (!NumbersLeft(files.remarksCount_, lines.size())) {
     throw std::logic_error("AppendRemarksLines: no record numbers left");
   }
   const std::int32_t first =
       WriteNewRemarks(*files.remarksFile_, files.remarksCount_, dayRecord, lines);
   files.remarksFile_->Sync();
-  last->nextRemark = first;
-  files.WriteRemark(lastRemark, *last);
+  if (last) {
+    last->nextRemark = first;
+    files.WriteRemark(lastRemark, *last);
+  }
   return first;
 }
 

@@ -95,7 +95,8 @@ StoredDay StoreNewDay(LogFiles& files, LocationIndex& index, const NewDay& newDa
 // records first (linked in order, the last with link 0), a sync, then the old
 // last record of the chain, lastDetail or lastRemark, rewritten with a link to
 // the first new one, a sync. Returns the first new record number (0 for no lines).
-// Throws std::out_of_range when the old last record does not exist.
+// lastDetail/lastRemark 0 means the day has no line yet: nothing is relinked.
+// Throws std::out_of_range when a named old last record does not exist.
 std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastDetail,
                                const std::vector<DetailRecord>& lines);
 std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastRemark,

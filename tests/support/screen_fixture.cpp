@@ -8,7 +8,7 @@ namespace lunker {
 ScreenFixture::ScreenFixture(bool colour)
     : scheme(colour ? ColourScheme::Colour() : ColourScheme::Monochrome()), fs(dir.str()) {
   device.colour = colour;
-  files.emplace(OpenLogFiles(fs, index));
+  log.emplace(fs);
 }
 
 ColourPair ScreenFixture::ColoursAt(int row, int column) const {
@@ -22,10 +22,10 @@ std::vector<std::uint8_t> ScreenFixture::FileBytes(const std::string& name) cons
 }
 
 void ScreenFixture::ReopenLog() {
-  files.reset();
-  index = LocationIndex{};
-  files.emplace(OpenLogFiles(fs, index));
-  index.SortIndex();
+  session_.reset();
+  log.reset();
+  log.emplace(fs);
+  log->SortIndex();
 }
 
 }  // namespace lunker

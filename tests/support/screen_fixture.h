@@ -14,8 +14,8 @@
 #include "console/console.h"
 #include "input/session.h"
 #include "store/file_io.h"
-#include "store/location_index.h"
-#include "store/log_files.h"
+#include "store/log.h"
+#include "support/recording_printer.h"
 #include "support/scripted_device.h"
 #include "support/temp_dir.h"
 
@@ -41,7 +41,11 @@ class ScreenFixture {
     }
   }
 
-  Session session() { return Session{console, scheme, *files, index}; }
+  // The screens' shared state, kept for the fixture's whole life.
+  Session& session() {
+    if (!session_) session_.emplace(Session{console, scheme, *log, printer});
+    return *session_;
+  }
 
   std::string TextAt(int row, int column, int length) const {
     return console.TextAt(row, column, length);
@@ -61,8 +65,11 @@ class ScreenFixture {
   Console console{device};
   ColourScheme scheme;
   PosixFileSystem fs;
-  LocationIndex index;
-  std::optional<LogFiles> files;
+  RecordingPrinter printer;
+  std::optional<Log> log;
+
+ private:
+  std::optional<Session> session_;
 };
 
 }  // namespace lunker

@@ -1,0 +1,81 @@
+#pragma once
+// The one door through which screens reach the log: the four files and the
+// ordered index behind them. Every write goes through the store's synced
+// commit, so a stop at any moment leaves every stored day readable.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/file_io.h"
+#include "store/location_index.h"
+#include "store/log_files.h"
+#include "store/records.h"
+
+namespace lunker {
+
+class Log {
+ public:
+  // Opens or creates the log in fs's directory and loads the index in file
+  // order; SortIndex puts it in key order (start-up does it after the title).
+  explicit Log(FileSystem& fs);
+
+  // Whether the day file held no day when the log was opened (a new log).
+  bool openedEmpty() const { return openedEmpty_; }
+
+  // Reads; a record number outside its file reads as no record.
+  std::optional<DayRecord> Day(std::int32_t n) { return files_.ReadDay(n); }
+  std::optional<DetailRecord> Detail(std::int32_t n) { return files_.ReadDetail(n); }
+  std::optional<RemarksRecord> Remark(std::int32_t n) { return files_.ReadRemark(n); }
+  // The records of a chain in order with their numbers; a walk ends at a link
+  // outside the file or at a record it has already visited.
+  std::vector<std::pair<std::int32_t, DetailRecord>> DetailChain(std::int32_t first) {
+    return files_.DetailChain(first);
+  }
+  std::vector<std::pair<std::int32_t, RemarksRecord>> RemarksChain(std::int32_t first) {
+    return files_.RemarksChain(first);
+  }
+  bool HoldsDay(std::int32_t d) const { return files_.HoldsDay(d); }
+  // Entry n of the index file, in the order the file keeps.
+  std::optional<IndexEntry> IndexFileEntry(std::int32_t n) { return files_.ReadIndexEntry(n); }
+
+  const LocationIndex& index() const { return index_; }
+  std::int32_t dayCount() const { return files_.dayCount(); }
+  std::int32_t detailCount() const { return files_.detailCount(); }
+  std::int32_t remarksCount() const { return files_.remarksCount(); }
+  std::int32_t indexCount() const { return files_.indexCount(); }
+
+  // No further day can be stored: checked before a day is typed.
+  bool Full() const;
+
+  void SortIndex() { index_.SortIndex(); }
+
+  StoredDay StoreNewDay(const NewDay& newDay);
+
+  // Extend day's chain at its end: new records first, then the link to them.
+  // Return the first new record number (0 when lines is empty).
+  std::int32_t AppendDetailLines(std::int32_t day, const std::vector<DetailRecord>& lines);
+  std::int32_t AppendRemarksLines(std::int32_t day, const std::vector<std::string>& lines);
+
+  // A correction's in-place rewrites of existing records, each synced.
+  void RewriteDay(std::int32_t n, const DayRecord& record) { files_.WriteDay(n, record); }
+  void RewriteDetail(std::int32_t n, const DetailRecord& record) { files_.WriteDetail(n, record); }
+  void RewriteRemark(std::int32_t n, const RemarksRecord& record) { files_.WriteRemark(n, record); }
+
+  // A corrected day's new key: the first index file entry naming day is
+  // rewritten at its own number, the in-memory key changed, and the whole
+  // index sorted again (always, as a correction of the key asks). month must
+  // already carry its leading "0". Returns whether a stored key changed.
+  bool ChangeDayKey(std::int32_t day, std::string_view location, std::string_view year,
+                    std::string_view month);
+
+ private:
+  // Set while files_ is opened, so it comes first.
+  bool openedEmpty_ = false;
+  LocationIndex index_;
+  LogFiles files_;
+};
+
+}  // namespace lunker
