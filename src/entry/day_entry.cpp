@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/trap_scope.h"
 #include "entry/date_field.h"
 #include "entry/remarks_editor.h"
 #include "input/field_editor.h"
@@ -148,37 +149,41 @@ const DetailField kDetailFields[] = {
 constexpr int kDetailFieldCount = static_cast<int>(std::size(kDetailFields));
 
 // Traps 15-25: the cursor keys in the shift states a keyboard reports them in.
-struct TrapDefinition {
-  int number;
-  std::uint8_t shiftState;
-  std::uint8_t scanCode;
+constexpr int kFirstDefinedTrap = 15;
+constexpr TrapKeyDefinition kTrapKeys[] = {
+    {kShiftCursorBlock, kScanLeft},
+    {kShiftCursorBlock, kScanRight},
+    {kShiftCursorBlock | kShiftCapsLock, kScanLeft},
+    {kShiftCursorBlock | kShiftCapsLock, kScanRight},
+    {kShiftCursorBlock, kScanUp},
+    {kShiftCursorBlock, kScanDown},
+    {kShiftCursorBlock | kShiftCapsLock, kScanUp},
+    {kShiftCursorBlock | kShiftCapsLock, kScanDown},
+    {0, kScanLeft},
+    {kShiftBoth, kScanRight},
+    {kShiftCapsLock, kScanLeft},
 };
-constexpr TrapDefinition kTrapDefinitions[] = {
-    {15, 128, kScanLeft}, {16, 128, kScanRight}, {17, 192, kScanLeft}, {18, 192, kScanRight},
-    {19, 128, kScanUp},   {20, 128, kScanDown},  {21, 192, kScanUp},   {22, 192, kScanDown},
-    {23, 0, kScanLeft},   {24, 3, kScanRight},   {25, 64, kScanLeft},
-};
-constexpr int kFirstTrap = 11;
-constexpr int kLastTrap = 25;
+
+std::vector<TrapUse> DayEntryTraps(Console& console) {
+  std::vector<TrapUse> uses;
+  for (int number = kTrapUp; number <= kTrapDown; ++number) {
+    uses.push_back({number, MarkTrappedKey(console)});
+  }
+  for (int k = 0; k < static_cast<int>(std::size(kTrapKeys)); ++k) {
+    uses.push_back({kFirstDefinedTrap + k, MarkTrappedKey(console), true, kTrapKeys[k]});
+  }
+  return uses;
+}
 
 // The cursor keys leave the trapped-key mark while the day entry runs; on
-// every way out they are released and the screen handed back whole.
+// every way out they are given back and the screen handed back whole.
 class DayEntryKeyboard {
  public:
   DayEntryKeyboard(Console& console, const ColourScheme& scheme)
-      : console_(console), scheme_(scheme) {
-    for (const TrapDefinition& trap : kTrapDefinitions) {
-      console_.DefineTrap(trap.number, trap.shiftState, trap.scanCode);
-    }
-    for (int number = kFirstTrap; number <= kLastTrap; ++number) {
-      console_.ArmTrap(number, [&console] { console.currentKey = KeyCode::Char(trappedKeyMark); });
-      console_.TrapOn(number);
-    }
-  }
+      : console_(console), scheme_(scheme), traps_(console, DayEntryTraps(console)) {}
   ~DayEntryKeyboard() {
     console_.SetPrintWindow();
     console_.SetColours(scheme_.normal);
-    for (int number = kFirstTrap; number <= kLastTrap; ++number) console_.TrapOff(number);
   }
   DayEntryKeyboard(const DayEntryKeyboard&) = delete;
   DayEntryKeyboard& operator=(const DayEntryKeyboard&) = delete;
@@ -186,6 +191,7 @@ class DayEntryKeyboard {
  private:
   Console& console_;
   const ColourScheme& scheme_;
+  TrapScope traps_;
 };
 
 std::string UpperCase(std::string text) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/key_code.h"
+#include "console/trap_scope.h"
 #include "store/numeric.h"
 
 namespace lunker {
@@ -18,25 +19,13 @@ namespace {
 // exactly as it had them, however the edit ends.
 class LeftArrowRouting {
  public:
-  explicit LeftArrowRouting(Console& console) : console_(console) {
-    for (std::size_t i = 0; i < kRouted.size(); ++i) {
-      saved_[i] = console_.SaveTrap(kRouted[i]);
-      console_.ArmTrap(kRouted[i], [&console] { LeftArrowHandler(console); });
-      console_.TrapOn(kRouted[i]);
-    }
-  }
-  ~LeftArrowRouting() {
-    for (std::size_t i = 0; i < kRouted.size(); ++i) {
-      console_.RestoreTrap(kRouted[i], std::move(saved_[i]));
-    }
-  }
-  LeftArrowRouting(const LeftArrowRouting&) = delete;
-  LeftArrowRouting& operator=(const LeftArrowRouting&) = delete;
+  explicit LeftArrowRouting(Console& console)
+      : scope_(console, {{kTrapLeft, [&console] { LeftArrowHandler(console); }},
+                         {21, [&console] { LeftArrowHandler(console); }},
+                         {22, [&console] { LeftArrowHandler(console); }}}) {}
 
  private:
-  static constexpr std::array<int, 3> kRouted{12, 21, 22};
-  Console& console_;
-  std::array<Console::TrapKey, 3> saved_;
+  TrapScope scope_;
 };
 
 enum class Next { Restart, Minutes, AmPm, Done };

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/key_code.h"
+#include "console/trap_scope.h"
 #include "store/records.h"
 
 namespace lunker {
@@ -22,8 +26,6 @@ constexpr std::string_view kFooter = "To leave: press 5, then Enter";
 
 // The menu's traps: the keypad's arrows in any shift state (built in), and the
 // separate cursor block's arrows without and with Caps Lock.
-constexpr int kTrapUp = 11;
-constexpr int kTrapDown = 14;
 struct DefinedTrap {
   int number;
   std::uint8_t shiftState;
@@ -63,26 +65,17 @@ class Menu {
 
  private:
   void ArmTraps() {
-    console_.ArmTrap(kTrapUp, [this] { BarUp(); });
-    console_.ArmTrap(kTrapDown, [this] { BarDown(); });
+    std::vector<TrapUse> uses{{kTrapUp, [this] { BarUp(); }}, {kTrapDown, [this] { BarDown(); }}};
     for (const DefinedTrap& trap : kDefinedTraps) {
-      console_.DefineTrap(trap.number, trap.shiftState, trap.scanCode);
-      if (trap.up) {
-        console_.ArmTrap(trap.number, [this] { BarUp(); });
-      } else {
-        console_.ArmTrap(trap.number, [this] { BarDown(); });
-      }
+      Console::TrapHandler handler = trap.up ? Console::TrapHandler([this] { BarUp(); })
+                                             : Console::TrapHandler([this] { BarDown(); });
+      uses.push_back({trap.number, std::move(handler), true,
+                      TrapKeyDefinition{trap.shiftState, trap.scanCode}});
     }
-    console_.TrapOn(kTrapUp);
-    console_.TrapOn(kTrapDown);
-    for (const DefinedTrap& trap : kDefinedTraps) console_.TrapOn(trap.number);
+    traps_.emplace(console_, std::move(uses));
   }
 
-  void DisarmTraps() {
-    console_.TrapOff(kTrapUp);
-    console_.TrapOff(kTrapDown);
-    for (const DefinedTrap& trap : kDefinedTraps) console_.TrapOff(trap.number);
-  }
+  void DisarmTraps() { traps_.reset(); }
 
   void Draw() {
     console_.SetPrintWindow(4, 23);
@@ -191,6 +184,8 @@ class Menu {
   const ColourScheme& scheme_;
   const MenuActions& actions_;
   int menuRow_ = kMenuFirstRow;
+  // The bar's keys, held only while the menu itself waits for a key.
+  std::optional<TrapScope> traps_;
 };
 
 }  // namespace
