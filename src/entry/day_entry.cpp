@@ -7,72 +7,24 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "console/trap_scope.h"
 #include "entry/date_field.h"
 #include "entry/remarks_editor.h"
+#include "input/day_layout.h"
 #include "input/field_editor.h"
 #include "store/numeric.h"
 
 namespace lunker {
 namespace {
 
-constexpr char kRule = '\xC4';       // code 196, the horizontal line
 constexpr char kPlusMinus = '\xF1';  // code 241, the tendency prompt
-constexpr char kUpArrow = '\x18';
-constexpr char kDownArrow = '\x19';
 
 constexpr std::size_t kLocationLength = 25;
 
-struct Caption {
-  int row;
-  int column;
-  const char* text;
-};
-
-// The captions of the detail form, drawn again for every new line.
-constexpr Caption kDetailCaptions[] = {
-    {16, 1, "Time:"},    {16, 31, "Area:"},    {17, 3, "Species:"}, {17, 31, "Method:"},
-    {17, 55, "Tackle:"}, {18, 3, "Quantity:"}, {18, 31, "Depth:"},  {18, 55, "Lure/Bait:"},
-    {19, 3, "Size:"},    {19, 55, "Color:"},   {20, 55, "Size:"},
-};
-
-// Captions of the general section whose colours follow the active field.
-enum GeneralCaption {
-  kLocationCaption,
-  kAirTempCaption,
-  kSkyCaption,
-  kDirectionCaption,
-  kVelocityCaption,
-  kBarometerCaption,
-  kTemperatureCaption,
-  kLevelCaption,
-  kColorCaption,
-  kMoonCaption,
-  kMajorHiCaption,
-  kMajorLoCaption,
-  kMinorHiCaption,
-  kMinorLoCaption,
-  kCommentCaption,
-  kWeatherHeading,
-  kWindHeading,
-  kWaterHeading,
-  kSolunarHeading,
-  kMajorHeading,
-  kMinorHeading,
-  kGeneralHeading,  // the section heading: section colours when lit
-  kGeneralCaptionCount
-};
-
-constexpr Caption kGeneralCaptions[kGeneralCaptionCount] = {
-    {5, 20, "Location:"},     {8, 3, "Air Temp:"},  {9, 3, "Sky:"},
-    {11, 6, "Direction:"},    {12, 6, "Velocity:"}, {13, 3, "Barometer:"},
-    {8, 33, "Temperature:"},  {9, 33, "Level:"},    {10, 33, "Color:"},
-    {12, 33, "Moon:"},        {9, 66, "Hi:"},       {10, 66, "Lo:"},
-    {12, 66, "Hi:"},          {13, 66, "Lo:"},      {14, 1, "Comment:"},
-    {7, 1, "Weather-"},       {10, 3, "Wind-"},     {7, 30, "Water Condition-"},
-    {7, 60, "Solunar Time-"}, {8, 63, "Major-"},    {11, 63, "Minor-"},
-    {6, 38, "General"},
-};
+// The form's general section has its rule on row 6, its detail line on row 16.
+constexpr int kGeneralTop = 6;
+constexpr int kDetailTop = 16;
 
 using CaptionSet = std::uint32_t;
 constexpr CaptionSet Lit(GeneralCaption caption) { return CaptionSet{1} << caption; }
@@ -194,27 +146,6 @@ class DayEntryKeyboard {
   TrapScope traps_;
 };
 
-std::string UpperCase(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-// The rounded value of a number field; nullopt when it does not fit 16 bits.
-std::optional<std::int16_t> NumberValue(const std::string& text, double factor = 1.0) {
-  const Int16Value value = RoundToInt16(NumericValue(text) * factor);
-  if (!value.fits) return std::nullopt;
-  return value.value;
-}
-
 class DayEntryScreen {
  public:
   explicit DayEntryScreen(Session& session)
@@ -251,11 +182,6 @@ class DayEntryScreen {
   }
 
  private:
-  static std::string RuleRow(std::string_view heading, int before) {
-    return std::string(before, kRule) + std::string(heading) +
-           std::string(kScreenColumns - before - heading.size(), kRule);
-  }
-
   void DrawScreen() {
     console_.SetPrintWindow(4, 25);
     console_.SetColours(scheme_.normal);
@@ -265,7 +191,7 @@ class DayEntryScreen {
     console_.SetPrintWindow(4, 23);
     // Every general caption; the section heading is drawn again within its rule.
     for (const Caption& caption : kGeneralCaptions) {
-      WriteAt(console_, caption.row, caption.column, caption.text, scheme_.normal);
+      WriteAt(console_, kGeneralTop + caption.row, caption.column, caption.text, scheme_.normal);
     }
     WriteAt(console_, 6, 1, RuleRow("General", 37), scheme_.normal);
     WriteAt(console_, 15, 1, RuleRow("Detail", 37), scheme_.normal);
@@ -274,11 +200,7 @@ class DayEntryScreen {
     lit_ = 0;
   }
 
-  void DrawDetailCaptions() {
-    for (const Caption& caption : kDetailCaptions) {
-      WriteAt(console_, caption.row, caption.column, caption.text, scheme_.normal);
-    }
-  }
+  void DrawDetailCaptions() { lunker::DrawDetailCaptions(console_, kDetailTop, scheme_.normal); }
 
   // Writes again the captions of the general section whose state changes.
   void Highlight(CaptionSet lit) {
@@ -288,7 +210,7 @@ class DayEntryScreen {
       const Caption& caption = kGeneralCaptions[i];
       ColourPair colours = scheme_.normal;
       if (lit & bit) colours = i == kGeneralHeading ? scheme_.SectionColours() : scheme_.highlight;
-      WriteAt(console_, caption.row, caption.column, caption.text, colours);
+      WriteAt(console_, kGeneralTop + caption.row, caption.column, caption.text, colours);
     }
     lit_ = lit;
   }
@@ -372,12 +294,9 @@ class DayEntryScreen {
         char mark = ' ';
         if (text.empty() || text == " ") {
           day.*current.trend = ' ';
-        } else if (text == "+") {
-          day.*current.trend = '+';
-          mark = kUpArrow;
-        } else if (text == "-") {
-          day.*current.trend = '-';
-          mark = kDownArrow;
+        } else if (text == "+" || text == "-") {
+          day.*current.trend = text[0];
+          mark = TrendMark(text[0]);
         } else {
           console_.Beep();
           return std::nullopt;
@@ -401,9 +320,10 @@ class DayEntryScreen {
       while (field < kDetailFieldCount) {
         if (field < 0) {
           const Caption& caption = kDetailCaptions[0];
-          WriteAt(console_, caption.row, caption.column, caption.text, scheme_.highlight);
+          WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text,
+                  scheme_.highlight);
           const TimeFieldResult time = editor_.EditTimeField(16, 7);
-          WriteAt(console_, caption.row, caption.column, caption.text, scheme_.normal);
+          WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text, scheme_.normal);
           if (time.outcome == EditOutcome::Escape) return lines;
           if (time.outcome == EditOutcome::BackTab) continue;
           line.time = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
@@ -412,10 +332,11 @@ class DayEntryScreen {
         }
         const DetailField& current = kDetailFields[field];
         const Caption& caption = kDetailCaptions[current.caption];
-        WriteAt(console_, caption.row, caption.column, caption.text, scheme_.highlight);
+        WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text,
+                scheme_.highlight);
         const TextFieldResult result =
             editor_.EditTextField(current.row, current.column, current.width);
-        WriteAt(console_, caption.row, caption.column, caption.text, scheme_.normal);
+        WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text, scheme_.normal);
         if (result.outcome == EditOutcome::BackTab) {
           --field;
           continue;

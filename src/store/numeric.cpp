@@ -78,4 +78,10 @@ Int16Value RoundToInt16(double value) {
   return {static_cast<std::int16_t>(rounded), true};
 }
 
+std::optional<std::int16_t> NumberValue(std::string_view text, double factor) {
+  const Int16Value value = RoundToInt16(NumericValue(text) * factor);
+  if (!value.fits) return std::nullopt;
+  return value.value;
+}
+
 }  // namespace lunker

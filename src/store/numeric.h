@@ -4,6 +4,7 @@
 // Whatever follows ends the number; text that does not begin with one is 0.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace lunker {
@@ -17,5 +18,9 @@ struct Int16Value {
 
 // Rounds to the nearest whole number, halves to even.
 Int16Value RoundToInt16(double value);
+
+// The rounded value of typed text times factor, as a 16-bit field holds it;
+// nothing when it does not fit.
+std::optional<std::int16_t> NumberValue(std::string_view text, double factor = 1.0);
 
 }  // namespace lunker

@@ -57,12 +57,6 @@ class Reader {
 
 }  // namespace
 
-std::string FitText(std::string_view text, std::size_t width) {
-  std::string fitted(text.substr(0, std::min(width, text.size())));
-  fitted.resize(width, ' ');
-  return fitted;
-}
-
 DayImage Encode(const DayRecord& r) {
   DayImage image{};
   Writer w(image);

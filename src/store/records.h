@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace lunker {
 
 inline constexpr std::size_t kDayRecordLength = 128;
@@ -104,8 +106,5 @@ IndexKey MakeIndexKey(std::string_view location, std::string_view year, std::str
 IndexKey KeyFromFileEntry(const IndexEntry& entry);
 // The same key straight from an entry's byte image, for loading a large index fast.
 IndexKey KeyFromIndexImage(std::span<const std::uint8_t, kIndexEntryLength> image);
-
-// Text padded on the right with blanks, or cut, to exactly width characters.
-std::string FitText(std::string_view text, std::size_t width);
 
 }  // namespace lunker

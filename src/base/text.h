@@ -1,0 +1,19 @@
+#pragma once
+// Small text helpers that the records, the screens and the report share.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lunker {
+
+// Text padded on the right with blanks, or cut, to exactly width characters.
+std::string FitText(std::string_view text, std::size_t width);
+
+// Letters a to z in capitals; every other byte as it is.
+std::string UpperCase(std::string text);
+
+// Without the blanks at either end.
+std::string Trimmed(std::string_view text);
+
+}  // namespace lunker
