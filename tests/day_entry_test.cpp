@@ -9,116 +9,11 @@
 #include <vector>
 
 #include "store/records.h"
+#include "support/day_typing.h"
 #include "support/screen_fixture.h"
 
 namespace lunker {
 namespace {
-
-// What a user types for one general section, field by field; time fields are
-// raw keys for the time editor.
-struct GeneralInput {
-  std::string date = "061589";
-  std::string location = "lake x";
-  std::string airTemp = "72";
-  std::string sky = "clear";
-  std::string direction = "NW";
-  std::string velocity = "10";
-  std::string barometer = "30.12";
-  std::string baroTrend = "+";
-  std::string waterTemp = "65";
-  std::string waterLevel = "3";
-  std::string levelTrend = "-";
-  std::string waterColor = "green";
-  std::string moon = "FQ";
-  std::string majorHi = "9\r30\r";  // 9:30 AM
-  std::string majorLo = "\r";       // left out
-  std::string minorHi = "0215x\r";  // 2:15 PM
-  std::string minorLo = "\r";
-  std::string comment = "good day";
-};
-
-// The day record those keys give (links filled in by the test).
-DayRecord ExpectedDay() {
-  DayRecord day;
-  day.location = "LAKE X";
-  day.date = "061589";
-  day.airTemp = 72;
-  day.sky = "clear";
-  day.barometer = 3012;
-  day.baroTrend = '+';
-  day.windDirection = "NW";
-  day.windVelocity = "10";
-  day.waterTemp = "65";
-  day.waterLevel = 3;
-  day.levelTrend = '-';
-  day.waterColor = "green";
-  day.majorHi = " 930";
-  day.majorLo = "";
-  day.minorHi = "1415";
-  day.minorLo = "";
-  day.moon = "FQ";
-  day.comment = "good day";
-  return day;
-}
-
-// A text field is accepted by filling it, else by Enter.
-void Field(ScreenFixture& f, const std::string& text, std::size_t width) {
-  f.Type(text);
-  if (text.size() < width) f.Press(keys::kEnter);
-}
-
-// The keys of the general section up to and including the barometer.
-void TypeUpToBarometer(ScreenFixture& f, const GeneralInput& in) {
-  f.Type(in.date);
-  Field(f, in.location, 30);
-  Field(f, in.airTemp, 3);
-  Field(f, in.sky, 15);
-  Field(f, in.direction, 2);
-  Field(f, in.velocity, 2);
-  Field(f, in.barometer, 5);
-}
-
-void TypeAfterBarometer(ScreenFixture& f, const GeneralInput& in) {
-  Field(f, in.baroTrend, 1);
-  Field(f, in.waterTemp, 2);
-  Field(f, in.waterLevel, 5);
-  Field(f, in.levelTrend, 1);
-  Field(f, in.waterColor, 10);
-  Field(f, in.moon, 2);
-  f.Type(in.majorHi);
-  f.Type(in.majorLo);
-  f.Type(in.minorHi);
-  f.Type(in.minorLo);
-  Field(f, in.comment, 25);
-}
-
-void TypeGeneral(ScreenFixture& f, const GeneralInput& in = {}) {
-  TypeUpToBarometer(f, in);
-  TypeAfterBarometer(f, in);
-}
-
-// A detail line: its time keys, then the ten fields after it.
-void TypeDetailLine(ScreenFixture& f, const std::string& time, const std::string& area,
-                    const std::string& quantity = "2", const std::string& depth = "12") {
-  f.Type(time);
-  Field(f, area, 30);
-  Field(f, "bass", 10);
-  Field(f, quantity, 3);
-  Field(f, "14in", 5);
-  Field(f, "casting", 15);
-  Field(f, depth, 3);
-  Field(f, "spin", 15);
-  Field(f, "worm", 15);
-  Field(f, "purple", 15);
-  Field(f, "6in", 5);
-}
-
-// No detail lines, no remarks, and back to the menu.
-void FinishDay(ScreenFixture& f) {
-  f.Press(keys::kEsc);
-  f.Type("END\r");
-  f.Type("N\r");
-}
 
 // True when DayEntry returned, false when the script ran out first.
 bool RunDayEntry(ScreenFixture& f) {
