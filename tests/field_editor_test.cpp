@@ -64,45 +64,54 @@ void RouteLeftAsCorrection(Console& console) {
 
 // ---- EditTextField ----
 
-TEST(EditTextField, FullFieldAcceptsWithoutEnter) {
-  EditorFixture f;
-  f.Type("abc");
-  ASSERT_TRUE(f.RunText(3));
-  EXPECT_EQ(f.text.outcome, EditOutcome::Accepted);
-  EXPECT_EQ(f.text.text, "abc");
-  EXPECT_EQ(f.Field(3), "abc");
-  EXPECT_EQ(f.Colours(3), "hhh");
-  EXPECT_EQ(f.TextAt(kRow, kCol + 3, 1), " ");  // untouched
-}
+// One typed text field: the keys, and what the field shows and returns after them.
+struct TextCase {
+  const char* name;
+  std::string keys;  // "\r" is Enter, "\b" Backspace
+  int width;
+  bool returns;  // false: the field still waits for a key
+  std::string text;
+  std::string cells;
+  std::string colours;
+};
 
-TEST(EditTextField, WaitingShowsTypedTextUnderscoreAndDots) {
-  EditorFixture f;
-  f.Type("ab");
-  EXPECT_FALSE(f.RunText(5));
-  EXPECT_EQ(f.Field(5), "ab_..");
-  EXPECT_EQ(f.Colours(5), "hhcnn");
-}
+class TextFieldTest : public testing::TestWithParam<TextCase> {};
 
-TEST(EditTextField, EnterOnEmptyFieldBlanksIt) {
+TEST_P(TextFieldTest, ShowsAndReturnsWhatWasTyped) {
+  const TextCase& c = GetParam();
   EditorFixture f;
-  f.Press(keys::kEnter);
-  ASSERT_TRUE(f.RunText(4));
-  EXPECT_EQ(f.text.outcome, EditOutcome::Accepted);
-  EXPECT_EQ(f.text.text, "");
-  EXPECT_EQ(f.Field(4), "    ");
-  EXPECT_EQ(f.Colours(4), "hhhh");
-}
-
-TEST(EditTextField, EnterAfterSomeTextBlanksTheRest) {
-  EditorFixture f;
-  f.Type("Bass 2");
-  f.Press(keys::kEnter);
-  ASSERT_TRUE(f.RunText(8));
-  EXPECT_EQ(f.text.text, "Bass 2");
-  EXPECT_EQ(f.Field(8), "Bass 2  ");
-  EXPECT_EQ(f.Colours(8), "hhhhhhhh");
+  for (char ch : c.keys) {
+    if (ch == '\r') {
+      f.Press(keys::kEnter);
+    } else if (ch == '\b') {
+      f.Press(keys::kBackspace);
+    } else {
+      f.Press(keys::Char(static_cast<std::uint8_t>(ch)));
+    }
+  }
+  ASSERT_EQ(f.RunText(c.width), c.returns);
+  if (c.returns) {
+    EXPECT_EQ(f.text.outcome, EditOutcome::Accepted);
+    EXPECT_EQ(f.text.text, c.text);
+  }
+  EXPECT_EQ(f.Field(static_cast<int>(c.cells.size())), c.cells);
+  EXPECT_EQ(f.Colours(static_cast<int>(c.colours.size())), c.colours);
   f.ExpectSentinels();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EditTextField, TextFieldTest,
+    testing::Values(
+        // A full field is accepted without Enter; the cell after it stays untouched.
+        TextCase{"FullFieldAcceptsWithoutEnter", "abc", 3, true, "abc", "abc ", "hhh"},
+        TextCase{"WaitingShowsTypedTextUnderscoreAndDots", "ab", 5, false, "", "ab_..", "hhcnn"},
+        TextCase{"EnterOnEmptyFieldBlanksIt", "\r", 4, true, "", "    ", "hhhh"},
+        TextCase{"EnterAfterSomeTextBlanksTheRest", "Bass 2\r", 8, true, "Bass 2", "Bass 2  ",
+                 "hhhhhhhh"},
+        TextCase{"BackspaceRemovesTheLastCharacter", "ab\b", 4, false, "", "a_..", "hcnn"},
+        TextCase{"BackspaceOnNothingLeftIsIgnored", "ab\b\b\bxyz\r", 4, true, "xyz", "xyz ",
+                 "hhhh"}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(EditTextField, KeysThatAreNoTextAreIgnoredSilently) {
   EditorFixture f;
@@ -120,24 +129,6 @@ TEST(EditTextField, KeysThatAreNoTextAreIgnoredSilently) {
   EXPECT_FALSE(f.RunText(4));
   EXPECT_EQ(f.Field(4), "a}_.");
   EXPECT_EQ(f.device.beeps, 0);
-}
-
-TEST(EditTextField, BackspaceRemovesTheLastCharacter) {
-  EditorFixture f;
-  f.Type("ab");
-  f.Press(keys::kBackspace);
-  EXPECT_FALSE(f.RunText(4));
-  EXPECT_EQ(f.Field(4), "a_..");
-  EXPECT_EQ(f.Colours(4), "hcnn");
-
-  EditorFixture g;
-  g.Type("ab");
-  g.Press(keys::kBackspace, 3);  // the third finds nothing left
-  g.Type("xyz");
-  g.Press(keys::kEnter);
-  ASSERT_TRUE(g.RunText(4));
-  EXPECT_EQ(g.text.text, "xyz");
-  EXPECT_EQ(g.Field(4), "xyz ");
 }
 
 TEST(EditTextField, ShiftTabAndCtrlTGoBackKeepingWhatWasTyped) {

@@ -55,7 +55,7 @@ TEST(StoreLocationIndex, ShortRangesDrawNoPivot) {
   EXPECT_EQ(index.PickPivot(1, 10), 8);  // still the first draw
 }
 
-TEST(StoreLocationIndex, StartUpSortOrdersTiesAsTheOriginal) {
+TEST(StoreLocationIndex, StartUpSortOrdersTiesByItsPivotDraws) {
   LocationIndex equal = IndexOf({{"A", 1}, {"A", 2}, {"A", 3}, {"A", 4}, {"A", 5}});
   equal.SortIndex();
   EXPECT_EQ(Contents(equal),

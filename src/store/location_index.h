@@ -27,7 +27,7 @@ class LocationIndex {
   bool Append(const LocationEntry& entry);
 
   // Puts positions low..high into key order; ties end exactly as the
-  // random-pivot quicksort of the original log leaves them.
+  // random-pivot quicksort leaves them, pivot draws included.
   void SortIndex(int low, int high);
   void SortIndex() { SortIndex(1, count()); }
   int PickPivot(int low, int high);
