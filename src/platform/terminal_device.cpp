@@ -420,11 +420,12 @@ std::optional<KeyPress> TerminalDevice::PollKey() {
 }
 
 void TerminalDevice::Pause(std::chrono::milliseconds length) {
-  // A pause is there to be seen: time under the size notice does not count.
+  // A pause is there to be seen: time under the size notice does not count
+  // (unless the keyboard is gone, and with it anyone to make the window larger).
   std::chrono::steady_clock::duration left = length;
   for (;;) {
     ServiceSignals(true);
-    if (tooSmall_) {
+    if (tooSmall_ && !inputClosed_) {
       Wait(-1);  // until the resize that ends the notice
       continue;
     }
