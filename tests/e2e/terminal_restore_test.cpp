@@ -170,15 +170,20 @@ TEST(TerminalRestore, SmallWindowShowsTheNeededSizeUntilResized) {
   EXPECT_EQ(probe.session.WaitForExit(), 0);
 }
 
-// The probe run from an interactive bash, which has job control: Ctrl-Z
-// really stops it, and bg and fg send it on behind the shell or bring it back.
-class JobControlShell {
+// A tmux pane running one command straight, with no shell of ours around it.
+class Pane {
  public:
-  JobControlShell() : socket_("lunker-jobs-" + std::to_string(getpid())) {
-    Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "jobs", "-x", "80", "-y", "25", "-c",
-          dir_.str(), "env", "PS1=ready$ ", "TERM=screen", "bash", "--norc", "--noprofile", "-i"});
+  explicit Pane(const std::vector<std::string>& command)
+      : socket_("lunker-pane-" + std::to_string(getpid())) {
+    std::vector<std::string> arguments = {"-f",   "/dev/null", "new-session", "-d",         "-s",
+                                          "pane", "-x",        "80",          "-y",         "25",
+                                          "-c",   dir_.str(),  "env",         "TERM=screen"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    Tmux(arguments);
   }
-  ~JobControlShell() { Tmux({"kill-server"}); }
+  ~Pane() { Tmux({"kill-server"}); }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
 
   bool WaitFor(const std::string& text, bool present = true) {
     for (int i = 0; i < 200; ++i) {
@@ -187,16 +192,21 @@ class JobControlShell {
     }
     return false;
   }
-  std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "jobs"}); }
-  void Type(const std::string& text) { Tmux({"send-keys", "-t", "jobs", "-l", text}); }
-  void Press(const std::string& key) { Tmux({"send-keys", "-t", "jobs", key}); }
+  std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "pane"}); }
+  std::string Format(const std::string& format) {
+    std::string text = Tmux({"display-message", "-p", "-t", "pane", format});
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  void Type(const std::string& text) { Tmux({"send-keys", "-t", "pane", "-l", text}); }
+  void Press(const std::string& key) { Tmux({"send-keys", "-t", "pane", key}); }
   void Command(const std::string& line) {
     Type(line);
     Press("Enter");
   }
-  // The shell's one child: the probe.
-  pid_t ProbePid() {
-    const std::string shell = Tmux({"display-message", "-p", "-t", "jobs", "#{pane_pid}"});
+  // The pane's command's one child (in an interactive shell, the job started).
+  pid_t ChildPid() {
+    const std::string shell = Format("#{pane_pid}");
     std::ifstream children("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
                            std::to_string(std::stoi(shell)) + "/children");
     pid_t pid = 0;
@@ -211,6 +221,13 @@ class JobControlShell {
   }
   TempDir dir_;
   std::string socket_;
+};
+
+// The probe run from an interactive bash, which has job control: Ctrl-Z
+// really stops it, and bg and fg send it on behind the shell or bring it back.
+class JobControlShell : public Pane {
+ public:
+  JobControlShell() : Pane({"PS1=ready$ ", "bash", "--norc", "--noprofile", "-i"}) {}
 };
 
 void StartProbe(JobControlShell& shell) {
@@ -246,7 +263,7 @@ TEST(TerminalRestore, BackFromAStopWithKeysTypedAheadRepaintsAndHearsSignals) {
   JobControlShell shell;
   StartProbe(shell);
   ASSERT_FALSE(HasFatalFailure());
-  const pid_t probe = shell.ProbePid();
+  const pid_t probe = shell.ChildPid();
   ASSERT_GT(probe, 0);
   shell.Type("\x1ax");
   ASSERT_TRUE(shell.WaitFor("Stopped"));
@@ -255,6 +272,18 @@ TEST(TerminalRestore, BackFromAStopWithKeysTypedAheadRepaintsAndHearsSignals) {
   EXPECT_TRUE(shell.WaitFor("PROBE READY")) << shell.Screen();
   kill(probe, SIGTERM);
   EXPECT_TRUE(shell.WaitFor("PROBE READY", false)) << shell.Screen();
+}
+
+// The built program as the pane's only process, as `tmux new lunkerledger` starts it.
+TEST(TerminalRestore, TheProgramStartedStraightFromTheTerminalCarriesOnAfterCtrlZ) {
+  Pane pane({LUNKER_BINARY});
+  ASSERT_TRUE(pane.WaitFor("Press any key to Continue...")) << pane.Screen();
+  pane.Press("C-z");
+  usleep(300000);
+  EXPECT_NE(pane.Screen().find("Press any key to Continue..."), std::string::npos) << pane.Screen();
+  EXPECT_EQ(pane.Format("#{alternate_on}"), "1");
+  pane.Type("x");  // read at once: raw mode is back
+  EXPECT_TRUE(pane.WaitFor("1. Add Another Day's Fishin'")) << pane.Screen();
 }
 
 // The built program, ended while it waits at its title screen.
