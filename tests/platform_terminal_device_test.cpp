@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "platform/terminal_device.h"
 #include "base/system_error.h"
+#include "platform/terminal_device.h"
 #include "support/scripted_device.h"
 #include "support/vterm_screen.h"
 
@@ -184,6 +186,48 @@ TEST(TerminalDevice, PauseKeepsKeysQueued) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 80ms);
   EXPECT_EQ(device.PollKey(), keys::Char('a'));
   EXPECT_EQ(device.NextKey(), keys::Char('b'));
+}
+
+TEST(TerminalDevice, PauseDoesNotRunOutUnderTheSizeNotice) {
+  Pty pty;
+  TerminalDevice device(pty.slave(), pty.slave());
+  device.Present(ScreenBuffer{}, {});
+  pty.Resize(20, 70);
+  std::thread later([&pty] {
+    std::this_thread::sleep_for(300ms);
+    pty.Resize(25, 80);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  device.Pause(200ms);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  later.join();
+  // 300 ms under the notice, then the whole pause in view.
+  EXPECT_GE(waited, 480ms);
+  EXPECT_LT(waited, 2000ms);
+}
+
+// Work marked interruptible is cut off by an ending signal at once, and one that
+// came before it is acted on as it begins; the death tests run in a child.
+TEST(TerminalDeviceDeathTest, AnEndingSignalCutsInterruptibleWorkShort) {
+  EXPECT_EXIT(
+      {
+        Pty pty;
+        TerminalDevice device(pty.slave(), pty.slave());
+        InterruptibleWork work(device);
+        raise(SIGTERM);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(128 + SIGTERM), "");
+  EXPECT_EXIT(
+      {
+        Pty pty;
+        TerminalDevice device(pty.slave(), pty.slave());
+        raise(SIGHUP);  // outside such work: held for the next key read
+        std::fprintf(stderr, "held\n");
+        InterruptibleWork work(device);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(128 + SIGHUP), "held");
 }
 
 TEST(TerminalDevice, SmallTerminalShowsANoticeAndHoldsKeys) {

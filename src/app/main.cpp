@@ -3,12 +3,14 @@
 // turns a failure of the system into one line on standard error.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "base/input_closed.h"
 #include "base/system_error.h"
 #include "console/console.h"
 #include "entry/day_entry.h"
@@ -61,10 +63,29 @@ int HandleArguments(int argc, char** argv) {
   return 2;
 }
 
+// The one way a failure of the system ends the program, called from main's only
+// catch: the terminal back first, so that the line is seen on the shell's
+// screen, then "lunkerledger: <file>: <reason>" and status 1. Anything else
+// thrown is a programmer's error and goes on to std::terminate.
+int EndOnFailure(std::optional<lunker::TerminalDevice>& terminal) {
+  if (terminal) terminal->Restore();
+  try {
+    throw;
+  } catch (const lunker::SystemError& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+  } catch (const lunker::InputClosed&) {
+    std::fprintf(stderr, "%s: standard input: the keyboard was closed\n", kProgram);
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) return HandleArguments(argc, argv);
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG and ends
+  // the program through EndOnFailure instead of killing it on the alternate screen.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   std::optional<lunker::TerminalDevice> terminal;
   try {
@@ -83,13 +104,7 @@ int main(int argc, char** argv) {
     lunker::MainMenu(session, actions);
     terminal->Restore();
     return 0;
-  } catch (const lunker::SystemError& error) {
-    if (terminal) terminal->Restore();
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-    return 1;
-  } catch (const lunker::InputClosed&) {
-    if (terminal) terminal->Restore();
-    std::fprintf(stderr, "%s: standard input: the keyboard was closed\n", kProgram);
-    return 1;
+  } catch (...) {
+    return EndOnFailure(terminal);
   }
 }

@@ -68,6 +68,23 @@ class Device {
   virtual void Pause(std::chrono::milliseconds length) = 0;
   // The display test: can this display show colour?
   virtual bool ColourDisplay() = 0;
+  // Between these, a signal that ends the program ends it at once rather than
+  // at the next key read: the work in between keeps nothing that a cut could spoil.
+  virtual void BeginInterruptible() {}
+  virtual void EndInterruptible() {}
+};
+
+// Marks a stretch of long work that writes nothing, such as sorting the index
+// in memory, as one that Ctrl-C or a closed terminal may cut off.
+class InterruptibleWork {
+ public:
+  explicit InterruptibleWork(Device& device) : device_(device) { device_.BeginInterruptible(); }
+  ~InterruptibleWork() { device_.EndInterruptible(); }
+  InterruptibleWork(const InterruptibleWork&) = delete;
+  InterruptibleWork& operator=(const InterruptibleWork&) = delete;
+
+ private:
+  Device& device_;
 };
 
 }  // namespace lunker

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "base/system_error.h"
@@ -21,7 +22,9 @@ namespace {
 // What the signal handlers need, prepared before they are installed, so that
 // they only call async-signal-safe functions on plain data.
 volatile sig_atomic_t gActive = 0;
-volatile sig_atomic_t gWaiting = 0;  // blocked for input: safe to end at once
+volatile sig_atomic_t gShown = 0;          // raw mode and the alternate screen are on
+volatile sig_atomic_t gWaiting = 0;        // blocked for input: safe to end at once
+volatile sig_atomic_t gInterruptible = 0;  // work that keeps nothing: safe to end at once
 volatile sig_atomic_t gPendingEnd = 0;
 volatile sig_atomic_t gPendingStop = 0;
 volatile sig_atomic_t gResized = 0;
@@ -39,6 +42,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr int kAllSignals[] = {SIGTERM, SIGHUP, SIGINT,  SIGSEGV, SIGABRT,
                                SIGBUS,  SIGFPE, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction gPrevious[NSIG];
+std::terminate_handler gPreviousTerminate = nullptr;
 
 void WriteRaw(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -50,15 +54,30 @@ void WriteRaw(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-void RestoreNow() {
-  if (!gActive) return;
+// At the end TCSAFLUSH, so that keys typed ahead do not spill into the shell;
+// before a stop TCSADRAIN, so that they are still there when the program is back.
+void RestoreNow(int when = TCSAFLUSH) {
+  if (!gActive || !gShown) return;
+  gShown = 0;
   WriteRaw(gOut, gRestore, gRestoreLength);
-  tcsetattr(gIn, TCSAFLUSH, &gOriginal);
+  tcsetattr(gIn, when, &gOriginal);
 }
 
 void EnterNow() {
-  tcsetattr(gIn, TCSAFLUSH, &gRaw);
+  tcsetattr(gIn, TCSADRAIN, &gRaw);
   WriteRaw(gOut, gEnter, gEnterLength);
+  gShown = 1;
+}
+
+// Not our controlling terminal at all (-1): nobody else draws on it.
+bool ForegroundNow() {
+  const pid_t group = tcgetpgrp(gIn);
+  return group < 0 || group == getpgrp();
+}
+
+[[noreturn]] void EndNow(int signal) {
+  RestoreNow();
+  _exit(128 + signal);
 }
 
 void Wake() {
@@ -69,14 +88,12 @@ void Wake() {
 }
 
 void OnEnd(int signal) {
-  if (gWaiting || gPendingEnd) {
-    RestoreNow();
-    _exit(128 + signal);
-  }
+  if (gWaiting || gInterruptible || gPendingEnd) EndNow(signal);
   gPendingEnd = signal;
   Wake();
 }
 
+// The terminal first, so that whatever reports the crash is seen on the shell's screen.
 void OnCrash(int signal) {
   RestoreNow();
   gActive = 0;
@@ -86,8 +103,15 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
-void StopNow() {
+[[noreturn]] void OnTerminate() {
   RestoreNow();
+  // The default handler names the exception, on the main screen now, and aborts.
+  if (gPreviousTerminate != nullptr) gPreviousTerminate();
+  std::abort();
+}
+
+void StopNow() {
+  RestoreNow(TCSADRAIN);
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -98,9 +122,15 @@ void StopNow() {
   sigaddset(&unblock, SIGTSTP);
   sigset_t before;
   sigprocmask(SIG_UNBLOCK, &unblock, &before);
-  raise(SIGTSTP);  // stops here until continued; SIGCONT re-enters raw mode
+  raise(SIGTSTP);  // stops here until continued
   sigprocmask(SIG_SETMASK, &before, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
+  // Running again: continued, or never stopped because no job-control shell is
+  // there to continue us (the kernel drops the stop). Either way the terminal is
+  // ours again, unless bg sent us on behind the shell.
+  if (gActive && !gShown && ForegroundNow()) EnterNow();
+  gContinued = 1;
+  Wake();
 }
 
 void OnStop(int) {
@@ -114,7 +144,7 @@ void OnStop(int) {
 
 void OnContinue(int) {
   const int saved = errno;
-  if (gActive && tcgetpgrp(gIn) == getpgrp()) EnterNow();
+  if (gActive && !gShown && ForegroundNow()) EnterNow();
   gContinued = 1;
   Wake();
   errno = saved;
@@ -195,6 +225,7 @@ TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(o
   gWakeRead = wake[0];
   gWakeWrite = wake[1];
   gWaiting = 0;
+  gInterruptible = 0;
   gPendingEnd = 0;
   gPendingStop = 0;
   gResized = 0;
@@ -207,6 +238,7 @@ TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(o
     throw SystemError("terminal", error, "switch to raw mode");
   }
   gActive = 1;
+  gShown = 1;
   static bool atExitRegistered = false;
   if (!atExitRegistered) {
     std::atexit(RestoreAtExit);
@@ -217,6 +249,7 @@ TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(o
   Install(SIGTSTP, OnStop);
   Install(SIGCONT, OnContinue);
   Install(SIGWINCH, OnResize);
+  gPreviousTerminate = std::set_terminate(OnTerminate);
 
   Write(std::string_view(gEnter, gEnterLength));
   UpdateSize();
@@ -230,6 +263,7 @@ void TerminalDevice::Restore() {
   RestoreNow();
   gActive = 0;
   for (int signal : kAllSignals) sigaction(signal, &gPrevious[signal], nullptr);
+  std::set_terminate(gPreviousTerminate);
   close(gWakeRead);
   close(gWakeWrite);
   gWakeRead = gWakeWrite = -1;
@@ -254,11 +288,7 @@ void TerminalDevice::Write(std::string_view bytes) {
   }
 }
 
-bool TerminalDevice::Foreground() const {
-  // Not our controlling terminal at all (-1): nobody else draws on it.
-  const pid_t group = tcgetpgrp(out_);
-  return group < 0 || group == getpgrp();
-}
+bool TerminalDevice::Foreground() const { return ForegroundNow(); }
 
 void TerminalDevice::UpdateSize() {
   // Continued with bg: the shell owns the screen; repaint in full once back in front.
@@ -294,10 +324,7 @@ void TerminalDevice::ServiceSignals(bool mayEnd) {
   char drain[64];
   while (read(gWakeRead, drain, sizeof drain) > 0) {
   }
-  if (mayEnd && gPendingEnd) {
-    RestoreNow();
-    _exit(128 + gPendingEnd);
-  }
+  if (mayEnd && gPendingEnd) EndNow(gPendingEnd);
   if (mayEnd && gPendingStop) {
     gPendingStop = 0;
     StopNow();
@@ -321,6 +348,14 @@ void TerminalDevice::Present(const ScreenBuffer& cells, const CursorState& curso
 }
 
 void TerminalDevice::ReadInput() {
+  // What poll reported may be gone: a stop in between gave the terminal to the
+  // shell, which may have read it. A blocking read would then wait for a key
+  // before the repaint and any signal were seen to.
+  pollfd fd{in_, POLLIN, 0};
+  if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) {
+    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) inputClosed_ = true;
+    return;
+  }
   char buffer[512];
   ssize_t n = read(in_, buffer, sizeof buffer);
   if (n > 0) {
@@ -385,14 +420,28 @@ std::optional<KeyPress> TerminalDevice::PollKey() {
 }
 
 void TerminalDevice::Pause(std::chrono::milliseconds length) {
-  const auto deadline = std::chrono::steady_clock::now() + length;
+  // A pause is there to be seen: time under the size notice does not count
+  // (unless the keyboard is gone, and with it anyone to make the window larger).
+  std::chrono::steady_clock::duration left = length;
   for (;;) {
     ServiceSignals(true);
-    const auto left = deadline - std::chrono::steady_clock::now();
+    if (tooSmall_ && !inputClosed_) {
+      Wait(-1);  // until the resize that ends the notice
+      continue;
+    }
     if (left <= std::chrono::steady_clock::duration::zero()) return;
+    const auto start = std::chrono::steady_clock::now();
     Wait(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    left -= std::chrono::steady_clock::now() - start;
   }
 }
+
+void TerminalDevice::BeginInterruptible() {
+  gInterruptible = 1;
+  if (gPendingEnd) EndNow(gPendingEnd);
+}
+
+void TerminalDevice::EndInterruptible() { gInterruptible = 0; }
 
 void TerminalDevice::Beep() { Write("\a"); }
 

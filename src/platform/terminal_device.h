@@ -1,7 +1,8 @@
 #pragma once
 // The real device: the terminal the program runs in. It keeps the terminal in
 // raw mode on the alternate screen for the whole run and gives it back exactly
-// as it found it on every way out, signals and crashes included.
+// as it found it on every way out, signals, crashes and uncaught exceptions
+// included, before anything reports them.
 
 #include <termios.h>
 
@@ -9,9 +10,9 @@
 #include <optional>
 #include <string_view>
 
+#include "console/device.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
-#include "console/device.h"
 
 namespace lunker {
 
@@ -31,6 +32,8 @@ class TerminalDevice : public Device {
   void Tone(int hertz, int milliseconds) override;
   void Pause(std::chrono::milliseconds length) override;
   bool ColourDisplay() override;
+  void BeginInterruptible() override;
+  void EndInterruptible() override;
 
   // Main screen back, cursor shown, attributes reset, the original terminal
   // settings; the signal handlers are removed. Safe to call more than once.
@@ -41,8 +44,8 @@ class TerminalDevice : public Device {
 
  private:
   // Acts on what the signal handlers noted: a resize, a continue, a deferred
-  // stop or end. Ending and stopping wait for a key read, so that no write to
-  // the log is cut in half.
+  // stop or end. Both wait for a key read or a pause (an end also acts inside
+  // an interruptible stretch), so that no write to the log is cut in half.
   void ServiceSignals(bool mayEnd);
   void UpdateSize();
   void Redraw();

@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "console/device.h"
+
 namespace lunker {
 
 namespace {
@@ -79,7 +81,11 @@ ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log) 
 
   TitleScreen(console, scheme);
   // Sorted at every start: the index file keeps the order in which days were stored.
-  log->SortIndex();
+  // Only memory changes, so Ctrl-C need not wait for a large index to be sorted.
+  {
+    InterruptibleWork sorting(console.device());
+    log->SortIndex();
+  }
 
   console.SetPrintWindow();
   console.SetColours(scheme.normal);

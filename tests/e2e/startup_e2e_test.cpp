@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,29 @@ TEST(StartUpEndToEnd, NewUserGetsEmptyLogWelcomeTitleThenMenuAndLeavesWith5) {
   for (const char* name : kLogFiles) EXPECT_EQ(std::filesystem::file_size(dir.path() / name), 0u);
 }
 
+// A first start in a small terminal: the welcome's pause waits for the resize
+// that lets it be seen.
+TEST(StartUpEndToEnd, WelcomeIsShownForItsPauseOnceTheTerminalIsLargeEnough) {
+  TempDir dir;
+  TmuxSession::Options options = In(dir.path());
+  options.columns = 70;
+  options.rows = 20;
+  TmuxSession terminal(options);
+  ASSERT_TRUE(terminal.WaitForText("at least 80 x 25")) << terminal.Screen();
+  std::this_thread::sleep_for(2000ms);  // longer than the welcome's pause
+  terminal.Resize(80, 25);
+
+  ASSERT_TRUE(terminal.WaitForText("W  E  L  C  O  M  E")) << terminal.Screen();
+  const auto shown = std::chrono::steady_clock::now();
+  ASSERT_TRUE(terminal.WaitForText("Press any key to Continue...")) << terminal.Screen();
+  EXPECT_GE(std::chrono::steady_clock::now() - shown, 1000ms);
+  terminal.Type("x");
+  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
+  terminal.Type("5");
+  terminal.Press("Enter");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
 TEST(StartUpEndToEnd, StoredDaysShowNoWelcome) {
   TempDir dir;
   DayRecord day;
@@ -170,6 +194,44 @@ TEST(StartUpEndToEnd, UnwritableDirectoryNamesTheFile) {
   EXPECT_NE(error[0].find("Permission denied"), std::string::npos) << error[0];
   ExpectTerminalGivenBack(terminal);
   EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+}
+
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A write past the file-size limit is a failed write like any other. The
+// fixture's day file holds four 128-byte days: exactly one 512-byte block, the
+// unit of sh's ulimit -f, so a fifth day cannot take even one byte of it.
+TEST(StartUpEndToEnd, FileSizeLimitEndsTheProgramWithTheFileNamed) {
+  TempDir dir;
+  dir.CopyFrom(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log");
+  ASSERT_EQ(std::filesystem::file_size(dir.path() / kDayFileName), 4 * kDayRecordLength);
+  TmuxSession terminal({"sh", "-c", "ulimit -f 1 && exec \"$0\"", LUNKER_BINARY}, In(dir.path()));
+  ASSERT_TRUE(terminal.WaitForText("Press any key to Continue...")) << terminal.Screen();
+  terminal.Type("x");
+  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
+  terminal.Type("1");
+  terminal.Press("Enter");
+  ASSERT_TRUE(terminal.WaitForText("Esc = Quit")) << terminal.Screen();
+  terminal.Type("070190pond");
+  for (int i = 0; i < 17; ++i) terminal.Press("Enter");  // the other general fields left empty
+  ASSERT_TRUE(terminal.WaitForText("Time: _.:..")) << terminal.Screen();
+  terminal.Press("Escape");  // no catch lines
+  ASSERT_TRUE(terminal.WaitForText("1.  _....")) << terminal.Screen();
+  terminal.Type("END");  // no remarks: the day record is the first write
+  terminal.Press("Enter");
+
+  EXPECT_EQ(terminal.WaitForExit(), 1);
+  EXPECT_EQ(LinesLeftBehind(terminal),
+            std::vector<std::string>{"lunkerledger: LUNKLDG.HDR: cannot write: File too large"});
+  ExpectTerminalGivenBack(terminal);
+  for (const char* name : kLogFiles) {
+    EXPECT_EQ(FileBytes(dir.path() / name),
+              FileBytes(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log" / name))
+        << name;
+  }
 }
 
 // The command line without a terminal: standard input is /dev/null.

@@ -7,13 +7,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/terminal_device.h"
 #include "console/console.h"
+#include "platform/terminal_device.h"
 #include "support/tmux_session.h"
 
 namespace lunker {
@@ -34,6 +37,7 @@ int ProbeMain() {
     auto key = device.NextKey();
     if (!key || key->ch == 'q') return 0;
     if (key->ch == '!') abort();
+    if (key->ch == '?') throw std::runtime_error("the probe's uncaught exception");
   }
 }
 
@@ -69,60 +73,88 @@ class Probe {
  public:
   Probe()
       : session({std::filesystem::read_symlink("/proc/self/exe").string()},
-                {dir.path(), {std::string(kProbeVariable) + "=1", "TERM=screen"}}) {}
+                {dir.path(), {std::string(kProbeVariable) + "=1", "TERM=screen"}, 80, kRows}) {}
+  // Tall enough that a sanitizer's crash report leaves the shell's line above it in view.
+  static constexpr int kRows = 50;
   TempDir dir;
   TmuxSession session;
 };
 
-class EndedBySignal : public testing::TestWithParam<int> {};
+// How a run ends: a signal sent to it, or a key typed.
+struct Ending {
+  const char* name;
+  int signal = 0;                // sent with kill
+  const char* key = nullptr;     // else a key by its tmux name
+  int status;                    // as the shell reports it
+  const char* report = nullptr;  // printed on the shell's screen after the restore
+};
 
-TEST_P(EndedBySignal, RestoresTheTerminalAndExitsWith128PlusSignal) {
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kSegvStatus = 1;
+constexpr char kSegvReport[] = "AddressSanitizer: SEGV";
+#else
+constexpr int kSegvStatus = 128 + SIGSEGV;
+constexpr char kSegvReport[] = "Segmentation fault";
+#endif
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class EndedBy : public testing::TestWithParam<Ending> {};
+
+TEST_P(EndedBy, RestoresTheTerminalBeforeAnythingReportsIt) {
+  const Ending& ending = GetParam();
   Probe probe;
   ASSERT_TRUE(probe.session.WaitForText("PROBE READY"));
   EXPECT_EQ(probe.session.Screen().find(TmuxSession::kShellBefore), std::string::npos);
-  probe.session.Signal(GetParam());
-  EXPECT_EQ(probe.session.WaitForExit(), 128 + GetParam());
+  if (ending.key != nullptr) {
+    probe.session.Press(ending.key);
+  } else {
+    probe.session.Signal(ending.signal);
+  }
+  EXPECT_EQ(probe.session.WaitForExit(), ending.status);
   ExpectTerminalGivenBack(probe.session);
+  // Seen at all means written after the main screen came back: what is written
+  // on the alternate screen goes with it.
+  if (ending.report != nullptr) {
+    EXPECT_NE(probe.session.Screen().find(ending.report), std::string::npos)
+        << probe.session.Screen();
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(sigabbrev_np(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndedBy,
+    testing::Values(Ending{"Term", SIGTERM, nullptr, 128 + SIGTERM},
+                    Ending{"Hup", SIGHUP, nullptr, 128 + SIGHUP},
+                    Ending{"Int", SIGINT, nullptr, 128 + SIGINT},
+                    Ending{"CtrlC", 0, "C-c", 128 + SIGINT}, Ending{"NormalEnd", 0, "q", 0},
+                    Ending{"Abort", 0, "!", 128 + SIGABRT, "Aborted"},
+                    Ending{"Segv", SIGSEGV, nullptr, kSegvStatus, kSegvReport},
+                    Ending{"UncaughtException", 0, "?", 128 + SIGABRT,
+                           "terminate called after throwing an instance of 'std::runtime_error'"}),
+    [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
-TEST(TerminalRestore, CtrlCFromTheKeyboard) {
+// Started straight from the terminal (tmux new, ssh host cmd) no shell can
+// continue a stopped program, and the kernel drops the stop: the program takes
+// the terminal back at once, as after fg.
+TEST(TerminalRestore, CtrlZWithNoJobControlShellTakesTheTerminalBack) {
   Probe probe;
   ASSERT_TRUE(probe.session.WaitForText("PROBE READY"));
-  probe.session.Press("C-c");
-  EXPECT_EQ(probe.session.WaitForExit(), 128 + SIGINT);
-  ExpectTerminalGivenBack(probe.session);
-}
-
-TEST(TerminalRestore, NormalEnd) {
-  Probe probe;
-  ASSERT_TRUE(probe.session.WaitForText("PROBE READY"));
+  probe.session.Press("C-z");
+  usleep(300000);
+  EXPECT_NE(probe.session.Screen().find("PROBE READY"), std::string::npos)
+      << probe.session.Screen();
+  EXPECT_EQ(probe.session.PaneFormat("#{alternate_on}"), "1");
+  // Raw mode is back: a single key without Enter ends it.
   probe.session.Type("q");
   EXPECT_EQ(probe.session.WaitForExit(), 0);
   ExpectTerminalGivenBack(probe.session);
 }
 
-TEST(TerminalRestore, Crash) {
+// A paste holding Ctrl-Z: the keys after it are kept, not flushed with the stop.
+TEST(TerminalRestore, KeysTypedAfterCtrlZAreStillRead) {
   Probe probe;
   ASSERT_TRUE(probe.session.WaitForText("PROBE READY"));
-  probe.session.Type("!");
-  EXPECT_NE(probe.session.WaitForExit(), 0);
-  ExpectTerminalGivenBack(probe.session);
-}
-
-TEST(TerminalRestore, StopGivesTheShellItsScreenAndContinueRepaints) {
-  Probe probe;
-  ASSERT_TRUE(probe.session.WaitForText("PROBE READY"));
-  probe.session.Signal(SIGTSTP);
-  EXPECT_TRUE(probe.session.WaitForText(TmuxSession::kShellBefore));
-  probe.session.Signal(SIGCONT);
-  EXPECT_TRUE(probe.session.WaitForText("PROBE READY"));
-  // Raw mode is back: a single key without Enter ends it.
-  probe.session.Type("q");
+  probe.session.Type("\x1aq");
   EXPECT_EQ(probe.session.WaitForExit(), 0);
   ExpectTerminalGivenBack(probe.session);
 }
@@ -138,59 +170,151 @@ TEST(TerminalRestore, SmallWindowShowsTheNeededSizeUntilResized) {
   EXPECT_EQ(probe.session.WaitForExit(), 0);
 }
 
-// Ctrl-Z then bg in a job-control shell: the program must not draw over the
-// shell's screen while it runs behind it, and repaints once brought back.
-TEST(TerminalRestore, ContinuedInTheBackgroundLeavesTheShellScreenAlone) {
-  TempDir dir;
-  const std::string socket = "lunker-bg-" + std::to_string(getpid());
-  auto tmux = [&socket](std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"tmux", "-L", socket});
-    return RunProcess(arguments).output;
-  };
-  auto waitFor = [&tmux](const std::string& text, bool present) {
+// A tmux pane running one command straight, with no shell of ours around it.
+class Pane {
+ public:
+  explicit Pane(const std::vector<std::string>& command)
+      : socket_("lunker-pane-" + std::to_string(getpid())) {
+    std::vector<std::string> arguments = {"-f",   "/dev/null", "new-session", "-d",         "-s",
+                                          "pane", "-x",        "80",          "-y",         "25",
+                                          "-c",   dir_.str(),  "env",         "TERM=screen"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    Tmux(arguments);
+  }
+  ~Pane() { Tmux({"kill-server"}); }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  bool WaitFor(const std::string& text, bool present = true) {
     for (int i = 0; i < 200; ++i) {
-      const std::string screen = tmux({"capture-pane", "-p", "-t", "bg"});
-      if ((screen.find(text) != std::string::npos) == present) return true;
+      if ((Screen().find(text) != std::string::npos) == present) return true;
       usleep(25000);
     }
     return false;
-  };
+  }
+  std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "pane"}); }
+  std::string Format(const std::string& format) {
+    std::string text = Tmux({"display-message", "-p", "-t", "pane", format});
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  void Type(const std::string& text) { Tmux({"send-keys", "-t", "pane", "-l", text}); }
+  void Press(const std::string& key) { Tmux({"send-keys", "-t", "pane", key}); }
+  void Command(const std::string& line) {
+    Type(line);
+    Press("Enter");
+  }
+  // The pane's command's one child (in an interactive shell, the job started).
+  pid_t ChildPid() {
+    const std::string shell = Format("#{pane_pid}");
+    std::ifstream children("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
+                           std::to_string(std::stoi(shell)) + "/children");
+    pid_t pid = 0;
+    children >> pid;
+    return pid;
+  }
+
+ private:
+  std::string Tmux(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"tmux", "-L", socket_});
+    return RunProcess(arguments).output;
+  }
+  TempDir dir_;
+  std::string socket_;
+};
+
+// The probe run from an interactive bash, which has job control: Ctrl-Z
+// really stops it, and bg and fg send it on behind the shell or bring it back.
+class JobControlShell : public Pane {
+ public:
+  JobControlShell() : Pane({"PS1=ready$ ", "bash", "--norc", "--noprofile", "-i"}) {}
+};
+
+void StartProbe(JobControlShell& shell) {
+  ASSERT_TRUE(shell.WaitFor("ready$"));
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  tmux({"-f", "/dev/null", "new-session", "-d", "-s", "bg", "-x", "80", "-y", "25", "-c", dir.str(),
-        "env", "PS1=ready$ ", "TERM=screen", "bash", "--norc", "--noprofile", "-i"});
-  ASSERT_TRUE(waitFor("ready$", true));
-  tmux({"send-keys", "-t", "bg", "-l", std::string(kProbeVariable) + "=1 " + self});
-  tmux({"send-keys", "-t", "bg", "Enter"});
-  ASSERT_TRUE(waitFor("PROBE READY", true));
-  tmux({"send-keys", "-t", "bg", "C-z"});
-  ASSERT_TRUE(waitFor("Stopped", true));
-  tmux({"send-keys", "-t", "bg", "-l", "bg"});
-  tmux({"send-keys", "-t", "bg", "Enter"});
+  shell.Command(std::string(kProbeVariable) + "=1 " + self);
+  ASSERT_TRUE(shell.WaitFor("PROBE READY"));
+}
+
+// Ctrl-Z then bg: the program must not draw over the shell's screen while it
+// runs behind it, and repaints once brought back.
+TEST(TerminalRestore, ContinuedInTheBackgroundLeavesTheShellScreenAlone) {
+  JobControlShell shell;
+  StartProbe(shell);
+  ASSERT_FALSE(HasFatalFailure());
+  shell.Press("C-z");
+  ASSERT_TRUE(shell.WaitFor("Stopped"));
+  shell.Command("bg");
   usleep(500000);
-  const std::string behind = tmux({"capture-pane", "-p", "-t", "bg"});
+  const std::string behind = shell.Screen();
   EXPECT_EQ(behind.find("PROBE READY"), std::string::npos) << behind;
   EXPECT_NE(behind.find("Stopped"), std::string::npos) << behind;
-  tmux({"send-keys", "-t", "bg", "-l", "fg"});
-  tmux({"send-keys", "-t", "bg", "Enter"});
-  EXPECT_TRUE(waitFor("PROBE READY", true));
-  tmux({"send-keys", "-t", "bg", "q"});
-  EXPECT_TRUE(waitFor("PROBE READY", false));
-  tmux({"kill-server"});
+  shell.Command("fg");
+  EXPECT_TRUE(shell.WaitFor("PROBE READY"));
+  shell.Press("q");
+  EXPECT_TRUE(shell.WaitFor("PROBE READY", false));
+}
+
+// A paste holding Ctrl-Z: the shell may read the keys after it while the
+// program is stopped. Brought back with fg, the program must not sit in a read
+// of keys that are gone: it repaints and acts on a signal at once.
+TEST(TerminalRestore, BackFromAStopWithKeysTypedAheadRepaintsAndHearsSignals) {
+  JobControlShell shell;
+  StartProbe(shell);
+  ASSERT_FALSE(HasFatalFailure());
+  const pid_t probe = shell.ChildPid();
+  ASSERT_GT(probe, 0);
+  shell.Type("\x1ax");
+  ASSERT_TRUE(shell.WaitFor("Stopped"));
+  shell.Press("C-u");  // whatever of the paste the shell took
+  shell.Command("fg");
+  EXPECT_TRUE(shell.WaitFor("PROBE READY")) << shell.Screen();
+  kill(probe, SIGTERM);
+  EXPECT_TRUE(shell.WaitFor("PROBE READY", false)) << shell.Screen();
+}
+
+// The built program as the pane's only process, as `tmux new lunkerledger` starts it.
+TEST(TerminalRestore, TheProgramStartedStraightFromTheTerminalCarriesOnAfterCtrlZ) {
+  Pane pane({LUNKER_BINARY});
+  ASSERT_TRUE(pane.WaitFor("Press any key to Continue...")) << pane.Screen();
+  pane.Press("C-z");
+  usleep(300000);
+  EXPECT_NE(pane.Screen().find("Press any key to Continue..."), std::string::npos) << pane.Screen();
+  EXPECT_EQ(pane.Format("#{alternate_on}"), "1");
+  pane.Type("x");  // read at once: raw mode is back
+  EXPECT_TRUE(pane.WaitFor("1. Add Another Day's Fishin'")) << pane.Screen();
 }
 
 // The built program, ended while it waits at its title screen.
-TEST_P(EndedBySignal, TheProgramItselfGivesTheTerminalBack) {
+class ProgramEndedBy : public testing::TestWithParam<Ending> {};
+
+TEST_P(ProgramEndedBy, GivesTheTerminalBack) {
+  const Ending& ending = GetParam();
   TempDir dir;
-  TmuxSession session({dir.path(), {"TERM=screen"}});
+  TmuxSession session({dir.path(), {"TERM=screen"}, 80, Probe::kRows});
   ASSERT_TRUE(session.WaitForText("Press any key"));
-  session.Signal(GetParam());
-  EXPECT_EQ(session.WaitForExit(), 128 + GetParam());
+  session.Signal(ending.signal);
+  EXPECT_EQ(session.WaitForExit(), ending.status);
   const auto modes = Words(session.SttyAfterExit());
   EXPECT_TRUE(modes.count("icanon") && modes.count("echo")) << session.SttyAfterExit();
   EXPECT_TRUE(session.WaitForText(TmuxSession::kShellAfter));
-  EXPECT_NE(session.Screen().find(TmuxSession::kShellBefore), std::string::npos);
-  EXPECT_EQ(session.Screen().find("Press any key"), std::string::npos);
+  EXPECT_EQ(session.PaneFormat("#{alternate_on}"), "0");
+  const std::string screen = session.Screen();
+  EXPECT_NE(screen.find(TmuxSession::kShellBefore), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Press any key"), std::string::npos) << screen;
+  if (ending.report != nullptr) {
+    EXPECT_NE(screen.find(ending.report), std::string::npos) << screen;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ProgramEndedBy,
+    testing::Values(Ending{"Term", SIGTERM, nullptr, 128 + SIGTERM},
+                    Ending{"Hup", SIGHUP, nullptr, 128 + SIGHUP},
+                    Ending{"Int", SIGINT, nullptr, 128 + SIGINT},
+                    Ending{"Segv", SIGSEGV, nullptr, kSegvStatus, kSegvReport}),
+    [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lunker
