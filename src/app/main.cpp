@@ -8,19 +8,15 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "base/input_closed.h"
 #include "base/system_error.h"
 #include "console/console.h"
-#include "entry/day_entry.h"
-#include "input/session.h"
 #include "platform/spool_printer.h"
 #include "platform/terminal_device.h"
-#include "shell/main_menu.h"
+#include "shell/program.h"
 #include "shell/startup.h"
 #include "store/file_io.h"
-#include "store/log.h"
 #include "store/log_files.h"
 
 namespace {
@@ -93,15 +89,7 @@ int main(int argc, char** argv) {
     lunker::SpoolPrinter printer;
     terminal.emplace();
     lunker::Console console(*terminal);
-    std::optional<lunker::Log> log;
-    const lunker::ColourScheme scheme = lunker::StartUp(console, fs, log);
-    lunker::Session session{console, scheme, *log, printer};
-
-    lunker::MenuActions actions;
-    actions.dayEntry = [&session] { lunker::DayEntry(session); };
-    actions.lookUp = [](int) {};  // the look-up is not built yet
-    actions.closeFiles = [&log] { log.reset(); };
-    lunker::MainMenu(session, actions);
+    lunker::RunProgram(console, fs, printer);
     terminal->Restore();
     return 0;
   } catch (...) {

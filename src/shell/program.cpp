@@ -1,0 +1,25 @@
+#include "shell/program.h"
+
+#include <optional>
+
+#include "entry/day_entry.h"
+#include "input/session.h"
+#include "shell/main_menu.h"
+#include "shell/startup.h"
+#include "store/log.h"
+
+namespace lunker {
+
+void RunProgram(Console& console, FileSystem& fs, Printer& printer) {
+  std::optional<Log> log;
+  const ColourScheme scheme = StartUp(console, fs, log);
+  Session session{console, scheme, *log, printer};
+
+  MenuActions actions;
+  actions.dayEntry = [&session] { DayEntry(session); };
+  actions.lookUp = [](int) {};  // the look-up is not built yet
+  actions.closeFiles = [&log] { log.reset(); };
+  MainMenu(session, actions);
+}
+
+}  // namespace lunker

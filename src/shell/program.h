@@ -1,0 +1,16 @@
+#pragma once
+// The whole program on a console: start-up, the main menu and the screens
+// behind it, and the exit. main runs it on the real terminal; the tests run it
+// on a scripted keyboard and a fault-injecting file system.
+
+#include "console/console.h"
+#include "console/printer.h"
+#include "store/file_io.h"
+
+namespace lunker {
+
+// Returns when the user leaves through the menu, with the log closed.
+// Failures of the files or the keyboard are thrown (SystemError, InputClosed).
+void RunProgram(Console& console, FileSystem& fs, Printer& printer);
+
+}  // namespace lunker
