@@ -16,7 +16,7 @@
 #include "console/console.h"
 #include "entry/day_entry.h"
 #include "input/session.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/renderer.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"

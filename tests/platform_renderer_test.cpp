@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/renderer.h"
 #include "support/vterm_screen.h"
 

@@ -73,6 +73,12 @@ class PosixFile : public File {
     }
   }
 
+  void Truncate(std::uint64_t size) override {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) throw SystemError(name_, errno, "truncate");
+    }
+  }
+
  private:
   std::string name_;
   int fd_;
@@ -80,15 +86,33 @@ class PosixFile : public File {
 
 }  // namespace
 
+void File::Truncate(std::uint64_t) { throw SystemError(Name(), ENOTSUP, "truncate"); }
+
+std::unique_ptr<File> FileSystem::OpenExisting(const std::string& name, bool) {
+  throw SystemError(name, ENOTSUP, "open");
+}
+
+void FileSystem::Rename(const std::string& from, const std::string& to) {
+  throw SystemError(from, ENOTSUP, "rename to " + to);
+}
+
 PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {}
 
-std::unique_ptr<File> PosixFileSystem::Open(const std::string& name) {
-  std::string path = directory_.empty() ? name : directory_ + "/" + name;
+std::string PosixFileSystem::Path(const std::string& name) const {
+  return directory_.empty() ? name : directory_ + "/" + name;
+}
+
+namespace {
+
+std::unique_ptr<File> OpenFile(const std::string& path, const std::string& name, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw SystemError(name, errno, "open");
+  if (fd < 0) {
+    if (errno == ENOENT && (flags & O_CREAT) == 0) return nullptr;
+    throw SystemError(name, errno, "open");
+  }
 
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -101,6 +125,36 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& name) {
     throw SystemError(name, "not a regular file");
   }
   return std::make_unique<PosixFile>(name, fd);
+}
+
+}  // namespace
+
+std::unique_ptr<File> PosixFileSystem::Open(const std::string& name) {
+  return OpenFile(Path(name), name, O_RDWR | O_CREAT);
+}
+
+std::unique_ptr<File> PosixFileSystem::OpenExisting(const std::string& name, bool writable) {
+  return OpenFile(Path(name), name, writable ? O_RDWR : O_RDONLY);
+}
+
+void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (::rename(Path(from).c_str(), Path(to).c_str()) != 0) {
+    throw SystemError(from, errno, "rename to " + to);
+  }
+  // The new name is durable only once the directory itself is synced.
+  const std::string directory = directory_.empty() ? "." : directory_;
+  int fd;
+  do {
+    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw SystemError(directory, errno, "open");
+  int synced;
+  do {
+    synced = ::fsync(fd);
+  } while (synced != 0 && errno == EINTR);
+  int error = errno;
+  ::close(fd);
+  if (synced != 0) throw SystemError(directory, error, "sync");
 }
 
 }  // namespace lunker

@@ -23,6 +23,9 @@ class File {
   // An exclusive lock held until the file is closed; throws SystemError when
   // another process holds it.
   virtual void LockExclusive() = 0;
+  // Cuts the file to size bytes. Only the repair of a log needs it; a file
+  // system that cannot truncate fails with ENOTSUP.
+  virtual void Truncate(std::uint64_t size);
 };
 
 class FileSystem {
@@ -30,6 +33,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens name for reading and writing, creating it empty when missing.
   virtual std::unique_ptr<File> Open(const std::string& name) = 0;
+  // Opens name only when it exists (for reading, or reading and writing);
+  // nullptr when there is no such file. Never creates one. Used by the tools;
+  // a file system without it fails with ENOTSUP.
+  virtual std::unique_ptr<File> OpenExisting(const std::string& name, bool writable);
+  // Puts from in the place of to, replacing it in one step; durable on return.
+  virtual void Rename(const std::string& from, const std::string& to);
 };
 
 // Files in one directory (the current one by default). All failures throw SystemError.
@@ -37,8 +46,12 @@ class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string directory = ".");
   std::unique_ptr<File> Open(const std::string& name) override;
+  std::unique_ptr<File> OpenExisting(const std::string& name, bool writable) override;
+  void Rename(const std::string& from, const std::string& to) override;
 
  private:
+  std::string Path(const std::string& name) const;
+
   std::string directory_;
 };
 

@@ -1,6 +1,7 @@
 #include "support/faulty_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/system_error.h"
@@ -48,6 +49,11 @@ class FaultyFile : public File {
 
   void LockExclusive() override { fs_.Tick(name_, "lock"); }
 
+  void Truncate(std::uint64_t size) override {
+    fs_.Tick(name_, "truncate");
+    contents_->current.resize(size, 0);
+  }
+
  private:
   void Put(std::uint64_t offset, std::span<const std::uint8_t> data) {
     auto& bytes = contents_->current;
@@ -67,6 +73,23 @@ std::unique_ptr<File> FaultyFileSystem::Open(const std::string& name) {
   auto& contents = files_[name];
   if (!contents) contents = std::make_shared<Contents>();
   return std::make_unique<FaultyFile>(*this, name, contents);
+}
+
+std::unique_ptr<File> FaultyFileSystem::OpenExisting(const std::string& name, bool) {
+  Tick(name, "open");
+  auto it = files_.find(name);
+  if (it == files_.end()) return nullptr;
+  return std::make_unique<FaultyFile>(*this, name, it->second);
+}
+
+void FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+  Tick(from, "rename");
+  auto it = files_.find(from);
+  if (it == files_.end()) throw SystemError(from, ENOENT, "rename to " + to);
+  // What was synced of from is what the new name holds after a power failure.
+  auto contents = it->second;
+  files_.erase(it);
+  files_[to] = contents;
 }
 
 void FaultyFileSystem::Tick(const std::string& name, const char* action) {

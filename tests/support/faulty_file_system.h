@@ -17,10 +17,13 @@ namespace lunker {
 class FaultyFileSystem : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& name) override;
+  std::unique_ptr<File> OpenExisting(const std::string& name, bool writable) override;
+  // A rename is durable at once, as a synced directory would make it.
+  void Rename(const std::string& from, const std::string& to) override;
 
   // Operation n from now (1 = the next one) throws SystemError with error; 0 = none.
   void FailOperation(long n, int error);
-  // Open, size, read, write, sync and lock operations performed so far.
+  // Open, size, read, write, sync, lock, truncate and rename operations performed so far.
   long operations() const { return operations_; }
   // Every file falls back to what its last sync made durable.
   void PowerFail();

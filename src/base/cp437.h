@@ -1,6 +1,7 @@
 #pragma once
-// Code page 437 as the terminal shows it: every one of the 256 byte values has a
-// printable glyph, so no byte from a log file reaches the terminal as a control.
+// Code page 437 as the terminal shows it and the export writes it: every one of
+// the 256 byte values has a printable glyph, so no byte from a log file reaches
+// a terminal or an exported file as a control character.
 
 #include <cstdint>
 #include <string_view>

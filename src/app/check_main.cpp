@@ -1,0 +1,133 @@
+// lunkerledger-check: finds damage in a log (the current directory, or the one
+// given) without changing it, and with --repair mends what can be mended.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "base/system_error.h"
+#include "shell/startup.h"
+#include "store/file_io.h"
+#include "tools/check.h"
+#include "tools/log_reader.h"
+
+namespace {
+
+constexpr const char* kProgram = "lunkerledger-check";
+
+void PrintHelp() {
+  std::printf(
+      "%s (LUNKERLEDGER %s) - checks a log of fishing days.\n"
+      "\n"
+      "Usage: %s [--repair] [DIRECTORY]\n"
+      "\n"
+      "Reads the log in DIRECTORY (the current one by default) without changing it\n"
+      "and reports, one line each with its record number: partial trailing records;\n"
+      "index entries naming a day outside the day file; days without an index entry\n"
+      "or with more than one; index entries whose location, year or month differ\n"
+      "from their day's; chain links outside their file; chains that lead back into\n"
+      "themselves; detail and remarks records reached from two days or from a day\n"
+      "other than the one they name. Records no chain reaches are dead space: they\n"
+      "are counted in one line and are no damage.\n"
+      "\n"
+      "  --repair   mend the log: the index file is written anew from the day file\n"
+      "             (one entry per day, in day order; the old one is kept as\n"
+      "             %s), chains are cut at their first bad link, a record\n"
+      "             reached from two days stays with the day it names (or else\n"
+      "             the first), a record's day is set to the day that reaches it,\n"
+      "             and partial trailing records are cut off. Every write is\n"
+      "             synced; a sound log is left byte for byte as it was.\n"
+      "  --help, --version   this text\n"
+      "\n"
+      "The log is locked while it is read, like the program locks it: a log in use\n"
+      "is not read. Nothing is created: a directory without all four log files is\n"
+      "refused.\n"
+      "\n"
+      "Exit status: 0 the log is sound (after --repair: it is sound now), 1 it is\n"
+      "damaged (after --repair: damage is left that could not be mended), 2 the log\n"
+      "could not be read or written, or is in use.\n",
+      kProgram, lunker::kProductVersion, kProgram, lunker::kIndexBackupName);
+}
+
+bool Flushed() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
+  return false;
+}
+
+void PrintLines(const std::vector<std::string>& lines, const char* prefix = "") {
+  for (const std::string& line : lines) std::printf("%s%s\n", prefix, line.c_str());
+}
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "%s: %s; see --help\n", kProgram, why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool repair = false;
+  std::optional<std::string> directory;
+  bool options = true;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (options && (arg == "--help" || arg == "--version")) {
+      if (argc != 2) return Refuse(std::string(arg) + " takes nothing else");
+      PrintHelp();
+      return Flushed() ? 0 : 1;
+    }
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--repair") {
+      repair = true;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      return Refuse("unknown option " + std::string(arg));
+    } else if (directory) {
+      return Refuse("takes one directory at most");
+    } else {
+      directory = std::string(arg);
+    }
+  }
+
+  std::error_code ignored;
+  if (directory && !std::filesystem::is_directory(*directory, ignored)) {
+    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
+    return 2;
+  }
+
+  try {
+    lunker::PosixFileSystem fs(directory.value_or("."));
+    std::optional<lunker::LogReader> log;
+    log.emplace(fs, repair);
+    lunker::CheckResult result = lunker::CheckLog(*log);
+    PrintLines(result.problems);
+    PrintLines(result.notes);
+    std::printf("%s\n", result.Summary(*log).c_str());
+    if (repair && !result.sound()) {
+      PrintLines(lunker::RepairLog(fs, *log, result), "repaired: ");
+      // Read again from the files themselves, not from what the repair meant to do.
+      log.reset();
+      log.emplace(fs, false);
+      result = lunker::CheckLog(*log);
+      PrintLines(result.problems, "still: ");
+      std::printf("after the repair: %s\n", result.Summary(*log).c_str());
+    }
+    if (!Flushed()) return 2;
+    return result.sound() ? 0 : 1;
+  } catch (const lunker::MissingLogFile& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return 2;
+  } catch (const lunker::SystemError& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return 2;
+  }
+}

@@ -1,0 +1,127 @@
+// lunkerledger-export: writes a log (the current directory, or the one given)
+// to standard output as CSV or JSON, for spreadsheets and other programs.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "base/system_error.h"
+#include "shell/startup.h"
+#include "store/file_io.h"
+#include "tools/export.h"
+#include "tools/log_reader.h"
+
+namespace {
+
+constexpr const char* kProgram = "lunkerledger-export";
+
+void PrintHelp() {
+  std::printf(
+      "%s (LUNKERLEDGER %s) - writes a log of fishing days as CSV or JSON.\n"
+      "\n"
+      "Usage: %s [--json] [DIRECTORY]\n"
+      "\n"
+      "Reads the log in DIRECTORY (the current one by default) and writes every day\n"
+      "of the day file, in its order, to standard output:\n"
+      "\n"
+      "  (default)  CSV (RFC 4180, UTF-8, lines ended by CR LF): a header row, then\n"
+      "             one row per detail line carrying its day's fields; a day\n"
+      "             without lines is one row with the line fields empty. The day's\n"
+      "             remarks lines are one field, joined by line feeds.\n"
+      "  --json     one JSON document: an array of days, each with its \"lines\"\n"
+      "             and its \"remarks\" (an array of lines).\n"
+      "  --help, --version   this text\n"
+      "\n"
+      "Values: text with its trailing blanks removed and the log's code page 437\n"
+      "characters in UTF-8; an empty text is an empty field, or null in JSON.\n"
+      "Dates as YYYY-MM-DD: years 00-29 are 2000-2029, 30-99 are 1930-1999.\n"
+      "Times as HH:MM on the 24-hour clock; the hour after midnight (stored as 24)\n"
+      "is 00, and a time whose minutes were not entered is HH:00; a time not\n"
+      "entered is empty. The barometer is in inches (stored hundredths / 100),\n"
+      "empty when not given; other numbers are written as numbers.\n"
+      "\n"
+      "Detail and remarks lines are read along their chains, which stop at a link\n"
+      "outside its file or back into the chain: a damaged log gives what is sound,\n"
+      "and standard error names what was left out. The log is locked while it is\n"
+      "read, like the program locks it; nothing is written or created.\n"
+      "\n"
+      "Exit status: 0 all written, 1 written but something was left out (see\n"
+      "standard error), 2 the log could not be read, is in use, or standard output\n"
+      "could not be written.\n",
+      kProgram, lunker::kProductVersion, kProgram);
+}
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "%s: %s; see --help\n", kProgram, why.c_str());
+  return 2;
+}
+
+bool WriteOut(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 &&
+      !std::ferror(stdout)) {
+    return true;
+  }
+  std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  lunker::ExportFormat format = lunker::ExportFormat::Csv;
+  std::optional<std::string> directory;
+  bool options = true;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (options && (arg == "--help" || arg == "--version")) {
+      if (argc != 2) return Refuse(std::string(arg) + " takes nothing else");
+      PrintHelp();
+      return WriteOut("") ? 0 : 1;
+    }
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--json") {
+      format = lunker::ExportFormat::Json;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      return Refuse("unknown option " + std::string(arg));
+    } else if (directory) {
+      return Refuse("takes one directory at most");
+    } else {
+      directory = std::string(arg);
+    }
+  }
+
+  std::error_code ignored;
+  if (directory && !std::filesystem::is_directory(*directory, ignored)) {
+    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
+    return 2;
+  }
+
+  try {
+    lunker::PosixFileSystem fs(directory.value_or("."));
+    lunker::LogReader log(fs, false);
+    std::ostringstream out;
+    std::vector<std::string> skipped;
+    lunker::ExportLog(log, format, out, skipped);
+    // Written only once whole, so a log that fails to read part-way leaves no
+    // half document behind.
+    if (!WriteOut(out.str())) return 2;
+    for (const std::string& line : skipped)
+      std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+    return skipped.empty() ? 0 : 1;
+  } catch (const lunker::MissingLogFile& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return 2;
+  } catch (const lunker::SystemError& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return 2;
+  }
+}

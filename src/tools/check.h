@@ -1,0 +1,33 @@
+#pragma once
+// The check of a whole log and its repair. The check reads only; the repair
+// rebuilds the index from the day file, cuts chains at their first bad link,
+// gives each line the day that reaches it and drops partial trailing records,
+// every write synced, so that a stop at any moment loses nothing stored.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/file_io.h"
+#include "tools/log_reader.h"
+
+namespace lunker {
+
+inline constexpr const char* kIndexBackupName = "LUNKLDG.IDX.bak";
+
+struct CheckResult {
+  std::vector<std::string> problems;  // one line each, naming the record
+  std::vector<std::string> notes;     // dead space: not damage, nothing to mend
+  bool indexDamaged = false;          // the index file no longer matches the day file
+  bool sound() const { return problems.empty(); }
+  // The closing line of a report.
+  std::string Summary(const LogReader& log) const;
+};
+
+CheckResult CheckLog(LogReader& log);
+
+// Mends what check found in log, which was opened writable on fs. Returns one
+// line per change made; a sound log gets none and keeps every byte.
+std::vector<std::string> RepairLog(FileSystem& fs, LogReader& log, const CheckResult& check);
+
+}  // namespace lunker

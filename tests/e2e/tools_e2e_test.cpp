@@ -1,0 +1,178 @@
+// The check and the export as built, run on copies of real logs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/file_io.h"
+#include "store/log_files.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+#include "tools/log_reader.h"
+
+namespace lunker {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = LUNKER_FIXTURES;
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs a tool with standard output and standard error kept apart.
+ToolRun RunTool(const TempDir& scratch, const char* binary, std::vector<std::string> arguments) {
+  std::vector<std::string> argv = {"sh", "-c", "\"$0\" \"$@\" >\"$OUT\" 2>\"$ERR\"; echo $?",
+                                   binary};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
+  ::setenv("OUT", out.c_str(), 1);
+  ::setenv("ERR", err.c_str(), 1);
+  const ProcessResult result = RunProcess(argv);
+  return {std::stoi(result.output), Slurp(out), Slurp(err)};
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ToolsEndToEnd, ForeignLogExportsAsExpected) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+
+  const ToolRun csv = RunTool(scratch, LUNKER_EXPORT_BINARY, {log.str()});
+  EXPECT_EQ(csv.out, Slurp(kFixtures / "foreign-log.csv"));
+  // Its remarks file ends in a torn record: said, and the status tells.
+  EXPECT_EQ(csv.err, "lunkerledger-export: LUNKLDG.REM: partial record 5 (4 bytes) left out\n");
+  EXPECT_EQ(csv.status, 1);
+
+  const ToolRun json = RunTool(scratch, LUNKER_EXPORT_BINARY, {"--json", log.str()});
+  EXPECT_EQ(json.out, Slurp(kFixtures / "foreign-log.json"));
+  EXPECT_EQ(json.status, 1);
+}
+
+TEST(ToolsEndToEnd, CheckFindsTheTornRecordAndRepairMendsIt) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  const std::string before = Slurp(log.path() / kDayFileName);
+
+  const ToolRun found = RunTool(scratch, LUNKER_CHECK_BINARY, {log.str()});
+  EXPECT_EQ(found.status, 1) << found.out << found.err;
+  EXPECT_EQ(found.out, "LUNKLDG.REM: record 5 is partial (4 of 83 bytes)\n1 problem found\n");
+  EXPECT_EQ(fs::file_size(log.path() / kRemarksFileName), 4 * 83 + 4u);
+
+  const ToolRun repaired = RunTool(scratch, LUNKER_CHECK_BINARY, {"--repair", log.str()});
+  EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
+  EXPECT_NE(repaired.out.find("repaired: LUNKLDG.REM: partial record 5 cut off"), std::string::npos)
+      << repaired.out;
+  EXPECT_EQ(fs::file_size(log.path() / kRemarksFileName), 4 * 83u);
+  EXPECT_EQ(Slurp(log.path() / kDayFileName), before);
+  // Its index writes a month as a blank and a digit, which readers take as "0"
+  // and a digit: no damage, so the index is left as it was.
+  EXPECT_EQ(Names(log.path()),
+            (std::vector<std::string>{"LUNKLDG.DTL", "LUNKLDG.HDR", "LUNKLDG.IDX", "LUNKLDG.REM"}));
+
+  const ToolRun again = RunTool(scratch, LUNKER_CHECK_BINARY, {log.str()});
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(again.out, "sound: 4 days, 6 detail records, 4 remarks records, 4 index entries\n");
+}
+
+TEST(ToolsEndToEnd, LogInUseIsNotRead) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  PosixFileSystem files(log.str());
+  LogReader holder(files, false);  // holds the lock as the program would
+
+  const ToolRun check = RunTool(scratch, LUNKER_CHECK_BINARY, {"--repair", log.str()});
+  EXPECT_EQ(check.status, 2);
+  EXPECT_EQ(check.out, "");
+  EXPECT_NE(check.err.find("LUNKLDG.HDR: the log is in use"), std::string::npos) << check.err;
+  const ToolRun exported = RunTool(scratch, LUNKER_EXPORT_BINARY, {log.str()});
+  EXPECT_EQ(exported.status, 2);
+  EXPECT_EQ(exported.out, "");
+  EXPECT_NE(exported.err.find("in use"), std::string::npos) << exported.err;
+  EXPECT_EQ(fs::file_size(log.path() / kRemarksFileName), 4 * 83 + 4u);
+}
+
+TEST(ToolsEndToEnd, IncompleteLogIsRefusedAndNothingIsCreated) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  fs::remove(log.path() / kDetailFileName);
+
+  for (const char* binary : {LUNKER_CHECK_BINARY, LUNKER_EXPORT_BINARY}) {
+    const ToolRun run = RunTool(scratch, binary, {log.str()});
+    EXPECT_EQ(run.status, 2) << binary;
+    EXPECT_NE(run.err.find("LUNKLDG.DTL: no such file"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(log.path() / kDetailFileName));
+  EXPECT_EQ(RunTool(scratch, LUNKER_CHECK_BINARY, {(log.path() / "nowhere").string()}).status, 2);
+}
+
+struct ArgumentCase {
+  const char* name;
+  const char* binary;
+  std::vector<std::string> arguments;
+  int status;
+  std::vector<std::string> shown;  // on standard output, or on standard error when refused
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+
+class ToolsCommandLine : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ToolsCommandLine, Answers) {
+  TempDir scratch;
+  const ToolRun run = RunTool(scratch, GetParam().binary, GetParam().arguments);
+  EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
+  const std::string& text = GetParam().status == 0 ? run.out : run.err;
+  for (const std::string& part : GetParam().shown) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
+}
+
+const std::vector<std::string> kCheckHelp = {"lunkerledger-check (LUNKERLEDGER 1.5)", "--repair",
+                                             "LUNKLDG.IDX.bak", "Exit status: 0"};
+const std::vector<std::string> kExportHelp = {"lunkerledger-export (LUNKERLEDGER 1.5)",
+                                              "--json",
+                                              "00-29 are 2000-2029, 30-99 are 1930-1999",
+                                              "is 00",
+                                              "HH:00",
+                                              "trailing blanks",
+                                              "Exit status: 0"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ToolsCommandLine,
+    ::testing::Values(
+        ArgumentCase{"CheckHelp", LUNKER_CHECK_BINARY, {"--help"}, 0, kCheckHelp},
+        ArgumentCase{"CheckVersion", LUNKER_CHECK_BINARY, {"--version"}, 0, kCheckHelp},
+        ArgumentCase{"ExportHelp", LUNKER_EXPORT_BINARY, {"--help"}, 0, kExportHelp},
+        ArgumentCase{"ExportVersion", LUNKER_EXPORT_BINARY, {"--version"}, 0, kExportHelp},
+        ArgumentCase{
+            "CheckUnknownOption", LUNKER_CHECK_BINARY, {"--fix"}, 2, {"unknown option --fix"}},
+        ArgumentCase{"ExportTwoDirectories",
+                     LUNKER_EXPORT_BINARY,
+                     {"a", "b"},
+                     2,
+                     {"one directory at most"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lunker

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/system_error.h"
+#include "store/log_files.h"
+#include "store/records.h"
+#include "support/faulty_file_system.h"
+#include "tools/check.h"
+#include "tools/log_reader.h"
+
+namespace lunker {
+namespace {
+
+// A small sound log as records: day 1 has details 1, 2 and remarks 1; day 2
+// has no details and remarks 2, 3; day 3 has detail 3 and no remarks.
+struct LogRecords {
+  std::vector<DayRecord> days;
+  std::vector<DetailRecord> details;
+  std::vector<RemarksRecord> remarks;
+  std::vector<IndexEntry> index;
+  std::vector<std::uint8_t> extraRemarksBytes;
+
+  LogRecords() {
+    auto day = [](const char* location, const char* date, std::int32_t detail,
+                  std::int32_t remark) {
+      DayRecord d;
+      d.location = location;
+      d.date = date;
+      d.majorHi = " 930";
+      d.firstDetail = detail;
+      d.firstRemark = remark;
+      return d;
+    };
+    days = {day("TOLEDO BEND", "062191", 1, 1), day("LAKE FORK", " 61591", 0, 2),
+            day("TOLEDO BEND", "070291", 3, 0)};
+    auto detail = [](const char* species, std::int32_t dayRecord, std::int32_t next) {
+      DetailRecord r;
+      r.species = species;
+      r.time = 930;
+      r.dayRecord = dayRecord;
+      r.nextDetail = next;
+      return r;
+    };
+    details = {detail("BASS", 1, 2), detail("CRAPPIE", 1, 0), detail("PERCH", 3, 0)};
+    remarks = {{"windy", 1, 0}, {"slow", 2, 3}, {"then fast", 2, 0}};
+    for (std::size_t k = 0; k < days.size(); ++k) {
+      index.push_back(ExpectedIndexEntry(days[k], static_cast<std::int32_t>(k + 1)));
+    }
+  }
+
+  template <class Record>
+  static std::vector<std::uint8_t> Bytes(const std::vector<Record>& records) {
+    std::vector<std::uint8_t> bytes;
+    for (const Record& r : records) {
+      auto image = Encode(r);
+      bytes.insert(bytes.end(), image.begin(), image.end());
+    }
+    return bytes;
+  }
+
+  void PutInto(FaultyFileSystem& fs) const {
+    fs.Put(kDayFileName, Bytes(days));
+    fs.Put(kDetailFileName, Bytes(details));
+    auto remarksBytes = Bytes(remarks);
+    remarksBytes.insert(remarksBytes.end(), extraRemarksBytes.begin(), extraRemarksBytes.end());
+    fs.Put(kRemarksFileName, remarksBytes);
+    fs.Put(kIndexFileName, Bytes(index));
+  }
+};
+
+CheckResult Check(FaultyFileSystem& fs) {
+  LogReader log(fs, false);
+  return CheckLog(log);
+}
+
+std::vector<std::string> Repair(FaultyFileSystem& fs) {
+  LogReader log(fs, true);
+  return RepairLog(fs, log, CheckLog(log));
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+DetailRecord DetailIn(const FaultyFileSystem& fs, std::int32_t n) {
+  auto bytes = fs.Bytes(kDetailFileName);
+  return DecodeDetailRecord(std::span<const std::uint8_t, kDetailRecordLength>(
+      bytes.data() + (n - 1) * kDetailRecordLength, kDetailRecordLength));
+}
+
+DayRecord DayIn(const FaultyFileSystem& fs, std::int32_t n) {
+  auto bytes = fs.Bytes(kDayFileName);
+  return DecodeDayRecord(std::span<const std::uint8_t, kDayRecordLength>(
+      bytes.data() + (n - 1) * kDayRecordLength, kDayRecordLength));
+}
+
+RemarksRecord RemarkIn(const FaultyFileSystem& fs, std::int32_t n) {
+  auto bytes = fs.Bytes(kRemarksFileName);
+  return DecodeRemarksRecord(std::span<const std::uint8_t, kRemarksRecordLength>(
+      bytes.data() + (n - 1) * kRemarksRecordLength, kRemarksRecordLength));
+}
+
+TEST(ToolsCheck, SmallLogIsSoundAndItsRepairChangesNoByte) {
+  FaultyFileSystem fs;
+  LogRecords().PutInto(fs);
+  const FaultyFileSystem before = fs.Clone();
+
+  const CheckResult result = Check(fs);
+  EXPECT_TRUE(result.sound()) << Joined(result.problems);
+  EXPECT_TRUE(result.notes.empty()) << Joined(result.notes);
+  EXPECT_TRUE(Repair(fs).empty());
+
+  for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName}) {
+    EXPECT_EQ(fs.Bytes(name), before.Bytes(name)) << name;
+  }
+  EXPECT_FALSE(fs.Exists(kIndexBackupName));
+}
+
+// One kind of damage each: what the check says, and what the repair leaves.
+struct DamageCase {
+  const char* name;
+  std::function<void(LogRecords&)> damage;
+  std::vector<std::string> found;  // exactly the problem lines
+  std::function<void(const FaultyFileSystem&)> repaired;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+class ToolsDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(ToolsDamage, IsFoundAndMended) {
+  LogRecords records;
+  GetParam().damage(records);
+  FaultyFileSystem fs;
+  records.PutInto(fs);
+
+  EXPECT_EQ(Check(fs).problems, GetParam().found);
+  EXPECT_FALSE(Repair(fs).empty());
+  const CheckResult after = Check(fs);
+  EXPECT_TRUE(after.sound()) << Joined(after.problems);
+  GetParam().repaired(fs);
+  // Every day stays readable with its general section untouched.
+  for (std::int32_t d = 1; d <= 3; ++d)
+    EXPECT_EQ(DayIn(fs, d).location, FitText(records.days[d - 1].location, 25));
+}
+
+// The index the repair writes: one entry per day, in day order.
+void IndexIsRebuilt(const FaultyFileSystem& fs) {
+  EXPECT_EQ(fs.Bytes(kIndexFileName), LogRecords::Bytes(LogRecords().index));
+  EXPECT_TRUE(fs.Exists(kIndexBackupName));
+  EXPECT_FALSE(fs.Exists(std::string(kIndexFileName) + ".new"));
+}
+
+const DamageCase kDamage[] = {
+    {"PartialTrailingRecord",
+     [](LogRecords& r) {
+       r.extraRemarksBytes = {'t', 'o', 'r', 'n'};
+     },
+     {"LUNKLDG.REM: record 4 is partial (4 of 83 bytes)"},
+     [](const FaultyFileSystem& fs) {
+       EXPECT_EQ(fs.Bytes(kRemarksFileName), LogRecords::Bytes(LogRecords().remarks));
+       EXPECT_FALSE(fs.Exists(kIndexBackupName));
+     }},
+    {"IndexEntryOutsideTheDayFile",
+     [](LogRecords& r) { r.index[2].dayRecord = 9; },
+     {"index entry 3: names day 9, outside the day file (3 days)", "day 3: no index entry"},
+     IndexIsRebuilt},
+    {"DayWithoutIndexEntry",
+     [](LogRecords& r) { r.index.erase(r.index.begin() + 1); },
+     {"day 2: no index entry"},
+     IndexIsRebuilt},
+    {"DayWithTwoIndexEntries",
+     [](LogRecords& r) { r.index.push_back(r.index[0]); },
+     {"day 1: 2 index entries (1 and 4)"},
+     [](const FaultyFileSystem& fs) {
+       IndexIsRebuilt(fs);
+       EXPECT_EQ(fs.Bytes(kIndexBackupName).size(), 4 * kIndexEntryLength);
+     }},
+    {"IndexKeyDiffersFromItsDay",
+     [](LogRecords& r) {
+       r.index[1].month = "07";
+       r.index[2].location = "TOLEDO";
+       r.index[2].year = "90";
+     },
+     {"index entry 2: month \"07\" differs from day 2's \"06\"",
+      "index entry 3: location \"TOLEDO\" differs from day 3's \"TOLEDO BEND\", year \"90\" "
+      "differs from day 3's \"91\""},
+     IndexIsRebuilt},
+    {"FirstLinkOutsideItsFile",
+     [](LogRecords& r) { r.days[2].firstDetail = 99; },
+     {"day 3: first detail link 99 is outside the detail file (3 records)"},
+     [](const FaultyFileSystem& fs) { EXPECT_EQ(DayIn(fs, 3).firstDetail, 0); }},
+    {"NextLinkOutsideItsFile",
+     [](LogRecords& r) { r.remarks[1].nextRemark = -4; },
+     {"remarks record 2: next link -4 is outside the remarks file (3 records), in day 2's "
+      "chain"},
+     [](const FaultyFileSystem& fs) { EXPECT_EQ(RemarkIn(fs, 2).nextRemark, 0); }},
+    {"Cycle",
+     [](LogRecords& r) { r.details[1].nextDetail = 1; },
+     {"detail record 2: next link 1 leads back into the chain (a cycle), in day 1's chain"},
+     [](const FaultyFileSystem& fs) {
+       EXPECT_EQ(DetailIn(fs, 1).nextDetail, 2);
+       EXPECT_EQ(DetailIn(fs, 2).nextDetail, 0);
+     }},
+    {"SelfCycle",
+     [](LogRecords& r) { r.details[2].nextDetail = 3; },
+     {"detail record 3: next link 3 leads back into the chain (a cycle), in day 3's chain"},
+     [](const FaultyFileSystem& fs) { EXPECT_EQ(DetailIn(fs, 3).nextDetail, 0); }},
+    // Day 3's first link lands in day 1's lines: day 1, which they name, keeps them.
+    {"RecordReachedFromTwoDays",
+     [](LogRecords& r) { r.days[2].firstDetail = 2; },
+     {"detail record 2: reached from days 1 and 3"},
+     [](const FaultyFileSystem& fs) {
+       EXPECT_EQ(DayIn(fs, 3).firstDetail, 0);
+       EXPECT_EQ(DetailIn(fs, 1).nextDetail, 2);
+     }},
+    // Day 1's last line links into day 3's: the named day wins over the earlier one.
+    {"SharedTailStaysWithTheDayItNames",
+     [](LogRecords& r) { r.details[1].nextDetail = 3; },
+     {"detail record 3: reached from days 1 and 3"},
+     [](const FaultyFileSystem& fs) {
+       EXPECT_EQ(DetailIn(fs, 2).nextDetail, 0);
+       EXPECT_EQ(DayIn(fs, 3).firstDetail, 3);
+     }},
+    {"RecordNamesAnotherDay",
+     [](LogRecords& r) { r.remarks[0].dayRecord = 2; },
+     {"remarks record 1: reached from day 1 but names day 2"},
+     [](const FaultyFileSystem& fs) {
+       EXPECT_EQ(RemarkIn(fs, 1).dayRecord, 1);
+       EXPECT_EQ(RemarkIn(fs, 1).text.substr(0, 5), "windy");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ToolsDamage, ::testing::ValuesIn(kDamage),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ToolsCheck, RecordsNoChainReachesAreCountedButAreNoDamage) {
+  LogRecords records;
+  records.details.push_back(records.details[0]);  // a day stored only in part
+  records.remarks.push_back({"left over", 9, 0});
+  FaultyFileSystem fs;
+  records.PutInto(fs);
+
+  const CheckResult result = Check(fs);
+  EXPECT_TRUE(result.sound()) << Joined(result.problems);
+  EXPECT_EQ(result.notes,
+            (std::vector<std::string>{
+                "1 detail record is reached by no chain (dead space, left as it is)",
+                "1 remarks record is reached by no chain (dead space, left as it is)"}));
+}
+
+TEST(ToolsCheck, MissingFileIsNamedAndNothingIsCreated) {
+  FaultyFileSystem fs;
+  LogRecords().PutInto(fs);
+  FaultyFileSystem partial;
+  for (const char* name : {kDayFileName, kDetailFileName, kIndexFileName}) {
+    partial.Put(name, fs.Bytes(name));
+  }
+  try {
+    LogReader log(partial, false);
+    FAIL() << "opened a log without its remarks file";
+  } catch (const MissingLogFile& error) {
+    EXPECT_EQ(error.name(), kRemarksFileName);
+  }
+  EXPECT_FALSE(partial.Exists(kRemarksFileName));
+}
+
+// A stop at any point of an index repair leaves an index file behind, old or
+// new, and the days untouched.
+TEST(ToolsCheck, IndexRepairStoppedAnywhereLeavesAnIndex) {
+  LogRecords damaged;
+  damaged.index.erase(damaged.index.begin() + 1);
+  FaultyFileSystem pristine;
+  damaged.PutInto(pristine);
+  const auto oldIndex = pristine.Bytes(kIndexFileName);
+  const auto newIndex = LogRecords::Bytes(LogRecords().index);
+
+  bool finished = false;
+  for (long failAt = 1; !finished && failAt < 200; ++failAt) {
+    FaultyFileSystem fs = pristine.Clone();
+    LogReader log(fs, true);
+    const CheckResult check = CheckLog(log);
+    fs.FailOperation(failAt, EIO);
+    try {
+      RepairLog(fs, log, check);
+      finished = true;
+    } catch (const SystemError&) {
+    }
+    fs.PowerFail();
+    const auto index = fs.Bytes(kIndexFileName);
+    EXPECT_TRUE(index == oldIndex || index == newIndex) << "failing operation " << failAt;
+    EXPECT_EQ(fs.Bytes(kDayFileName), pristine.Bytes(kDayFileName));
+  }
+  EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace lunker

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "store/log_files.h"
+#include "store/records.h"
+#include "support/faulty_file_system.h"
+#include "tools/export.h"
+#include "tools/log_reader.h"
+
+namespace lunker {
+namespace {
+
+struct DateCase {
+  const char* stored;
+  std::optional<std::string> iso;
+};
+
+TEST(ToolsExport, DatesTakeTheCenturyFromTheYear) {
+  const DateCase cases[] = {
+      {"062191", "1991-06-21"}, {" 61591", "1991-06-15"}, {" 1 291", "1991-01-02"},
+      {"010100", "2000-01-01"}, {"123129", "2029-12-31"}, {"010130", "1930-01-01"},
+      {"070799", "1999-07-07"}, {"130191", std::nullopt}, {"000191", std::nullopt},
+      {"060091", std::nullopt}, {"063291", std::nullopt}, {"      ", std::nullopt},
+      {"06219", std::nullopt},  {"0621 1", "2001-06-21"}, {"06x191", std::nullopt},
+  };
+  for (const DateCase& c : cases) EXPECT_EQ(IsoDate(c.stored), c.iso) << '"' << c.stored << '"';
+}
+
+struct SolunarCase {
+  const char* stored;
+  std::optional<std::string> time;
+};
+
+TEST(ToolsExport, SolunarTimesOnTheTwentyFourHourClock) {
+  const SolunarCase cases[] = {
+      {" 930", "09:30"},      {"1415", "14:15"},      {"1200", "12:00"},
+      {"2405", "00:05"},      {" 5  ", "05:00"},  // only the hour was entered
+      {" 7 5", "07:05"},      {"    ", std::nullopt}, {"2460", std::nullopt},
+      {"2500", std::nullopt}, {"  30", std::nullopt}, {"ab12", std::nullopt},
+  };
+  for (const SolunarCase& c : cases) {
+    EXPECT_EQ(SolunarTime(c.stored), c.time) << '"' << c.stored << '"';
+  }
+}
+
+TEST(ToolsExport, DetailTimesOnTheTwentyFourHourClock) {
+  const std::pair<std::int16_t, std::optional<std::string>> cases[] = {
+      {930, "09:30"},       {1415, "14:15"},      {2405, "00:05"},
+      {30, "00:30"},        {0, std::nullopt},    {-5, std::nullopt},
+      {2460, std::nullopt}, {2500, std::nullopt}, {1299, std::nullopt},
+  };
+  for (const auto& [stored, time] : cases) EXPECT_EQ(DetailTime(stored), time) << stored;
+}
+
+// A two-day log with text that needs quoting and code page 437 bytes.
+struct SmallLog {
+  FaultyFileSystem fs;
+
+  SmallLog(DetailRecord line, std::vector<RemarksRecord> remarks) {
+    DayRecord first;
+    first.location = "LAKE FORK";
+    first.date = "042303";
+    first.comment = "said \"big\", then left";
+    first.sky = "caf\x82 \x0a";
+    first.firstDetail = 1;
+    first.firstRemark = remarks.empty() ? 0 : 1;
+    DayRecord second;
+    second.location = "SAM RAYBURN";
+    second.date = "bad   ";
+    Put<DayImage>(kDayFileName, {Encode(first), Encode(second)});
+    Put<DetailImage>(kDetailFileName, {Encode(line)});
+    std::vector<RemarksImage> images;
+    for (const auto& r : remarks) images.push_back(Encode(r));
+    Put(kRemarksFileName, images);
+    Put<IndexImage>(kIndexFileName,
+                    {Encode(ExpectedIndexEntry(first, 1)), Encode(ExpectedIndexEntry(second, 2))});
+  }
+
+  template <class Image>
+  void Put(const char* name, const std::vector<Image>& images) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& image : images) bytes.insert(bytes.end(), image.begin(), image.end());
+    fs.Put(name, bytes);
+  }
+
+  std::string Export(ExportFormat format, std::vector<std::string>& skipped) {
+    LogReader log(fs, false);
+    std::ostringstream out;
+    ExportLog(log, format, out, skipped);
+    return out.str();
+  }
+};
+
+DetailRecord Line(const char* species, std::int32_t next) {
+  DetailRecord line;
+  line.species = species;
+  line.time = 630;
+  line.quantity = 3;
+  line.dayRecord = 1;
+  line.nextDetail = next;
+  return line;
+}
+
+TEST(ToolsExport, CsvQuotesWhatItMustAndWritesUtf8) {
+  SmallLog log(Line("BASS", 0), {{"first, line", 1, 2}, {"", 1, 3}, {"last", 1, 0}});
+  std::vector<std::string> skipped;
+  const std::string csv = log.Export(ExportFormat::Csv, skipped);
+
+  std::istringstream rows(csv);
+  std::string header, first, second;
+  std::getline(rows, header);
+  EXPECT_EQ(header.back(), '\r');
+  // The first row holds its remarks on three lines inside one quoted field.
+  std::string row;
+  std::vector<std::string> physical;
+  while (std::getline(rows, row)) physical.push_back(row);
+  ASSERT_EQ(physical.size(), 4u) << csv;
+  EXPECT_EQ(physical[0],
+            "1,2003-04-23,LAKE FORK,0,caf\xc3\xa9 \xe2\x97\x99,,,,,,0,,,,,,,,"
+            "\"said \"\"big\"\", then left\",\"first, line");
+  EXPECT_EQ(physical[1], "");
+  EXPECT_EQ(physical[2], "last\",1,06:30,,BASS,3,,,0,,,,\r");
+  EXPECT_EQ(physical[3], "2,,SAM RAYBURN,0,,,,,,,0,,,,,,,,,,,,,,,,,,,,,\r");
+  EXPECT_EQ(skipped, std::vector<std::string>{"day 2: date \"bad\" is not readable; left empty"});
+}
+
+TEST(ToolsExport, DamagedChainsExportWhatIsSoundAndSayWhatWasLeftOut) {
+  SmallLog log(Line("BASS", 1), {{"one", 1, 7}});
+  std::vector<std::string> skipped;
+  const auto days = nlohmann::json::parse(log.Export(ExportFormat::Json, skipped));
+
+  ASSERT_EQ(days.size(), 2u);
+  ASSERT_EQ(days[0]["lines"].size(), 1u);
+  EXPECT_EQ(days[0]["lines"][0]["species"], "BASS");
+  EXPECT_EQ(days[0]["remarks"], nlohmann::json::array({"one"}));
+  EXPECT_TRUE(days[1]["date"].is_null());
+  EXPECT_EQ(skipped, (std::vector<std::string>{
+                         "day 1: detail chain stopped at link 1 from record 1, back into the chain",
+                         "day 1: remarks chain stopped at link 7 from record 1, outside its file",
+                         "day 2: date \"bad\" is not readable; left empty"}));
+}
+
+}  // namespace
+}  // namespace lunker
