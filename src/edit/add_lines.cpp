@@ -68,10 +68,11 @@ class Additions {
     ReachEndOfRemarks(in, result);
 
     std::string carry;
+    // Once a line on the bottom row is stored the rows move up for the next.
+    bool scroll = false;
     for (;;) {
       const int n = result.lineCount + 1;
-      // Once a line on the bottom row is stored the rows move up for the next.
-      if (n > 1 && RemarksRow(n - 1) == kLastRemarksRow) ScrollRemarks();
+      if (scroll) ScrollRemarks();
       const int row = RemarksRow(n);
       int column = 0;
       const std::string finished = TypeRemarksLine(n, row, carry, column);
@@ -89,6 +90,7 @@ class Additions {
       result.lastRemark = record;
       result.lineCount = n;
       SetRemarkLine(n, text, record);
+      scroll = row == kLastRemarksRow;
       if (column <= kLastColumn) WriteAt(console_, row, column, ".", scheme_.normal);
     }
     console_.SetPrintWindow();
