@@ -1,11 +1,248 @@
 #include "edit/add_lines.h"
 
-namespace lunker {
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
-// Not built yet: the viewer's hand-off only sounds the bell.
+#include "base/text.h"
+#include "console/key_code.h"
+#include "input/day_layout.h"
+#include "input/field_editor.h"
+#include "input/remarks_text.h"
+#include "store/numeric.h"
+
+namespace lunker {
+namespace {
+
+// The remarks occupy rows 15 to 21; from row 21 on they scroll.
+constexpr int kFirstRemarksRow = 15;
+constexpr int kLastRemarksRow = 21;
+constexpr int kTextColumn = 5;
+constexpr int kLastColumn = kScreenColumns;
+
+// The detail form: rows 15 to 20, a line's first row being 15.
+constexpr int kFormTop = 15;
+constexpr int kFormBottom = 20;
+constexpr int kTimeColumn = 7;
+
+struct FormField {
+  int caption;  // into kDetailCaptions
+  int row;      // offset from the form's first row
+  int column, width;
+  std::string DetailRecord::*text = nullptr;
+  std::int16_t DetailRecord::*number = nullptr;
+};
+
+// The fields after the time, in the order of entry; Shift-Tab leads to the
+// one before, and from the area to the time.
+const FormField kFormFields[] = {
+    {1, 0, 37, 30, &DetailRecord::area},
+    {2, 1, 12, 10, &DetailRecord::species},
+    {5, 2, 13, 3, nullptr, &DetailRecord::quantity},
+    {8, 3, 9, 5, &DetailRecord::fishSize},
+    {3, 1, 39, 15, &DetailRecord::method},
+    {6, 2, 38, 3, nullptr, &DetailRecord::depth},
+    {4, 1, 63, 15, &DetailRecord::tackle},
+    {7, 2, 65, 15, &DetailRecord::lure},
+    {9, 3, 62, 15, &DetailRecord::lureColor},
+    {10, 4, 61, 5, &DetailRecord::lureSize},
+};
+constexpr int kFormFieldCount = static_cast<int>(std::size(kFormFields));
+
+// Each finished line goes to the log at once, through the store's append:
+// the new record first, then the old last line's link to it. So a stop at any
+// moment loses at most the line being typed and never leaves a link to a
+// record that is not there.
+class Additions {
+ public:
+  explicit Additions(Session& session)
+      : session_(session),
+        console_(session.console),
+        scheme_(session.scheme),
+        editor_(session.console, session.scheme) {}
+
+  AddLinesResult Remarks(const AddLinesInputs& in) {
+    AddLinesResult result{false, in.lastRemark, in.linesShown};
+    ReachEndOfRemarks(in, result);
+
+    std::string carry;
+    // Once a line on the bottom row is stored the rows move up for the next.
+    bool scroll = false;
+    for (;;) {
+      const int n = result.lineCount + 1;
+      if (scroll) ScrollRemarks();
+      const int row = RemarksRow(n);
+      int column = 0;
+      const std::string finished = TypeRemarksLine(n, row, carry, column);
+      if (finished.empty() || IsEndWord(finished)) {
+        WriteAt(console_, row, 1, std::string(kScreenColumns, ' '), scheme_.normal);
+        break;
+      }
+      const std::string text = FitText(finished, kRemarksTextLength);
+      const std::int32_t record =
+          session_.log.AppendRemarksLines(in.dayRecord, std::vector<std::string>{text});
+      if (record == 0) {  // the day is gone from its file: nothing can be linked to it
+        console_.Beep();
+        break;
+      }
+      result.lastRemark = record;
+      result.lineCount = n;
+      SetRemarkLine(n, text, record);
+      scroll = row == kLastRemarksRow;
+      if (column <= kLastColumn) WriteAt(console_, row, column, ".", scheme_.normal);
+    }
+    console_.SetPrintWindow();
+    return result;
+  }
+
+  AddLinesResult Detail(const AddLinesInputs& in) {
+    for (;;) {
+      console_.SetPrintWindow(kFormTop, kFormBottom);
+      console_.SetColours(scheme_.normal);
+      console_.ClearWindow();
+      DrawDetailCaptions(console_, kFormTop, scheme_.normal);
+      DetailRecord line;
+      if (!TypeDetailLine(line)) break;
+      session_.log.AppendDetailLines(in.dayRecord, std::vector<DetailRecord>{line});
+    }
+    console_.SetPrintWindow();
+    return {true, in.lastRemark, in.linesShown};
+  }
+
+ private:
+  static int RemarksRow(int n) { return std::min(kFirstRemarksRow - 1 + n, kLastRemarksRow); }
+
+  // Lines the viewer has not shown yet are read on to the day's last one.
+  void ReachEndOfRemarks(const AddLinesInputs& in, AddLinesResult& result) {
+    if (!in.remark) return;
+    RemarksRecord record = *in.remark;
+    // A walk takes no more steps than the file has records, so a broken
+    // chain cannot hold it.
+    for (std::int32_t steps = 0; record.nextRemark != 0 && steps < session_.log.remarksCount();
+         ++steps) {
+      const std::optional<RemarksRecord> next = session_.log.Remark(record.nextRemark);
+      if (!next) break;
+      result.lastRemark = record.nextRemark;
+      record = *next;
+      ++result.lineCount;
+      result.redrawNeeded = true;
+      SetRemarkLine(result.lineCount, record.text, result.lastRemark);
+    }
+  }
+
+  void SetRemarkLine(int n, const std::string& text, std::int32_t record) {
+    std::vector<RemarkLine>& lines = session_.remarkLines;
+    if (static_cast<int>(lines.size()) < n) lines.resize(n);
+    lines[n - 1] = {FitText(text, kRemarksTextLength), record};
+  }
+
+  void ScrollRemarks() {
+    console_.SetPrintWindow(kFirstRemarksRow, kLastRemarksRow);
+    console_.SetColours(scheme_.normal);
+    console_.MoveTo(kLastRemarksRow, 1);
+    console_.WriteLine();
+    console_.SetPrintWindow();
+  }
+
+  // One line of up to 75 characters; a word that runs past the margin moves
+  // to the next line through carry. column is left where the input ended.
+  std::string TypeRemarksLine(int n, int row, std::string& carry, int& column) {
+    WriteAt(console_, row, 1, std::to_string(n) + ".", scheme_.highlight);
+    console_.SetColours(scheme_.normal);
+    console_.PadToColumn(kTextColumn);
+    WriteAt(console_, row, kTextColumn, std::string(kRemarksTextLength, '.'), scheme_.normal);
+    std::string text;
+    if (!carry.empty()) {
+      WriteAt(console_, row, kTextColumn, carry, scheme_.highlight);
+      text = std::move(carry);
+      carry.clear();
+    }
+    for (;;) {
+      column = kTextColumn + static_cast<int>(text.size());
+      if (column > kLastColumn) {
+        const std::size_t cut = RemarksWrapCut(text);
+        carry = text.substr(cut);
+        text.resize(cut);
+        return text;
+      }
+      WriteAt(console_, row, column, "_", scheme_.cursor);
+      const KeyCode key = console_.WaitForKey();
+      if (key.Is(kBackspace)) {
+        if (text.empty()) continue;
+        WriteAt(console_, row, column, ".", scheme_.normal);
+        text.pop_back();
+      } else if (key.Is(kEnter)) {
+        return text;
+      } else if (key.IsText()) {
+        text += char(key.ch);
+        if (column == kLastColumn && key.ch != ' ') {
+          // The word that moves to the next line leaves this one.
+          const int from = kTextColumn + static_cast<int>(RemarksWrapCut(text));
+          WriteAt(console_, row, from, std::string(kLastColumn - from + 1, ' '), scheme_.normal);
+        } else {
+          WriteAt(console_, row, column, std::string(1, char(key.ch)), scheme_.highlight);
+        }
+      }
+      // Other keys do not fit a remarks line and are ignored without a sound.
+    }
+  }
+
+  // One new line on the form; false when Esc in its time ends the additions.
+  bool TypeDetailLine(DetailRecord& line) {
+    for (int field = -1; field < kFormFieldCount;) {
+      if (field < 0) {
+        LightCaption(0, true);
+        const TimeFieldResult time = editor_.EditTimeField(kFormTop, kTimeColumn);
+        LightCaption(0, false);
+        if (time.outcome == EditOutcome::Escape) return false;
+        if (time.outcome == EditOutcome::BackTab) continue;
+        line.time = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
+        field = 0;
+        continue;
+      }
+      const FormField& current = kFormFields[field];
+      LightCaption(current.caption, true);
+      const TextFieldResult result =
+          editor_.EditTextField(kFormTop + current.row, current.column, current.width);
+      LightCaption(current.caption, false);
+      if (result.outcome == EditOutcome::BackTab) {
+        --field;
+        continue;
+      }
+      if (current.number) {
+        const std::optional<std::int16_t> value = NumberValue(result.text);
+        if (!value) {
+          console_.Beep();
+          continue;
+        }
+        line.*current.number = *value;
+      } else {
+        line.*current.text = result.text;
+      }
+      ++field;
+    }
+    return true;
+  }
+
+  void LightCaption(int which, bool lit) {
+    const Caption& caption = kDetailCaptions[which];
+    WriteAt(console_, kFormTop + caption.row, caption.column, caption.text,
+            lit ? scheme_.highlight : scheme_.normal);
+  }
+
+  Session& session_;
+  Console& console_;
+  const ColourScheme& scheme_;
+  FieldEditor editor_;
+};
+
+}  // namespace
+
 AddLinesResult AddLines(Session& session, const AddLinesInputs& inputs) {
-  session.console.Beep();
-  return {false, inputs.lastRemark, inputs.linesShown};
+  Additions additions(session);
+  return inputs.mode == AddMode::R ? additions.Remarks(inputs) : additions.Detail(inputs);
 }
 
 }  // namespace lunker

@@ -1,10 +1,554 @@
 #include "edit/correct_day.h"
 
-namespace lunker {
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-// Not built yet: the viewer's hand-off only sounds the bell.
-bool CorrectDay(Session& session, const CorrectionInputs&) {
-  session.console.Beep();
+#include "base/text.h"
+#include "console/key_code.h"
+#include "console/trap_scope.h"
+#include "input/day_layout.h"
+#include "input/field_editor.h"
+#include "input/formatting.h"
+#include "store/numeric.h"
+
+namespace lunker {
+namespace {
+
+constexpr int kPromptRow = 24;
+constexpr int kGeneralBelowList = 14;
+constexpr int kGeneralOnTop = 4;
+
+// The day's line in the look-up list.
+constexpr int kMonthColumn = 5;
+constexpr int kDayColumn = 8;
+constexpr int kYearColumn = 11;
+constexpr int kLocationColumn = 15;
+constexpr int kCommentColumn = 50;
+constexpr int kListTextWidth = 25;
+
+// The remarks lines shown stand on rows 15 to 20, their text from column 5.
+constexpr int kFirstRemarksRow = 15;
+constexpr int kRemarksRowsShown = 6;
+constexpr int kRemarkTextColumn = 5;
+constexpr int kLastArrowColumn = 75;
+
+constexpr std::string_view kLinePrompt = "Enter Line # to Correct or (Q)uit...";
+constexpr int kLineEntryColumn = 37;
+constexpr int kLineEntryLength = kScreenColumns - kLineEntryColumn + 1;
+
+// The keypad's Left and Right and those of the separate cursor block, with and
+// without Caps Lock, all reach the arrow handlers while a day is corrected.
+std::vector<TrapUse> ArrowTraps(Console& console) {
+  const Console::TrapHandler left = [&console] { LeftArrowHandler(console); };
+  const Console::TrapHandler right = [&console] { RightArrowHandler(console); };
+  constexpr std::uint8_t kCaps = kShiftCursorBlock | kShiftCapsLock;
+  return {
+      {kTrapLeft, left},
+      {kTrapRight, right},
+      {19, right, true, TrapKeyDefinition{kShiftCursorBlock, kScanRight}},
+      {20, right, true, TrapKeyDefinition{kCaps, kScanRight}},
+      {21, left, true, TrapKeyDefinition{kShiftCursorBlock, kScanLeft}},
+      {22, left, true, TrapKeyDefinition{kCaps, kScanLeft}},
+  };
+}
+
+// For the whole correction the arrows edit and the screen is the print
+// window; on every way out row 24 is blanked and the keys are given back.
+class CorrectionRun {
+ public:
+  CorrectionRun(Console& console, const ColourScheme& scheme)
+      : console_(console), scheme_(scheme), traps_(console, ArrowTraps(console)) {
+    console_.arrowEditing = true;
+    console_.SetPrintWindow();
+  }
+  ~CorrectionRun() {
+    console_.SetPrintWindow();
+    const CursorState& cursor = console_.Cursor();
+    console_.SetCursor(false, cursor.startLine, cursor.stopLine);
+    WriteAt(console_, kPromptRow, 1, std::string(kScreenColumns, ' '), scheme_.normal);
+    console_.arrowEditing = false;
+  }
+  CorrectionRun(const CorrectionRun&) = delete;
+  CorrectionRun& operator=(const CorrectionRun&) = delete;
+
+ private:
+  Console& console_;
+  const ColourScheme& scheme_;
+  TrapScope traps_;
+};
+
+enum class Kind { Text, Number, Barometer, Trend, Time };
+
+struct WeatherStep {
+  Kind kind;
+  GeneralCaption caption;  // lit while the field is edited
+  ValuePlace place;
+  int width;
+  int back;  // the step Shift-Tab leads to
+  std::string DayRecord::*text = nullptr;
+  std::int16_t DayRecord::*number = nullptr;
+  char DayRecord::*trend = nullptr;
+};
+
+// The general section in the order it is corrected.
+const WeatherStep kWeatherSteps[] = {
+    {Kind::Number, kAirTempCaption, kAirTempPlace, 4, 0, nullptr, &DayRecord::airTemp},
+    {Kind::Text, kSkyCaption, kSkyPlace, 15, 0, &DayRecord::sky},
+    {Kind::Text, kDirectionCaption, kWindDirectionPlace, 2, 1, &DayRecord::windDirection},
+    {Kind::Text, kVelocityCaption, kWindVelocityPlace, 2, 2, &DayRecord::windVelocity},
+    {Kind::Barometer, kBarometerCaption, kBarometerPlace, 5, 3, nullptr, &DayRecord::barometer},
+    {Kind::Trend, kBarometerCaption, kBaroTrendPlace, 1, 4, nullptr, nullptr,
+     &DayRecord::baroTrend},
+    {Kind::Text, kTemperatureCaption, kWaterTempPlace, 2, 4, &DayRecord::waterTemp},
+    {Kind::Number, kLevelCaption, kWaterLevelPlace, 4, 6, nullptr, &DayRecord::waterLevel},
+    {Kind::Trend, kLevelCaption, kLevelTrendPlace, 1, 7, nullptr, nullptr, &DayRecord::levelTrend},
+    {Kind::Text, kColorCaption, kWaterColorPlace, 10, 7, &DayRecord::waterColor},
+    {Kind::Text, kMoonCaption, kMoonPlace, 2, 9, &DayRecord::moon},
+    {Kind::Time, kMajorHiCaption, kMajorHiPlace, 0, 10, &DayRecord::majorHi},
+    {Kind::Time, kMajorLoCaption, kMajorLoPlace, 0, 11, &DayRecord::majorLo},
+    {Kind::Time, kMinorHiCaption, kMinorHiPlace, 0, 12, &DayRecord::minorHi},
+    {Kind::Time, kMinorLoCaption, kMinorLoPlace, 0, 13, &DayRecord::minorLo},
+};
+constexpr int kWeatherStepCount = static_cast<int>(std::size(kWeatherSteps));
+
+enum class DetailKind { Text, Quantity, Depth };
+
+struct DetailStep {
+  DetailKind kind;
+  int caption;  // into kDetailCaptions
+  int row;      // offset from the line's first row
+  int column, width;
+  std::string DetailRecord::*text = nullptr;
+  std::int16_t DetailRecord::*number = nullptr;
+};
+
+// The detail line after its time, in the order it is corrected; Shift-Tab
+// leads to the step before (from the area to the time). Quantity and depth
+// take four places here.
+const DetailStep kDetailSteps[] = {
+    {DetailKind::Text, 1, 0, 37, 30, &DetailRecord::area},
+    {DetailKind::Text, 2, 1, 12, 10, &DetailRecord::species},
+    {DetailKind::Quantity, 5, 2, 13, 4, nullptr, &DetailRecord::quantity},
+    {DetailKind::Text, 8, 3, 9, 5, &DetailRecord::fishSize},
+    {DetailKind::Text, 3, 1, 39, 15, &DetailRecord::method},
+    {DetailKind::Depth, 6, 2, 38, 4, nullptr, &DetailRecord::depth},
+    {DetailKind::Text, 4, 1, 63, 15, &DetailRecord::tackle},
+    {DetailKind::Text, 7, 2, 65, 15, &DetailRecord::lure},
+    {DetailKind::Text, 9, 3, 62, 15, &DetailRecord::lureColor},
+    {DetailKind::Text, 10, 4, 61, 5, &DetailRecord::lureSize},
+};
+constexpr int kDetailStepCount = static_cast<int>(std::size(kDetailSteps));
+
+// A month or day typed in more than two places is kept as its number in two.
+std::string TwoPlaces(const std::string& typed, double value) {
+  if (typed.size() == 1) return " " + typed;
+  if (typed.size() == 2) return typed;
+  const int n = RoundToInt16(value).value;
+  return (n < 10 ? " " : "") + std::to_string(n);
+}
+
+// The index keeps a one-digit month with its leading zero.
+std::string IndexMonthText(std::string month) {
+  if (!month.empty() && month[0] == ' ') month[0] = '0';
+  return month;
+}
+
+class Correction {
+ public:
+  explicit Correction(Session& session)
+      : session_(session),
+        console_(session.console),
+        scheme_(session.scheme),
+        editor_(session.console, session.scheme) {}
+
+  bool ListLineAndGeneral(const CorrectionInputs& in) {
+    DayRecord day = *in.day;
+    bool changedKey = false;
+    const int row = in.dayLineRow;
+    std::string month, dayOfMonth, year;
+    for (int step = 0; step < 5;) {
+      switch (step) {
+        case 0:
+          month = DatePart(row, kMonthColumn, FitText(day.date, 6).substr(0, 2), 12, changedKey);
+          break;
+        case 1: {
+          bool dayEntered = false;  // the day of the month is no part of the key
+          dayOfMonth = DatePart(row, kDayColumn, FitText(day.date, 6).substr(2, 2), 31, dayEntered);
+          break;
+        }
+        case 2: {
+          const std::string typed = ReadListEntry(row, kYearColumn);
+          if (typed.empty()) {
+            year = FitText(day.date, 6).substr(4, 2);
+          } else {
+            year = FitText(typed, 2);
+            changedKey = true;
+          }
+          WriteAt(console_, row, kYearColumn, year, scheme_.status);
+          day.date = month + dayOfMonth + year;
+          break;
+        }
+        case 3: {
+          const TextFieldResult result =
+              editor_.EditTextField(row, kLocationColumn, kListTextWidth);
+          if (result.outcome == EditOutcome::BackTab) {
+            WriteAt(console_, row, kLocationColumn, FitText(day.location, kListTextWidth),
+                    scheme_.status);
+            step = 0;
+            continue;
+          }
+          if (!result.text.empty()) {
+            day.location = UpperCase(result.text);
+            changedKey = true;
+          }
+          WriteAt(console_, row, kLocationColumn, FitText(day.location, kListTextWidth),
+                  scheme_.status);
+          break;
+        }
+        case 4: {
+          const TextFieldResult result = editor_.EditTextField(row, kCommentColumn, kListTextWidth);
+          const bool back = result.outcome == EditOutcome::BackTab;
+          if (!back && !result.text.empty()) day.comment = result.text;
+          WriteAt(console_, row, kCommentColumn, FitText(day.comment, kListTextWidth),
+                  scheme_.status);
+          if (back) {
+            step = 3;
+            continue;
+          }
+          break;
+        }
+      }
+      ++step;
+    }
+    WeatherBlock(day, kGeneralBelowList);
+    if (changedKey) {
+      session_.log.ChangeDayKey(in.dayRecord, day.location, year, IndexMonthText(month));
+    }
+    session_.log.RewriteDay(in.dayRecord, day);
+    *in.day = day;
+    return changedKey;
+  }
+
+  void General(const CorrectionInputs& in) {
+    DayRecord day = *in.day;
+    WeatherBlock(day, kGeneralOnTop);
+    session_.log.RewriteDay(in.dayRecord, day);
+    *in.day = day;
+  }
+
+  // The walk works on a copy: the viewer's record changes only with the file.
+  void DetailLine(const CorrectionInputs& in) {
+    DetailRecord line = *in.detail;
+    const int top = in.firstDetailRow;
+    WriteAt(console_, top, 7, "..:..", scheme_.normal);
+    for (int step = -1; step < kDetailStepCount;) {
+      if (step < 0) {
+        LightDetailCaption(0, top, true);
+        const TimeFieldResult time = editor_.EditTimeField(top, 7);
+        LightDetailCaption(0, top, false);
+        if (time.outcome == EditOutcome::BackTab) continue;
+        if (time.outcome == EditOutcome::Escape) {
+          ShowTime(console_, scheme_, top, 7, line.time);
+          return;
+        }
+        const std::int16_t t = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
+        if (t != 0) {
+          line.time = t;
+        } else {
+          ShowTime(console_, scheme_, top, 7, line.time);
+        }
+        step = 0;
+        continue;
+      }
+      const DetailStep& current = kDetailSteps[step];
+      const int row = top + current.row;
+      LightDetailCaption(current.caption, top, true);
+      const TextFieldResult result = editor_.EditTextField(row, current.column, current.width);
+      LightDetailCaption(current.caption, top, false);
+      const bool back = result.outcome == EditOutcome::BackTab;
+      if (!back && !result.text.empty()) {
+        if (current.number) {
+          const std::optional<std::int16_t> value = NumberValue(result.text);
+          if (!value) {
+            console_.Beep();
+            continue;
+          }
+          line.*current.number = *value;
+        } else {
+          line.*current.text = result.text;
+        }
+      }
+      WriteDetailValue(current, line, row);
+      step = back ? step - 1 : step + 1;
+    }
+    session_.log.RewriteDetail(in.detailRecord, line);
+    *in.detail = line;
+  }
+
+  void RemarksLines(const CorrectionInputs& in) {
+    std::vector<RemarkLine>& lines = session_.remarkLines;
+    // Only lines the viewer has put in the table can be chosen.
+    const int last = std::min(in.lastRemarkLine, static_cast<int>(lines.size()));
+    const int first = last > kRemarksRowsShown ? last - (kRemarksRowsShown - 1) : 1;
+    for (;;) {
+      const std::optional<int> n = AskLineNumber(first, last);
+      if (!n) return;
+      EditRemarksLine(lines[*n - 1], kFirstRemarksRow + *n - first);
+    }
+  }
+
+ private:
+  // The general section from its rule at row top, field by field.
+  void WeatherBlock(DayRecord& day, int top) {
+    for (int step = 0; step < kWeatherStepCount;) {
+      const WeatherStep& current = kWeatherSteps[step];
+      const int row = top + current.place.row;
+      const int column = current.place.column;
+      LightGeneralCaption(current.caption, top, true);
+      const std::optional<bool> forward = WeatherField(current, day, row, column);
+      LightGeneralCaption(current.caption, top, false);
+      if (!forward) continue;
+      step = *forward ? step + 1 : current.back;
+    }
+  }
+
+  // true: on to the next step; false: Shift-Tab; nullopt: refused, the same again.
+  std::optional<bool> WeatherField(const WeatherStep& current, DayRecord& day, int row,
+                                   int column) {
+    if (current.kind == Kind::Time) {
+      const TimeFieldResult time = editor_.EditTimeField(row, column);
+      const std::string typed = time.hourText + time.minuteText;
+      const bool back = time.outcome == EditOutcome::BackTab;
+      // An Esc after the hour keeps the hour: whatever was typed stands.
+      if (!back && !typed.empty()) {
+        day.*current.text = typed;
+        return true;
+      }
+      ShowTime(console_, scheme_, row, column, RoundToInt16(NumericValue(day.*current.text)).value);
+      return !back;
+    }
+
+    const TextFieldResult result = editor_.EditTextField(row, column, current.width);
+    const bool back = result.outcome == EditOutcome::BackTab;
+    const std::string& text = result.text;
+    if (!back && !text.empty()) {
+      switch (current.kind) {
+        case Kind::Text:
+          day.*current.text = text;
+          return true;  // the typed text stays on the screen
+        case Kind::Number:
+        case Kind::Barometer: {
+          const std::optional<std::int16_t> value =
+              NumberValue(text, current.kind == Kind::Barometer ? 100.0 : 1.0);
+          if (!value) {
+            console_.Beep();
+            return std::nullopt;
+          }
+          day.*current.number = *value;
+          break;
+        }
+        case Kind::Trend:
+          day.*current.trend = text[0];
+          break;
+        case Kind::Time:
+          break;
+      }
+    }
+    WriteAt(console_, row, column, StoredWeatherValue(current, day), scheme_.highlight);
+    return !back;
+  }
+
+  static std::string StoredWeatherValue(const WeatherStep& step, const DayRecord& day) {
+    switch (step.kind) {
+      case Kind::Text:
+        return FitText(day.*step.text, step.width);
+      case Kind::Number: {
+        const int value = day.*step.number;
+        return value == 0 ? std::string(5, ' ') : FormatPicture("####", value);
+      }
+      case Kind::Barometer: {
+        const int value = day.*step.number;
+        return value == 0 ? std::string(5, ' ') : FormatBarometer(value);
+      }
+      case Kind::Trend:
+        return std::string(1, TrendMark(day.*step.trend));
+      case Kind::Time:
+        break;
+    }
+    return {};
+  }
+
+  void WriteDetailValue(const DetailStep& step, const DetailRecord& line, int row) {
+    std::string shown;
+    switch (step.kind) {
+      case DetailKind::Text:
+        shown = FitText(line.*step.text, step.width);
+        break;
+      case DetailKind::Quantity:
+        shown = FormatPicture("####", line.*step.number);
+        break;
+      case DetailKind::Depth: {
+        const int depth = line.*step.number;
+        shown = depth == 0 ? std::string(4, ' ') : FormatPicture("###", depth);
+        break;
+      }
+    }
+    WriteAt(console_, row, step.column, shown, scheme_.highlight);
+  }
+
+  void LightGeneralCaption(GeneralCaption which, int top, bool lit) {
+    const Caption& caption = kGeneralCaptions[which];
+    WriteAt(console_, top + caption.row, caption.column, caption.text,
+            lit ? scheme_.highlight : scheme_.normal);
+  }
+
+  void LightDetailCaption(int which, int top, bool lit) {
+    const Caption& caption = kDetailCaptions[which];
+    WriteAt(console_, top + caption.row, caption.column, caption.text,
+            lit ? scheme_.highlight : scheme_.normal);
+  }
+
+  // A line of input on the list line, echoed in status colours over "..".
+  // Whatever a long entry wrote past the two places is put back afterwards.
+  std::string ReadListEntry(int row, int column) {
+    WriteAt(console_, row, column, "..", scheme_.normal);
+    std::vector<Cell> saved;
+    for (int c = column; c <= kScreenColumns; ++c) saved.push_back(console_.CellAt(row, c));
+    console_.SetColours(scheme_.status);
+    console_.MoveTo(row, column);
+    const std::string typed = console_.ReadLine();
+    for (int c = column + 2; c <= kScreenColumns; ++c) {
+      const Cell& cell = saved[c - column];
+      if (console_.CellAt(row, c) == cell) continue;
+      console_.SetColours(cell.fg + (cell.blink ? 16 : 0), cell.bg);
+      console_.MoveTo(row, c);
+      console_.WriteChar(cell.ch);
+    }
+    return typed;
+  }
+
+  // The month or the day: empty keeps the stored part; a number outside
+  // 1..highest is refused with the bell and asked again.
+  std::string DatePart(int row, int column, const std::string& stored, int highest, bool& entered) {
+    std::string part;
+    for (;;) {
+      const std::string typed = ReadListEntry(row, column);
+      if (typed.empty()) {
+        part = stored;
+        break;
+      }
+      const double value = NumericValue(typed);
+      if (value < 1 || value > highest) {
+        console_.Beep();
+        continue;
+      }
+      part = TwoPlaces(typed, value);
+      entered = true;
+      break;
+    }
+    WriteAt(console_, row, column, part, scheme_.status);
+    return part;
+  }
+
+  // The number of a line on the screen, or nothing for Q.
+  std::optional<int> AskLineNumber(int first, int last) {
+    for (;;) {
+      // The prompt, and blanks over whatever an earlier entry left on the row.
+      WriteAt(console_, kPromptRow, 1, std::string(kLinePrompt), scheme_.highlight);
+      console_.PadToColumn(kScreenColumns + 1);
+      console_.SetCursor(true, scheme_.cursorLine, scheme_.cursorLine);
+      const std::optional<std::string> entry = ReadLineNumber();
+      if (!entry) continue;  // Backspace: the prompt afresh
+      if (UpperCase(*entry) == "Q") return std::nullopt;
+      const double value = NumericValue(*entry);
+      if (value > last || value < first) {
+        console_.Beep();
+        continue;
+      }
+      return RoundToInt16(value).value;
+    }
+  }
+
+  // The entry up to Enter; nothing when Backspace clears it.
+  std::optional<std::string> ReadLineNumber() {
+    std::string entry;
+    for (;;) {
+      const int column = kLineEntryColumn + static_cast<int>(entry.size());
+      console_.MoveTo(kPromptRow, column);
+      const KeyCode key = console_.WaitForKey();
+      if (key.Is(kEnter)) return entry;
+      if (key.Is(kBackspace)) return std::nullopt;
+      // Keys without a character, control codes and the marks of trapped
+      // keys are no part of a line number; the row holds 44 characters.
+      if (!key.IsText() || static_cast<int>(entry.size()) >= kLineEntryLength) continue;
+      WriteAt(console_, kPromptRow, column, std::string(1, char(key.ch)), scheme_.highlight);
+      entry += char(key.ch);
+    }
+  }
+
+  // Overwrites characters of the line in place; every way out saves it.
+  void EditRemarksLine(RemarkLine& line, int row) {
+    line.text = FitText(line.text, kRemarksTextLength);
+    int column = kRemarkTextColumn;
+    for (;;) {
+      console_.SetCursor(true, 0, scheme_.cursorLine);
+      console_.MoveTo(row, column);
+      const KeyCode key = console_.WaitForKey();
+      if (key.ch == 0) continue;
+      if (key.Is(kEnter)) break;
+      if (key.Is(kBackspace)) {
+        column = std::max(kRemarkTextColumn, column - 1);
+        continue;
+      }
+      if (key.Is(kCursorRightCode)) {
+        if (++column > kLastArrowColumn) break;
+        continue;
+      }
+      if (!key.IsText()) continue;
+      WriteAt(console_, row, column, std::string(1, char(key.ch)), scheme_.highlight);
+      const int p = column - (kRemarkTextColumn - 1);
+      line.text[p - 1] = char(key.ch);
+      if (p == static_cast<int>(kRemarksTextLength)) break;
+      ++column;
+    }
+    SaveRemarksLine(line);
+  }
+
+  void SaveRemarksLine(const RemarkLine& line) {
+    std::optional<RemarksRecord> record = session_.log.Remark(line.record);
+    if (!record) return;  // a line the file no longer holds has nothing to take the text
+    record->text = line.text;
+    session_.log.RewriteRemark(line.record, *record);
+  }
+
+  Session& session_;
+  Console& console_;
+  const ColourScheme& scheme_;
+  FieldEditor editor_;
+};
+
+}  // namespace
+
+bool CorrectDay(Session& session, const CorrectionInputs& inputs) {
+  CorrectionRun run(session.console, session.scheme);
+  Correction correction(session);
+  switch (inputs.mode) {
+    case CorrectionMode::B:
+      return correction.ListLineAndGeneral(inputs);
+    case CorrectionMode::T:
+      correction.General(inputs);
+      return false;
+    case CorrectionMode::D:
+      correction.DetailLine(inputs);
+      return false;
+    case CorrectionMode::R:
+      correction.RemarksLines(inputs);
+      return false;
+  }
   return false;
 }
 

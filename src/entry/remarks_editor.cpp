@@ -1,15 +1,6 @@
 #include "entry/remarks_editor.h"
 
-#include <cctype>
-
 namespace lunker {
-
-bool IsEndWord(const std::string& line) {
-  if (line.size() != 3) return false;
-  return std::toupper(static_cast<unsigned char>(line[0])) == 'E' &&
-         std::toupper(static_cast<unsigned char>(line[1])) == 'N' &&
-         std::toupper(static_cast<unsigned char>(line[2])) == 'D';
-}
 
 std::vector<std::string> RemarksEditor::EnterRemarks() {
   console_.SetColours(scheme_.highlight);
@@ -46,10 +37,7 @@ std::string RemarksEditor::NextLine() {
   for (;;) {
     const int column = kFirstColumn + static_cast<int>(text.size());
     if (static_cast<int>(text.size()) > kLineLength) {
-      // Cut after the last blank; a line without one is cut at its full
-      // length so that nothing typed is lost.
-      const auto blank = text.rfind(' ');
-      const std::size_t cut = blank == std::string::npos ? kLineLength : blank + 1;
+      const std::size_t cut = RemarksWrapCut(text);
       carry_ = text.substr(cut);
       text.resize(cut);
       return text;

@@ -7,6 +7,7 @@
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
+#include "input/remarks_text.h"
 
 namespace lunker {
 
@@ -42,8 +43,5 @@ class RemarksEditor {
   int lineNumber_ = 0;
   std::string carry_;
 };
-
-// True for the ending word: "END" in any mix of cases, with nothing around it.
-bool IsEndWord(const std::string& line);
 
 }  // namespace lunker
