@@ -748,9 +748,16 @@ TEST(DayEntry, NothingIsWrittenBeforeTheRemarksEnd) {
 class RecordingFileSystem : public FileSystem {
  public:
   explicit RecordingFileSystem(std::string directory) : inner_(std::move(directory)) {}
-  std::unique_ptr<File> Open(const std::string& name) override {
-    return std::make_unique<RecordingFile>(inner_.Open(name), events);
+  std::unique_ptr<File> OpenExisting(const std::string& name) override {
+    auto file = inner_.OpenExisting(name);
+    if (!file) return nullptr;
+    return std::make_unique<RecordingFile>(std::move(file), events);
   }
+  std::unique_ptr<File> Create(const std::string& name) override {
+    return std::make_unique<RecordingFile>(inner_.Create(name), events);
+  }
+  bool Remove(const std::string& name) override { return inner_.Remove(name); }
+  void SyncDirectory() override { inner_.SyncDirectory(); }
   std::vector<std::string> events;
 
  private:

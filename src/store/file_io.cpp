@@ -78,18 +78,8 @@ class PosixFile : public File {
   int fd_;
 };
 
-}  // namespace
-
-PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {}
-
-std::unique_ptr<File> PosixFileSystem::Open(const std::string& name) {
-  std::string path = directory_.empty() ? name : directory_ + "/" + name;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw SystemError(name, errno, "open");
-
+// A log file must be a plain file: a folder or a device in its place is reported.
+std::unique_ptr<File> WrapRegular(const std::string& name, int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int error = errno;
@@ -101,6 +91,60 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& name) {
     throw SystemError(name, "not a regular file");
   }
   return std::make_unique<PosixFile>(name, fd);
+}
+
+int OpenRetrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {}
+
+std::string PosixFileSystem::Path(const std::string& name) const {
+  return directory_.empty() ? name : directory_ + "/" + name;
+}
+
+std::unique_ptr<File> PosixFileSystem::OpenExisting(const std::string& name) {
+  // An existing file may be a link (a log kept on another disk).
+  int fd = OpenRetrying(Path(name), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // A missing folder is not a missing file.
+    struct stat st {};
+    if (error == ENOENT && (directory_.empty() || ::stat(directory_.c_str(), &st) == 0)) {
+      return nullptr;
+    }
+    throw SystemError(name, error, "open");
+  }
+  return WrapRegular(name, fd);
+}
+
+std::unique_ptr<File> PosixFileSystem::Create(const std::string& name) {
+  // Never through a link: a new file goes only into the log's own folder.
+  int fd = OpenRetrying(Path(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) throw SystemError(name, errno, "create");
+  return WrapRegular(name, fd);
+}
+
+bool PosixFileSystem::Remove(const std::string& name) { return ::unlink(Path(name).c_str()) == 0; }
+
+void PosixFileSystem::SyncDirectory() {
+  const std::string path = directory_.empty() ? "." : directory_;
+  int fd = OpenRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw SystemError(path, errno, "sync");
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) {
+      int error = errno;
+      ::close(fd);
+      throw SystemError(path, error, "sync");
+    }
+  }
+  ::close(fd);
 }
 
 }  // namespace lunker

@@ -25,20 +25,35 @@ class File {
   virtual void LockExclusive() = 0;
 };
 
+// The files of one directory, named without a directory.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens name for reading and writing, creating it empty when missing.
-  virtual std::unique_ptr<File> Open(const std::string& name) = 0;
+  // Opens an existing file for reading and writing, through a link if it is
+  // one; nullptr when there is no such file (a link to nothing included).
+  virtual std::unique_ptr<File> OpenExisting(const std::string& name) = 0;
+  // Creates name empty in the directory itself, never through a link; throws
+  // SystemError with EEXIST when anything of that name is already there.
+  virtual std::unique_ptr<File> Create(const std::string& name) = 0;
+  // Removes a file created by Create (a start that failed half-way); false
+  // when it could not be removed.
+  virtual bool Remove(const std::string& name) = 0;
+  // Makes the files created so far part of the directory on the disk.
+  virtual void SyncDirectory() = 0;
 };
 
 // Files in one directory (the current one by default). All failures throw SystemError.
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string directory = ".");
-  std::unique_ptr<File> Open(const std::string& name) override;
+  std::unique_ptr<File> OpenExisting(const std::string& name) override;
+  std::unique_ptr<File> Create(const std::string& name) override;
+  bool Remove(const std::string& name) override;
+  void SyncDirectory() override;
 
  private:
+  std::string Path(const std::string& name) const;
+
   std::string directory_;
 };
 

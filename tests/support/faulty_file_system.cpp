@@ -1,5 +1,7 @@
 #include "support/faulty_file_system.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -62,11 +64,31 @@ class FaultyFile : public File {
 
 }  // namespace
 
-std::unique_ptr<File> FaultyFileSystem::Open(const std::string& name) {
+std::unique_ptr<File> FaultyFileSystem::OpenExisting(const std::string& name) {
   Tick(name, "open");
+  auto it = files_.find(name);
+  if (it == files_.end()) return nullptr;
+  return std::make_unique<FaultyFile>(*this, name, it->second);
+}
+
+std::unique_ptr<File> FaultyFileSystem::Create(const std::string& name) {
+  Tick(name, "create");
+  if (files_.count(name)) throw SystemError(name, EEXIST, "create");
   auto& contents = files_[name];
-  if (!contents) contents = std::make_shared<Contents>();
+  contents = std::make_shared<Contents>();
+  undurableNames_.insert(name);
   return std::make_unique<FaultyFile>(*this, name, contents);
+}
+
+bool FaultyFileSystem::Remove(const std::string& name) {
+  undurableNames_.erase(name);
+  return files_.erase(name) > 0;
+}
+
+void FaultyFileSystem::SyncDirectory() {
+  Tick(".", "sync");
+  ++directorySyncs_;
+  undurableNames_.clear();
 }
 
 void FaultyFileSystem::Tick(const std::string& name, const char* action) {
@@ -83,6 +105,8 @@ void FaultyFileSystem::FailOperation(long n, int error) {
 }
 
 void FaultyFileSystem::PowerFail() {
+  for (const std::string& name : undurableNames_) files_.erase(name);
+  undurableNames_.clear();
   for (auto& [name, contents] : files_) contents->current = contents->durable;
 }
 
@@ -91,6 +115,7 @@ FaultyFileSystem FaultyFileSystem::Clone() const {
   for (const auto& [name, contents] : files_) {
     copy.files_[name] = std::make_shared<Contents>(*contents);
   }
+  copy.undurableNames_ = undurableNames_;
   return copy;
 }
 
