@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "store/records.h"
-#include "support/faulty_file_system.h"
 #include "support/day_typing.h"
+#include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"
 
 namespace lunker {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/system_error.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
-#include "base/system_error.h"
 #include "support/temp_dir.h"
 
 namespace lunker {
@@ -522,8 +522,7 @@ TEST(StoreLogFiles, FullLogRefusesAnotherDay) {
   fs::resize_file(log.dir.path() / kDayFileName, 32767u * 128);
   LogFiles files = log.Open();
   EXPECT_TRUE(files.LogFull());
-  EXPECT_THROW(StoreNewDay(files, log.index, SampleDay("LAKE", "010189", 1, {"x"})),
-               SystemError);
+  EXPECT_THROW(StoreNewDay(files, log.index, SampleDay("LAKE", "010189", 1, {"x"})), SystemError);
   EXPECT_TRUE(log.Bytes(kDetailFileName).empty());
   EXPECT_TRUE(log.Bytes(kRemarksFileName).empty());
 }

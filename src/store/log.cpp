@@ -15,9 +15,7 @@ Log::Log(FileSystem& fs) : files_(LogFiles::Open(fs, index_)) {}
 
 bool Log::Full() const { return files_.LogFull() || index_.Full(); }
 
-StoredDay Log::StoreNewDay(const NewDay& newDay) {
-  return files_.StoreNewDay(index_, newDay);
-}
+StoredDay Log::StoreNewDay(const NewDay& newDay) { return files_.StoreNewDay(index_, newDay); }
 
 std::int32_t Log::AppendDetailLines(std::int32_t day, const std::vector<DetailRecord>& lines) {
   auto record = files_.ReadDay(day);
@@ -56,8 +54,8 @@ bool Log::ChangeDayKey(std::int32_t day, std::string_view location, std::string_
     auto entry = files_.ReadIndexEntry(n);
     if (!entry || entry->dayRecord != day) continue;
     changed = KeyFromFileEntry(*entry) != key;
-    files_.WriteIndexEntry(n, IndexEntry{updated.location, updated.year, updated.month,
-                                         entry->dayRecord});
+    files_.WriteIndexEntry(
+        n, IndexEntry{updated.location, updated.year, updated.month, entry->dayRecord});
     break;
   }
   for (int position = 1; position <= index_.count(); ++position) {
