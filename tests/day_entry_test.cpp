@@ -1,5 +1,6 @@
 #include "entry/day_entry.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "store/records.h"
 #include "support/day_typing.h"
+#include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"
 
 namespace lunker {
@@ -748,9 +750,16 @@ TEST(DayEntry, NothingIsWrittenBeforeTheRemarksEnd) {
 class RecordingFileSystem : public FileSystem {
  public:
   explicit RecordingFileSystem(std::string directory) : inner_(std::move(directory)) {}
-  std::unique_ptr<File> Open(const std::string& name) override {
-    return std::make_unique<RecordingFile>(inner_.Open(name), events);
+  std::unique_ptr<File> OpenExisting(const std::string& name, bool writable) override {
+    auto file = inner_.OpenExisting(name, writable);
+    if (!file) return nullptr;
+    return std::make_unique<RecordingFile>(std::move(file), events);
   }
+  std::unique_ptr<File> Create(const std::string& name) override {
+    return std::make_unique<RecordingFile>(inner_.Create(name), events);
+  }
+  bool Remove(const std::string& name) override { return inner_.Remove(name); }
+  void SyncDirectory() override { inner_.SyncDirectory(); }
   std::vector<std::string> events;
 
  private:
@@ -814,6 +823,106 @@ TEST(DayEntry, WritesLinesThenTheDayThenTheIndexEntry) {
             6);
   EXPECT_EQ(f.TextAt(12, 35, 10), "MORE Y/N? ");
   f.log.reset();
+}
+
+// A log on the faulty disk holding one stored day, and a second day typed in
+// full up to its storing; script is what the user types after that.
+struct FailingDisk {
+  FailingDisk() {
+    f.log.reset();
+    {
+      Log log(disk);
+      StoreSampleDay(log, "OLD LAKE", "010189", {SampleDetail()}, {"old remark"});
+    }
+    f.log.emplace(disk);
+    before = {disk.Bytes(kDayFileName), disk.Bytes(kIndexFileName)};
+  }
+  // Types the day and then answer; the storing fails at operation n from the
+  // start of the run (1 the first write, 4 and 5 the lines' syncs, 6 and 7 the
+  // day record's write and sync, 8 and 9 the index entry's).
+  bool Run(long n, int error, const std::vector<KeyPress>& answer, bool thenLeave = true) {
+    TypeGeneral(f);
+    TypeDetailLine(f, "7\r\r\r", "one");
+    f.Press(keys::kEsc);
+    f.Type("r1\rr2\rEND\r");
+    for (const KeyPress& press : answer) f.Press(press);
+    if (thenLeave) f.Type("N\r");
+    disk.FailOperation(n, error);
+    return RunDayEntry(f);
+  }
+  // The days the index file reaches, each whole: its lines all its own.
+  std::vector<std::string> IndexedLocations() {
+    Log log(disk);
+    std::vector<std::string> locations;
+    for (std::int32_t n = 1; n <= log.indexCount(); ++n) {
+      const std::int16_t d = log.IndexFileEntry(n)->dayRecord;
+      const std::optional<DayRecord> day = log.Day(d);
+      EXPECT_TRUE(day) << "index entry " << n << " names no day";
+      if (!day) continue;
+      for (const auto& [number, line] : log.DetailChain(day->firstDetail)) {
+        EXPECT_EQ(line.dayRecord, d) << "detail " << number;
+      }
+      for (const auto& [number, line] : log.RemarksChain(day->firstRemark)) {
+        EXPECT_EQ(line.dayRecord, d) << "remark " << number;
+      }
+      EXPECT_EQ(log.DetailChain(day->firstDetail).size(), 1u);
+      EXPECT_EQ(log.RemarksChain(day->firstRemark).size(), d == 1 ? 1u : 2u);
+      locations.push_back(Trimmed(day->location));
+    }
+    return locations;
+  }
+
+  FaultyFileSystem disk;
+  ScreenFixture f;
+  std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> before;
+};
+
+TEST(DayEntry, AFailedStoreIsReportedAndTheDayKept) {
+  FailingDisk t;
+  EXPECT_FALSE(t.Run(1, ENOSPC, {}, false));  // the script ends at the report
+  const std::string row = t.f.RowText(24);
+  EXPECT_EQ(row,
+            " Not stored: LUNKLDG.DTL: No space left on device  Any key: retry  Esc: give up ");
+  EXPECT_EQ(t.f.ColoursAt(24, 1), t.f.scheme.status);
+  EXPECT_EQ(t.f.ColoursAt(24, 80), t.f.scheme.status);
+  EXPECT_EQ(t.f.TextAt(25, 1, 10), "Esc = Quit");
+  // Nothing of the day is indexed, in memory or on the disk.
+  EXPECT_EQ(t.f.log->index().count(), 1);
+  EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE"}));
+}
+
+TEST(DayEntry, ARetryStoresTheFailedDayWholeOnce) {
+  for (long n : {1, 4, 6, 7, 8, 9}) {
+    SCOPED_TRACE("failing operation " + std::to_string(n));
+    FailingDisk t;
+    ASSERT_TRUE(t.Run(n, EIO, {keys::Char('x')}));
+    EXPECT_EQ(t.f.RowText(24), std::string(80, ' '));
+    EXPECT_EQ(t.f.TextAt(12, 35, 10), "MORE Y/N? ");
+    EXPECT_EQ(t.f.log->index().count(), 2);
+    EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE", "LAKE X"}));
+    const std::vector<std::uint8_t> days = t.disk.Bytes(kDayFileName);
+    EXPECT_EQ(std::vector<std::uint8_t>(days.begin(), days.begin() + 128), t.before.first);
+  }
+}
+
+TEST(DayEntry, GivingUpAFailedStoreLeavesTheLogAsItWas) {
+  for (long n : {1, 4, 7, 9}) {
+    SCOPED_TRACE("failing operation " + std::to_string(n));
+    FailingDisk t;
+    ASSERT_TRUE(t.Run(n, ENOSPC, {keys::kEsc}));
+    EXPECT_EQ(t.f.RowText(24), std::string(80, ' '));
+    EXPECT_EQ(t.f.TextAt(12, 35, 10), "MORE Y/N? ");
+    EXPECT_EQ(t.f.log->index().count(), 1);
+    // Only a failed sync of the index entry can leave it in the file, past the
+    // count, naming the day whole; the next day stored takes its place.
+    if (n != 9) {
+      EXPECT_EQ(t.disk.Bytes(kIndexFileName), t.before.second);
+      EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE"}));
+    }
+    // The log takes the next day normally.
+    StoreSampleDay(*t.f.log, "NEXT", "020289", {SampleDetail()}, {"a", "b"});
+    EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE", "NEXT"}));
+  }
 }
 
 TEST(DayEntry, OnlyACapitalYStartsAnotherDay) {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/system_error.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
-#include "base/system_error.h"
 #include "support/temp_dir.h"
 
 namespace lunker {
@@ -30,7 +30,9 @@ class LogDir {
   LogDir() : files(dir.str()) {}
 
   LogFiles Open() {
-    return OpenLogFiles(files, index, [this] { ++welcomes; });
+    LogFiles opened = OpenLogFiles(files, index);
+    if (opened.openedEmpty()) ++welcomes;
+    return opened;
   }
   void Write(const char* name, const std::vector<std::uint8_t>& bytes) const {
     std::ofstream out(dir.path() / name, std::ios::binary | std::ios::trunc);
@@ -282,7 +284,9 @@ TEST(StoreLogFiles, RecordNumbersOutsideTheFileReadAsNoRecord) {
   }
   EXPECT_TRUE(files.ReadDetail(6));
   EXPECT_FALSE(files.ReadDetail(7));
-  EXPECT_THROW(files.WriteDay(5, DayRecord{}), std::out_of_range);
+  // Rewriting a record that is not there is a programmer's error.
+  EXPECT_DEBUG_DEATH(files.WriteDay(5, DayRecord{}), "Existing");
+  EXPECT_EQ(log.Bytes(kDayFileName).size(), 4u * 128);
   EXPECT_TRUE(files.HoldsDay(4));
   EXPECT_FALSE(files.HoldsDay(5));
   EXPECT_FALSE(files.HoldsDay(0));
@@ -299,9 +303,10 @@ TEST(StoreLogFiles, BrokenAndCyclicChainsEnd) {
     log.Append(kRemarksFileName, Encode(RemarksRecord{"x", 1, next}));
   }
   LogFiles files = log.Open();
-  EXPECT_EQ(files.DetailChain(1).size(), 4u);  // never more steps than records
-  EXPECT_EQ(files.RemarksChain(1).size(), 4u);
-  EXPECT_EQ(files.DetailChain(3).size(), 4u);
+  // A walk ends at the first record it has already visited.
+  EXPECT_EQ(files.DetailChain(1).size(), 2u);
+  EXPECT_EQ(files.RemarksChain(1).size(), 2u);
+  EXPECT_EQ(files.DetailChain(3).size(), 1u);
   EXPECT_EQ(files.DetailChain(4).size(), 1u);
   EXPECT_EQ(files.RemarksChain(-5).size(), 0u);
 }
@@ -342,7 +347,7 @@ TEST(StoreLogFiles, SecondInstanceIsRefusedAndChangesNothing) {
     LogFiles first = log.Open();
     LocationIndex other;
     try {
-      OpenLogFiles(log.files, other, [] { ADD_FAILURE() << "welcome shown"; });
+      OpenLogFiles(log.files, other);
       FAIL() << "second open succeeded";
     } catch (const SystemError& e) {
       EXPECT_EQ(e.file(), kDayFileName);
@@ -517,8 +522,7 @@ TEST(StoreLogFiles, FullLogRefusesAnotherDay) {
   fs::resize_file(log.dir.path() / kDayFileName, 32767u * 128);
   LogFiles files = log.Open();
   EXPECT_TRUE(files.LogFull());
-  EXPECT_THROW(StoreNewDay(files, log.index, SampleDay("LAKE", "010189", 1, {"x"})),
-               std::logic_error);
+  EXPECT_THROW(StoreNewDay(files, log.index, SampleDay("LAKE", "010189", 1, {"x"})), SystemError);
   EXPECT_TRUE(log.Bytes(kDetailFileName).empty());
   EXPECT_TRUE(log.Bytes(kRemarksFileName).empty());
 }
@@ -552,7 +556,7 @@ TEST(StoreLogFiles, AddedLinesAreWrittenBeforeTheLinkToThem) {
   ASSERT_EQ(remarks.size(), 2u);
   EXPECT_EQ(remarks[1].second.text, FitText("new", 75));
   EXPECT_EQ(remarks[1].second.nextRemark, 0);
-  EXPECT_THROW(AppendRemarksLines(files, day.dayRecord, 99, {"x"}), std::out_of_range);
+  EXPECT_DEBUG_DEATH(AppendRemarksLines(files, day.dayRecord, 99, {"x"}), "last");
 }
 
 }  // namespace

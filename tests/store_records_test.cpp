@@ -220,7 +220,11 @@ TEST(StoreRecords, KeyFromFileEntryMonthRule) {
 }
 
 TEST(StoreRecords, MakeIndexKeyPadsAndCuts) {
-  EXPECT_EQ(MakeIndexKey("LAKE", "89", "05").Text(), FitText("LAKE", 25) + "8905");
+  const IndexKey key = MakeIndexKey("LAKE", "89", "05");
+  EXPECT_EQ(key.Text(), FitText("LAKE", 25) + "8905");
+  EXPECT_EQ(key.location(), FitText("LAKE", 25));
+  EXPECT_EQ(key.year(), "89");
+  EXPECT_EQ(key.month(), "05");
   EXPECT_EQ(MakeIndexKey("ABCDEFGHIJKLMNOPQRSTUVWXYZ12", "1989", "5").Text(),
             "ABCDEFGHIJKLMNOPQRSTUVWXY195 ");
   // Blank padding sorts a location before any longer one it begins.

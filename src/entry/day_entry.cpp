@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/system_error.h"
 #include "base/text.h"
 #include "console/trap_scope.h"
 #include "entry/date_field.h"
@@ -20,7 +22,8 @@ namespace {
 
 constexpr char kPlusMinus = '\xF1';  // code 241, the tendency prompt
 
-constexpr std::size_t kLocationLength = 25;
+// The row between the form and the key legend, where a failed commit is reported.
+constexpr int kStatusRow = 24;
 
 // The form's general section has its rule on row 6, its detail line on row 16.
 constexpr int kGeneralTop = 6;
@@ -166,7 +169,7 @@ class DayEntryScreen {
     newDay.remarks = remarks.EnterRemarks();
     // The whole day goes to the log in one ordered commit, so that an entry
     // interrupted at any earlier point leaves nothing behind.
-    session_.log.StoreNewDay(newDay);
+    StoreDay(newDay);
     return AskForMore();
   }
 
@@ -266,7 +269,7 @@ class DayEntryScreen {
           console_.Beep();
           return std::nullopt;
         }
-        day.location = UpperCase(text.substr(0, kLocationLength));
+        day.location = UpperCase(text.substr(0, kLocationWidth));
         return true;
       case FieldKind::Text:
         day.*current.text = text;
@@ -360,6 +363,33 @@ class DayEntryScreen {
       console_.SetPrintWindow(4, 23);
       DrawDetailCaptions();
     }
+  }
+
+  // A commit that fails (a full disk, an I/O error) keeps the day as typed:
+  // any key tries again, at the log's next free numbers; Esc gives it up.
+  // Either way the question follows, as after a stored day.
+  void StoreDay(const NewDay& newDay) {
+    for (;;) {
+      try {
+        session_.log.StoreNewDay(newDay);
+        return;
+      } catch (const SystemError& error) {
+        ShowStoreFailure(error);
+        const KeyCode key = console_.WaitForKey();
+        WriteAt(console_, kStatusRow, 1, std::string(kScreenColumns, ' '), scheme_.normal);
+        if (key.Is(kEscape)) return;
+      }
+    }
+  }
+
+  void ShowStoreFailure(const SystemError& error) {
+    static constexpr std::string_view kLead = " Not stored: ";
+    static constexpr std::string_view kKeys = "  Any key: retry  Esc: give up ";
+    std::string reason = error.what();
+    if (error.error() != 0) reason = error.file() + ": " + std::strerror(error.error());
+    const std::size_t room = kScreenColumns - kLead.size() - kKeys.size();
+    std::string text = std::string(kLead) + FitText(reason, room) + std::string(kKeys);
+    WriteAt(console_, kStatusRow, 1, text, scheme_.status);
   }
 
   bool AskForMore() {

@@ -8,6 +8,7 @@
 #include "console/colour_scheme.h"
 #include "console/console.h"
 #include "input/remarks_text.h"
+#include "store/records.h"
 
 namespace lunker {
 
@@ -15,7 +16,7 @@ class RemarksEditor {
  public:
   static constexpr int kRow = 22;
   static constexpr int kFirstColumn = 5;
-  static constexpr int kLineLength = 75;
+  static constexpr int kLineLength = static_cast<int>(kRemarksTextWidth);
   static constexpr int kToneHertz = 1830;
   static constexpr int kToneMilliseconds = 55;  // one timer tick
 

@@ -84,36 +84,8 @@ class PosixFile : public File {
   int fd_;
 };
 
-}  // namespace
-
-void File::Truncate(std::uint64_t) { throw SystemError(Name(), ENOTSUP, "truncate"); }
-
-std::unique_ptr<File> FileSystem::OpenExisting(const std::string& name, bool) {
-  throw SystemError(name, ENOTSUP, "open");
-}
-
-void FileSystem::Rename(const std::string& from, const std::string& to) {
-  throw SystemError(from, ENOTSUP, "rename to " + to);
-}
-
-PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {}
-
-std::string PosixFileSystem::Path(const std::string& name) const {
-  return directory_.empty() ? name : directory_ + "/" + name;
-}
-
-namespace {
-
-std::unique_ptr<File> OpenFile(const std::string& path, const std::string& name, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (errno == ENOENT && (flags & O_CREAT) == 0) return nullptr;
-    throw SystemError(name, errno, "open");
-  }
-
+// A log file must be a plain file: a folder or a device in its place is reported.
+std::unique_ptr<File> WrapRegular(const std::string& name, int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int error = errno;
@@ -127,14 +99,64 @@ std::unique_ptr<File> OpenFile(const std::string& path, const std::string& name,
   return std::make_unique<PosixFile>(name, fd);
 }
 
+int OpenRetrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 }  // namespace
 
-std::unique_ptr<File> PosixFileSystem::Open(const std::string& name) {
-  return OpenFile(Path(name), name, O_RDWR | O_CREAT);
+void File::Truncate(std::uint64_t) { throw SystemError(Name(), ENOTSUP, "truncate"); }
+
+void FileSystem::Rename(const std::string& from, const std::string& to) {
+  throw SystemError(from, ENOTSUP, "rename to " + to);
+}
+
+PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {}
+
+std::string PosixFileSystem::Path(const std::string& name) const {
+  return directory_.empty() ? name : directory_ + "/" + name;
 }
 
 std::unique_ptr<File> PosixFileSystem::OpenExisting(const std::string& name, bool writable) {
-  return OpenFile(Path(name), name, writable ? O_RDWR : O_RDONLY);
+  // An existing file may be a link (a log kept on another disk).
+  int fd = OpenRetrying(Path(name), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // A missing folder is not a missing file.
+    struct stat st {};
+    if (error == ENOENT && (directory_.empty() || ::stat(directory_.c_str(), &st) == 0)) {
+      return nullptr;
+    }
+    throw SystemError(name, error, "open");
+  }
+  return WrapRegular(name, fd);
+}
+
+std::unique_ptr<File> PosixFileSystem::Create(const std::string& name) {
+  // Never through a link: a new file goes only into the log's own folder.
+  int fd = OpenRetrying(Path(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) throw SystemError(name, errno, "create");
+  return WrapRegular(name, fd);
+}
+
+bool PosixFileSystem::Remove(const std::string& name) { return ::unlink(Path(name).c_str()) == 0; }
+
+void PosixFileSystem::SyncDirectory() {
+  const std::string path = directory_.empty() ? "." : directory_;
+  int fd = OpenRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw SystemError(path, errno, "sync");
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) {
+      int error = errno;
+      ::close(fd);
+      throw SystemError(path, error, "sync");
+    }
+  }
+  ::close(fd);
 }
 
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -142,19 +164,7 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     throw SystemError(from, errno, "rename to " + to);
   }
   // The new name is durable only once the directory itself is synced.
-  const std::string directory = directory_.empty() ? "." : directory_;
-  int fd;
-  do {
-    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw SystemError(directory, errno, "open");
-  int synced;
-  do {
-    synced = ::fsync(fd);
-  } while (synced != 0 && errno == EINTR);
-  int error = errno;
-  ::close(fd);
-  if (synced != 0) throw SystemError(directory, error, "sync");
+  SyncDirectory();
 }
 
 }  // namespace lunker

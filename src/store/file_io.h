@@ -28,16 +28,24 @@ class File {
   virtual void Truncate(std::uint64_t size);
 };
 
+// The files of one directory, named without a directory.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens name for reading and writing, creating it empty when missing.
-  virtual std::unique_ptr<File> Open(const std::string& name) = 0;
-  // Opens name only when it exists (for reading, or reading and writing);
-  // nullptr when there is no such file. Never creates one. Used by the tools;
-  // a file system without it fails with ENOTSUP.
-  virtual std::unique_ptr<File> OpenExisting(const std::string& name, bool writable);
+  // Opens an existing file for reading and writing (or only reading), through
+  // a link if it is one; nullptr when there is no such file (a link to nothing
+  // included).
+  virtual std::unique_ptr<File> OpenExisting(const std::string& name, bool writable = true) = 0;
+  // Creates name empty in the directory itself, never through a link; throws
+  // SystemError with EEXIST when anything of that name is already there.
+  virtual std::unique_ptr<File> Create(const std::string& name) = 0;
+  // Removes a file (one created by a start that failed half-way, or a repair's
+  // stale temporary); false when it could not be removed.
+  virtual bool Remove(const std::string& name) = 0;
+  // Makes the files created so far part of the directory on the disk.
+  virtual void SyncDirectory() = 0;
   // Puts from in the place of to, replacing it in one step; durable on return.
+  // Only the repair of a log needs it; a file system without it fails with ENOTSUP.
   virtual void Rename(const std::string& from, const std::string& to);
 };
 
@@ -45,8 +53,10 @@ class FileSystem {
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string directory = ".");
-  std::unique_ptr<File> Open(const std::string& name) override;
-  std::unique_ptr<File> OpenExisting(const std::string& name, bool writable) override;
+  std::unique_ptr<File> OpenExisting(const std::string& name, bool writable = true) override;
+  std::unique_ptr<File> Create(const std::string& name) override;
+  bool Remove(const std::string& name) override;
+  void SyncDirectory() override;
   void Rename(const std::string& from, const std::string& to) override;
 
  private:

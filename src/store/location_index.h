@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory, ordered copy of the index file through which every day is found.
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -20,8 +21,11 @@ class LocationIndex {
 
   int count() const { return static_cast<int>(entries_.size()); }
   bool Full() const { return count() >= kCapacity; }
-  // Positions count from 1.
-  const LocationEntry& at(int position) const { return entries_[position - 1]; }
+  // Positions count from 1; any other position is a programmer's error.
+  const LocationEntry& at(int position) const {
+    assert(position >= 1 && position <= count());
+    return entries_[position - 1];
+  }
 
   // Loading in file order; returns false (and keeps nothing) when full.
   bool Append(const LocationEntry& entry);
@@ -36,7 +40,10 @@ class LocationIndex {
   bool InsertIndexEntry(const IndexKey& key, std::int16_t dayRecord);
 
   // Replaces the key of the entry at position (a corrected day); the caller re-sorts.
-  void SetKey(int position, const IndexKey& key) { entries_[position - 1].key = key; }
+  void SetKey(int position, const IndexKey& key) {
+    assert(position >= 1 && position <= count());
+    entries_[position - 1].key = key;
+  }
 
  private:
   // lowest and highest, when known, bound every key of low..high from below and above.

@@ -23,7 +23,7 @@ class Log {
   explicit Log(FileSystem& fs);
 
   // Whether the day file held no day when the log was opened (a new log).
-  bool openedEmpty() const { return openedEmpty_; }
+  bool openedEmpty() const { return files_.openedEmpty(); }
 
   // Reads; a record number outside its file reads as no record.
   std::optional<DayRecord> Day(std::int32_t n) { return files_.ReadDay(n); }
@@ -47,15 +47,20 @@ class Log {
   std::int32_t remarksCount() const { return files_.remarksCount(); }
   std::int32_t indexCount() const { return files_.indexCount(); }
 
-  // No further day can be stored: checked before a day is typed.
+  // No further day can be stored (no day number, no record number in any
+  // file, or no room in the index): checked before a day is typed.
   bool Full() const;
 
   void SortIndex() { index_.SortIndex(); }
 
+  // Throws SystemError when the day could not be stored; the log then holds
+  // no index entry for it, and a second call stores it whole.
   StoredDay StoreNewDay(const NewDay& newDay);
 
-  // Extend day's chain at its end: new records first, then the link to them.
-  // Return the first new record number (0 when lines is empty).
+  // Extend day's chain at its end, found by a walk that stops at a record it
+  // has visited: new records first, then the link to them (for a day without
+  // lines, its day record). Return the first new record number (0 when lines
+  // is empty or day names no stored day).
   std::int32_t AppendDetailLines(std::int32_t day, const std::vector<DetailRecord>& lines);
   std::int32_t AppendRemarksLines(std::int32_t day, const std::vector<std::string>& lines);
 
@@ -66,14 +71,13 @@ class Log {
 
   // A corrected day's new key: the first index file entry naming day is
   // rewritten at its own number, the in-memory key changed, and the whole
-  // index sorted again (always, as a correction of the key asks). month must
-  // already carry its leading "0". Returns whether a stored key changed.
+  // index sorted again (always, as a correction of the key asks). The month
+  // is taken by IndexMonth, as for a new day. Returns whether a stored key changed.
   bool ChangeDayKey(std::int32_t day, std::string_view location, std::string_view year,
                     std::string_view month);
 
  private:
-  // Set while files_ is opened, so it comes first.
-  bool openedEmpty_ = false;
+  // Filled while files_ is opened, so it comes first.
   LocationIndex index_;
   LogFiles files_;
 };

@@ -1,19 +1,24 @@
 #include "store/log_files.h"
 
+#include <errno.h>
+
 #include <algorithm>
+#include <cassert>
 #include <limits>
-#include <stdexcept>
+#include <unordered_set>
+
+#include "base/system_error.h"
 
 namespace lunker {
 
 namespace {
 
 constexpr std::int32_t kMaxDays = 32767;  // the index file's day number is 16 bits
+constexpr std::int32_t kMaxRecord = std::numeric_limits<std::int32_t>::max();  // links are 32 bits
 
 std::int32_t CountRecords(File& file, std::size_t length) {
   std::uint64_t records = file.Size() / length;
-  return static_cast<std::int32_t>(
-      std::min<std::uint64_t>(records, std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(records, kMaxRecord));
 }
 
 template <class Image>
@@ -31,13 +36,18 @@ void WriteImage(File& file, std::int32_t n, const Image& image) {
   file.WriteAt(static_cast<std::uint64_t>(n - 1) * image.size(), image);
 }
 
-// Whether that many new records still get numbers a 32-bit link can hold.
-bool NumbersLeft(std::int32_t count, std::size_t lines) {
-  return lines <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - count);
+// That many new records must still get numbers a 32-bit link can hold. Only a
+// day typed into a file on the brink of its last number can fail this: it is
+// reported like a full disk, and the day can be given up.
+void RequireNumbers(const File& file, std::int32_t count, std::size_t lines) {
+  if (lines > static_cast<std::size_t>(kMaxRecord - count)) {
+    throw SystemError(file.Name(), "no record numbers left");
+  }
 }
 
 // Writes lines as new records from count + 1 on, each linked to the next and
-// the last with link 0, and returns the first number (0 for none). No sync.
+// the last with link 0, and returns the first number (0 for none). No sync;
+// count rises with each record written, so a failure leaves it honest.
 std::int32_t WriteNewDetails(File& file, std::int32_t& count, std::int32_t dayRecord,
                              const std::vector<DetailRecord>& lines) {
   const std::int32_t first = lines.empty() ? 0 : count + 1;
@@ -57,7 +67,7 @@ std::int32_t WriteNewRemarks(File& file, std::int32_t& count, std::int32_t dayRe
   const std::int32_t first = lines.empty() ? 0 : count + 1;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const std::int32_t n = count + 1;
-    const RemarksRecord line{FitText(lines[k], kRemarksTextLength), dayRecord,
+    const RemarksRecord line{FitText(lines[k], kRemarksTextWidth), dayRecord,
                              k + 1 < lines.size() ? n + 1 : 0};
     WriteImage(file, n, Encode(line));
     count = n;
@@ -65,16 +75,36 @@ std::int32_t WriteNewRemarks(File& file, std::int32_t& count, std::int32_t dayRe
   return first;
 }
 
-void RequireExisting(std::int32_t n, std::int32_t count, const char* what) {
-  if (n < 1 || n > count) throw std::out_of_range(std::string(what) + ": no such record");
+bool Existing(std::int32_t n, std::int32_t count) { return n >= 1 && n <= count; }
+
+// Follows links from first until one leads outside the file or back to a
+// record already taken, so a chain is never longer than the records it reaches.
+template <class Record, class Read, class Next>
+std::vector<std::pair<std::int32_t, Record>> WalkChain(std::int32_t first, Read read, Next next) {
+  std::vector<std::pair<std::int32_t, Record>> chain;
+  std::unordered_set<std::int32_t> visited;
+  for (std::int32_t n = first; visited.insert(n).second;) {
+    std::optional<Record> record = read(n);
+    if (!record) break;
+    const std::int32_t link = next(*record);
+    chain.emplace_back(n, std::move(*record));
+    n = link;
+  }
+  return chain;
 }
 
-// A month stored with a leading blank goes to the index file as "0" + digit.
-std::string IndexMonth(std::string_view dateMonth) {
-  IndexEntry entry;
-  entry.month = FitText(dateMonth, 2);
-  std::string key = KeyFromFileEntry(entry).Text();
-  return key.substr(27, 2);
+// A file that is not there yet is created in the log's own folder. One made
+// by another start in the meantime is opened instead; the lock then decides.
+std::unique_ptr<File> CreateLogFile(FileSystem& fs, const char* name, bool& created) {
+  try {
+    created = true;
+    return fs.Create(name);
+  } catch (const SystemError& error) {
+    if (error.error() != EEXIST) throw;
+  }
+  created = false;
+  if (auto file = fs.OpenExisting(name)) return file;
+  throw SystemError(name, "a link to a file that does not exist");
 }
 
 }  // namespace
@@ -83,7 +113,71 @@ LogFiles::LogFiles(LogFiles&&) noexcept = default;
 LogFiles& LogFiles::operator=(LogFiles&&) noexcept = default;
 LogFiles::~LogFiles() = default;
 
-bool LogFiles::LogFull() const { return dayCount_ >= kMaxDays || indexCount_ >= kMaxDays; }
+LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index) {
+  LogFiles files;
+  struct Slot {
+    const char* name;
+    std::unique_ptr<File>& file;
+  };
+  Slot slots[] = {{kDayFileName, files.dayFile_},
+                  {kDetailFileName, files.detailFile_},
+                  {kRemarksFileName, files.remarksFile_},
+                  {kIndexFileName, files.indexFile_}};
+
+  // Every existing file opens first, the day file's lock before anything is
+  // created, so that a second instance or an unusable file leaves the folder
+  // exactly as it found it.
+  for (Slot& slot : slots) {
+    slot.file = fs.OpenExisting(slot.name);
+    if (slot.file && &slot.file == &files.dayFile_) slot.file->LockExclusive();
+  }
+
+  std::vector<const char*> created;
+  try {
+    for (Slot& slot : slots) {
+      if (slot.file) continue;
+      bool made = false;
+      slot.file = CreateLogFile(fs, slot.name, made);
+      // The lock comes before the file counts as ours: a day file another
+      // start locked first is not removed below.
+      if (&slot.file == &files.dayFile_) slot.file->LockExclusive();
+      if (made) created.push_back(slot.name);
+    }
+    // New files survive a power cut only once the folder holds them.
+    if (!created.empty()) fs.SyncDirectory();
+  } catch (const SystemError&) {
+    for (Slot& slot : slots) slot.file.reset();
+    for (auto name = created.rbegin(); name != created.rend(); ++name) fs.Remove(*name);
+    throw;
+  }
+
+  files.dayCount_ = CountRecords(*files.dayFile_, kDayRecordLength);
+  files.detailCount_ = CountRecords(*files.detailFile_, kDetailRecordLength);
+  files.remarksCount_ = CountRecords(*files.remarksFile_, kRemarksRecordLength);
+  files.indexCount_ = CountRecords(*files.indexFile_, kIndexEntryLength);
+  files.openedEmpty_ = files.dayCount_ == 0;
+
+  // Entries past the capacity cannot be held; only the first ones are loaded.
+  auto loaded = static_cast<std::size_t>(
+      std::min<std::int32_t>(files.indexCount_, LocationIndex::kCapacity - index.count()));
+  if (loaded > 0) {
+    std::vector<std::uint8_t> bytes(loaded * kIndexEntryLength);
+    std::size_t got = files.indexFile_->ReadAt(0, bytes);
+    std::size_t whole = std::min(got / kIndexEntryLength, loaded);
+    for (std::size_t k = 0; k < whole; ++k) {
+      std::span<const std::uint8_t, kIndexEntryLength> image(bytes.data() + k * kIndexEntryLength,
+                                                             kIndexEntryLength);
+      const IndexEntry entry = DecodeIndexEntry(image);
+      index.Append(LocationEntry{KeyFromFileEntry(entry), entry.dayRecord});
+    }
+  }
+  return files;
+}
+
+bool LogFiles::LogFull() const {
+  return dayCount_ >= kMaxDays || indexCount_ >= kMaxDays || detailCount_ >= kMaxRecord ||
+         remarksCount_ >= kMaxRecord;
+}
 
 std::optional<DayRecord> LogFiles::ReadDay(std::int32_t n) {
   auto image = ReadImage<DayImage>(*dayFile_, n, dayCount_);
@@ -109,163 +203,136 @@ std::optional<IndexEntry> LogFiles::ReadIndexEntry(std::int32_t n) {
   return DecodeIndexEntry(*image);
 }
 
+// A rewrite names a record its caller has read; without checks it would grow
+// the file behind the count, so even a release build writes nothing then.
 void LogFiles::WriteDay(std::int32_t n, const DayRecord& record) {
-  RequireExisting(n, dayCount_, kDayFileName);
+  assert(Existing(n, dayCount_));
+  if (!Existing(n, dayCount_)) return;
   WriteImage(*dayFile_, n, Encode(record));
   dayFile_->Sync();
 }
 
 void LogFiles::WriteDetail(std::int32_t n, const DetailRecord& record) {
-  RequireExisting(n, detailCount_, kDetailFileName);
+  assert(Existing(n, detailCount_));
+  if (!Existing(n, detailCount_)) return;
   WriteImage(*detailFile_, n, Encode(record));
   detailFile_->Sync();
 }
 
 void LogFiles::WriteRemark(std::int32_t n, const RemarksRecord& record) {
-  RequireExisting(n, remarksCount_, kRemarksFileName);
+  assert(Existing(n, remarksCount_));
+  if (!Existing(n, remarksCount_)) return;
   WriteImage(*remarksFile_, n, Encode(record));
   remarksFile_->Sync();
 }
 
 void LogFiles::WriteIndexEntry(std::int32_t n, const IndexEntry& entry) {
-  RequireExisting(n, indexCount_, kIndexFileName);
+  assert(Existing(n, indexCount_));
+  if (!Existing(n, indexCount_)) return;
   WriteImage(*indexFile_, n, Encode(entry));
   indexFile_->Sync();
 }
 
 std::vector<std::pair<std::int32_t, DetailRecord>> LogFiles::DetailChain(std::int32_t first) {
-  std::vector<std::pair<std::int32_t, DetailRecord>> chain;
-  std::int32_t n = first;
-  while (static_cast<std::int32_t>(chain.size()) < detailCount_) {
-    auto record = ReadDetail(n);
-    if (!record) break;
-    std::int32_t next = record->nextDetail;
-    chain.emplace_back(n, std::move(*record));
-    n = next;
-  }
-  return chain;
+  return WalkChain<DetailRecord>(
+      first, [this](std::int32_t n) { return ReadDetail(n); },
+      [](const DetailRecord& r) { return r.nextDetail; });
 }
 
 std::vector<std::pair<std::int32_t, RemarksRecord>> LogFiles::RemarksChain(std::int32_t first) {
-  std::vector<std::pair<std::int32_t, RemarksRecord>> chain;
-  std::int32_t n = first;
-  while (static_cast<std::int32_t>(chain.size()) < remarksCount_) {
-    auto record = ReadRemark(n);
-    if (!record) break;
-    std::int32_t next = record->nextRemark;
-    chain.emplace_back(n, std::move(*record));
-    n = next;
-  }
-  return chain;
+  return WalkChain<RemarksRecord>(
+      first, [this](std::int32_t n) { return ReadRemark(n); },
+      [](const RemarksRecord& r) { return r.nextRemark; });
 }
 
-LogFiles OpenLogFiles(FileSystem& fs, LocationIndex& index, const std::function<void()>& welcome) {
-  LogFiles files;
-  // The lock comes before anything is created, so that a second instance
-  // leaves the folder exactly as it found it.
-  files.dayFile_ = fs.Open(kDayFileName);
-  files.dayFile_->LockExclusive();
-  files.dayCount_ = CountRecords(*files.dayFile_, kDayRecordLength);
-  if (files.dayCount_ == 0 && welcome) welcome();
-
-  files.detailFile_ = fs.Open(kDetailFileName);
-  files.detailCount_ = CountRecords(*files.detailFile_, kDetailRecordLength);
-  files.remarksFile_ = fs.Open(kRemarksFileName);
-  files.remarksCount_ = CountRecords(*files.remarksFile_, kRemarksRecordLength);
-  files.indexFile_ = fs.Open(kIndexFileName);
-  files.indexCount_ = CountRecords(*files.indexFile_, kIndexEntryLength);
-
-  // Entries past the capacity cannot be held; only the first ones are loaded.
-  auto loaded = static_cast<std::size_t>(
-      std::min<std::int32_t>(files.indexCount_, LocationIndex::kCapacity - index.count()));
-  if (loaded > 0) {
-    std::vector<std::uint8_t> bytes(loaded * kIndexEntryLength);
-    std::size_t got = files.indexFile_->ReadAt(0, bytes);
-    std::size_t whole = std::min(got / kIndexEntryLength, loaded);
-    for (std::size_t k = 0; k < whole; ++k) {
-      std::span<const std::uint8_t, kIndexEntryLength> image(bytes.data() + k * kIndexEntryLength,
-                                                             kIndexEntryLength);
-      auto dayRecord = static_cast<std::int16_t>(image[29] | (image[30] << 8));
-      index.Append(LocationEntry{KeyFromIndexImage(image), dayRecord});
-    }
-  }
-  return files;
-}
-
-StoredDay StoreNewDay(LogFiles& files, LocationIndex& index, const NewDay& newDay) {
-  if (files.LogFull() || index.Full()) throw std::logic_error("StoreNewDay: the log is full");
-  if (!NumbersLeft(files.detailCount_, newDay.details.size()) ||
-      !NumbersLeft(files.remarksCount_, newDay.remarks.size())) {
-    throw std::logic_error("StoreNewDay: no record numbers left");
-  }
-  const std::int32_t d = files.dayCount_ + 1;
+StoredDay LogFiles::StoreNewDay(LocationIndex& index, const NewDay& newDay) {
+  // Checked before the day is typed; a failed try that used up the last
+  // numbers can still get here, and is reported like a full disk.
+  if (LogFull() || index.Full()) throw SystemError(kDayFileName, "the log is full");
+  RequireNumbers(*detailFile_, detailCount_, newDay.details.size());
+  RequireNumbers(*remarksFile_, remarksCount_, newDay.remarks.size());
+  const std::int32_t d = dayCount_ + 1;
 
   // Lines first, so that no link is ever written before the record it names.
   DayRecord day = newDay.day;
-  day.firstDetail = WriteNewDetails(*files.detailFile_, files.detailCount_, d, newDay.details);
-  day.firstRemark = WriteNewRemarks(*files.remarksFile_, files.remarksCount_, d, newDay.remarks);
-  if (!newDay.details.empty()) files.detailFile_->Sync();
-  if (!newDay.remarks.empty()) files.remarksFile_->Sync();
+  day.firstDetail = WriteNewDetails(*detailFile_, detailCount_, d, newDay.details);
+  day.firstRemark = WriteNewRemarks(*remarksFile_, remarksCount_, d, newDay.remarks);
+  if (!newDay.details.empty()) detailFile_->Sync();
+  if (!newDay.remarks.empty()) remarksFile_->Sync();
 
-  WriteImage(*files.dayFile_, d, Encode(day));
-  files.dayCount_ = d;
-  files.dayFile_->Sync();
+  // The day and its index entry count only once synced: after a failure a
+  // second try writes them again at the same numbers, and the index never
+  // holds two entries for one day typed once.
+  WriteImage(*dayFile_, d, Encode(day));
+  dayFile_->Sync();
+  dayCount_ = d;
 
-  std::string date = FitText(day.date, 6);
-  IndexEntry entry{FitText(day.location, 25), date.substr(4, 2), IndexMonth(date.substr(0, 2)),
-                   static_cast<std::int16_t>(d)};
-  std::int32_t i = files.indexCount_ + 1;
-  WriteImage(*files.indexFile_, i, Encode(entry));
-  files.indexCount_ = i;
-  files.indexFile_->Sync();
+  const std::string date = FitText(day.date, kDateWidth);
+  const IndexEntry entry{FitText(day.location, kLocationWidth), date.substr(4, kYearWidth),
+                         IndexMonth(date.substr(0, kMonthWidth)), static_cast<std::int16_t>(d)};
+  const std::int32_t i = indexCount_ + 1;
+  WriteImage(*indexFile_, i, Encode(entry));
+  indexFile_->Sync();
+  indexCount_ = i;
 
-  IndexKey key = MakeIndexKey(entry.location, entry.year, entry.month);
+  const IndexKey key = KeyFromFileEntry(entry);
   index.InsertIndexEntry(key, static_cast<std::int16_t>(d));
   return {d, key};
 }
 
-std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastDetail,
-                               const std::vector<DetailRecord>& lines) {
+std::int32_t LogFiles::AppendDetailLines(std::int32_t dayRecord, std::int32_t lastDetail,
+                                         const std::vector<DetailRecord>& lines) {
   if (lines.empty()) return 0;
   // 0 names no old last line: the caller links the day to the first new one.
   std::optional<DetailRecord> last;
   if (lastDetail != 0) {
-    last = files.ReadDetail(lastDetail);
-    if (!last) throw std::out_of_range("AppendDetailLines: no such last detail line");
+    last = ReadDetail(lastDetail);
+    assert(last);
+    if (!last) return 0;
   }
-  if (!NumbersLeft(files.detailCount_, lines.size())) {
-    throw std::logic_error("AppendDetailLines: no record numbers left");
-  }
-  const std::int32_t first =
-      WriteNewDetails(*files.detailFile_, files.detailCount_, dayRecord, lines);
-  files.detailFile_->Sync();
+  RequireNumbers(*detailFile_, detailCount_, lines.size());
+  const std::int32_t first = WriteNewDetails(*detailFile_, detailCount_, dayRecord, lines);
+  detailFile_->Sync();
   if (last) {
     last->nextDetail = first;
-    files.WriteDetail(lastDetail, *last);
+    WriteDetail(lastDetail, *last);
   }
   return first;
 }
 
-std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastRemark,
-                                const std::vector<std::string>& lines) {
+std::int32_t LogFiles::AppendRemarksLines(std::int32_t dayRecord, std::int32_t lastRemark,
+                                          const std::vector<std::string>& lines) {
   if (lines.empty()) return 0;
-  // 0 names no old last line: the caller links the day to the first new one.
   std::optional<RemarksRecord> last;
   if (lastRemark != 0) {
-    last = files.ReadRemark(lastRemark);
-    if (!last) throw std::out_of_range("AppendRemarksLines: no such last remarks line");
+    last = ReadRemark(lastRemark);
+    assert(last);
+    if (!last) return 0;
   }
-  if (!NumbersLeft(files.remarksCount_, lines.size())) {
-    throw std::logic_error("AppendRemarksLines: no record numbers left");
-  }
-  const std::int32_t first =
-      WriteNewRemarks(*files.remarksFile_, files.remarksCount_, dayRecord, lines);
-  files.remarksFile_->Sync();
+  RequireNumbers(*remarksFile_, remarksCount_, lines.size());
+  const std::int32_t first = WriteNewRemarks(*remarksFile_, remarksCount_, dayRecord, lines);
+  remarksFile_->Sync();
   if (last) {
     last->nextRemark = first;
-    files.WriteRemark(lastRemark, *last);
+    WriteRemark(lastRemark, *last);
   }
   return first;
+}
+
+LogFiles OpenLogFiles(FileSystem& fs, LocationIndex& index) { return LogFiles::Open(fs, index); }
+
+StoredDay StoreNewDay(LogFiles& files, LocationIndex& index, const NewDay& newDay) {
+  return files.StoreNewDay(index, newDay);
+}
+
+std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastDetail,
+                               const std::vector<DetailRecord>& lines) {
+  return files.AppendDetailLines(dayRecord, lastDetail, lines);
+}
+
+std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastRemark,
+                                const std::vector<std::string>& lines) {
+  return files.AppendRemarksLines(dayRecord, lastRemark, lines);
 }
 
 }  // namespace lunker

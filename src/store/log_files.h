@@ -4,7 +4,6 @@
 // broken link can neither crash nor hang a reader.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +25,7 @@ inline constexpr const char* kIndexFileName = "LUNKLDG.IDX";
 struct NewDay {
   DayRecord day;
   std::vector<DetailRecord> details;
-  std::vector<std::string> remarks;  // each at most 75 characters
+  std::vector<std::string> remarks;  // each at most kRemarksTextWidth characters
 };
 
 struct StoredDay {
@@ -36,6 +35,13 @@ struct StoredDay {
 
 class LogFiles {
  public:
+  // Opens the four files in fs's directory and loads the index file into index
+  // in file order (unsorted). Existing files open first, the day file's lock
+  // before anything is created, so a second instance changes nothing; missing
+  // files are then created only in that directory, and the directory is synced
+  // once after creating any. A start that fails leaves the directory as it was.
+  static LogFiles Open(FileSystem& fs, LocationIndex& index);
+
   LogFiles(LogFiles&&) noexcept;
   LogFiles& operator=(LogFiles&&) noexcept;
   ~LogFiles();
@@ -44,8 +50,11 @@ class LogFiles {
   std::int32_t detailCount() const { return detailCount_; }
   std::int32_t remarksCount() const { return remarksCount_; }
   std::int32_t indexCount() const { return indexCount_; }
+  // Whether the day file held no day when it was opened (a new log: the welcome).
+  bool openedEmpty() const { return openedEmpty_; }
 
-  // True when no further day can be addressed by the 16-bit index link.
+  // True when no further day can be stored: the 16-bit index link can address
+  // no further day, or a file has no record number left.
   bool LogFull() const;
   // True when d names a record of the day file (1..dayCount).
   bool HoldsDay(std::int32_t d) const { return d >= 1 && d <= dayCount_; }
@@ -56,47 +65,47 @@ class LogFiles {
   std::optional<IndexEntry> ReadIndexEntry(std::int32_t n);
 
   // Rewrites an existing record in place (1..count); synced before returning.
+  // Naming any other record is a programmer's error.
   void WriteDay(std::int32_t n, const DayRecord& record);
   void WriteDetail(std::int32_t n, const DetailRecord& record);
   void WriteRemark(std::int32_t n, const RemarksRecord& record);
   void WriteIndexEntry(std::int32_t n, const IndexEntry& entry);
 
   // The records of a chain in order, each with its record number. The walk ends
-  // at a link outside the file and never takes more steps than the file has records.
+  // at a link outside the file or at the first record it has already visited.
   std::vector<std::pair<std::int32_t, DetailRecord>> DetailChain(std::int32_t first);
   std::vector<std::pair<std::int32_t, RemarksRecord>> RemarksChain(std::int32_t first);
 
+  // Stores a whole new day: detail and remarks records as chains, a sync, the
+  // day record, a sync, the index entry, a sync; then inserts the key into
+  // index. The caller checks LogFull() first. A failure throws SystemError and
+  // leaves the counts claiming only records that were written (the day record
+  // and the index entry only once synced), so a second try stores the day
+  // whole at the next free numbers and no index entry names a day not whole.
+  StoredDay StoreNewDay(LocationIndex& index, const NewDay& newDay);
+
+  // Extends a stored day's chain with new lines appended to their file: the new
+  // records first (linked in order, the last with link 0), a sync, then the old
+  // last record of the chain, lastDetail or lastRemark, rewritten with a link to
+  // the first new one, a sync. Returns the first new record number (0 for no
+  // lines). A last of 0 means the day has no line yet: nothing is relinked. A
+  // last naming no record is a programmer's error.
+  std::int32_t AppendDetailLines(std::int32_t dayRecord, std::int32_t lastDetail,
+                                 const std::vector<DetailRecord>& lines);
+  std::int32_t AppendRemarksLines(std::int32_t dayRecord, std::int32_t lastRemark,
+                                  const std::vector<std::string>& lines);
+
  private:
-  friend LogFiles OpenLogFiles(FileSystem&, LocationIndex&, const std::function<void()>&);
-  friend StoredDay StoreNewDay(LogFiles&, LocationIndex&, const NewDay&);
-  friend std::int32_t AppendDetailLines(LogFiles&, std::int32_t, std::int32_t,
-                                        const std::vector<DetailRecord>&);
-  friend std::int32_t AppendRemarksLines(LogFiles&, std::int32_t, std::int32_t,
-                                         const std::vector<std::string>&);
-  friend struct StoreAccess;
   LogFiles() = default;
 
   std::unique_ptr<File> dayFile_, detailFile_, remarksFile_, indexFile_;
   std::int32_t dayCount_ = 0, detailCount_ = 0, remarksCount_ = 0, indexCount_ = 0;
+  bool openedEmpty_ = false;
 };
 
-// Opens or creates the four files, locks the log against a second instance,
-// counts the records, calls welcome when the day file holds none, and loads the
-// index file into index in file order (unsorted).
-LogFiles OpenLogFiles(FileSystem& fs, LocationIndex& index,
-                      const std::function<void()>& welcome = {});
-
-// Stores a whole new day: detail and remarks records as chains, a sync, the day
-// record, a sync, the index entry, a sync; then inserts the key into index.
-// The caller checks LogFull() first; storing into a full log throws std::logic_error.
+// The same steps as free functions, the names the rest of the program knows them by.
+LogFiles OpenLogFiles(FileSystem& fs, LocationIndex& index);
 StoredDay StoreNewDay(LogFiles& files, LocationIndex& index, const NewDay& newDay);
-
-// Extends a stored day's chain with new lines appended to their file: the new
-// records first (linked in order, the last with link 0), a sync, then the old
-// last record of the chain, lastDetail or lastRemark, rewritten with a link to
-// the first new one, a sync. Returns the first new record number (0 for no lines).
-// lastDetail/lastRemark 0 means the day has no line yet: nothing is relinked.
-// Throws std::out_of_range when a named old last record does not exist.
 std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastDetail,
                                const std::vector<DetailRecord>& lines);
 std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastRemark,

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
+#include <variant>
 
 namespace lunker {
 
@@ -55,164 +58,188 @@ class Reader {
   std::span<const std::uint8_t> image_;
 };
 
+// One table per record kind: where each field lies, how wide it is and which
+// member it holds. Encode and Decode both walk it, so the two cannot disagree;
+// bytes no field covers are reserved and written as zero.
+template <class Record>
+struct Field {
+  std::size_t offset;
+  std::size_t width;
+  std::variant<std::string Record::*, char Record::*, std::int16_t Record::*,
+               std::int32_t Record::*>
+      member;
+};
+
+constexpr Field<DayRecord> kDayFields[] = {
+    {0, kLocationWidth, &DayRecord::location},
+    {25, kDateWidth, &DayRecord::date},
+    {31, 2, &DayRecord::airTemp},
+    {33, kSkyWidth, &DayRecord::sky},
+    {48, 2, &DayRecord::barometer},
+    {50, 1, &DayRecord::baroTrend},
+    {51, kWindDirectionWidth, &DayRecord::windDirection},
+    {53, kWindVelocityWidth, &DayRecord::windVelocity},
+    {55, kWaterTempWidth, &DayRecord::waterTemp},
+    {57, 2, &DayRecord::waterLevel},
+    {59, 1, &DayRecord::levelTrend},
+    {60, kWaterColorWidth, &DayRecord::waterColor},
+    {70, kSolunarTimeWidth, &DayRecord::majorHi},
+    {74, kSolunarTimeWidth, &DayRecord::majorLo},
+    {78, kSolunarTimeWidth, &DayRecord::minorHi},
+    {82, kSolunarTimeWidth, &DayRecord::minorLo},
+    {86, kMoonWidth, &DayRecord::moon},
+    {88, kCommentWidth, &DayRecord::comment},
+    // 113 to 119 reserved
+    {120, 4, &DayRecord::firstDetail},
+    {124, 4, &DayRecord::firstRemark},
+};
+
+constexpr Field<DetailRecord> kDetailFields[] = {
+    {0, kAreaWidth, &DetailRecord::area},
+    {30, 2, &DetailRecord::time},
+    {32, kSpeciesWidth, &DetailRecord::species},
+    {42, 2, &DetailRecord::quantity},
+    {44, kFishSizeWidth, &DetailRecord::fishSize},
+    {49, kMethodWidth, &DetailRecord::method},
+    {64, 2, &DetailRecord::depth},
+    {66, kTackleWidth, &DetailRecord::tackle},
+    {81, kLureWidth, &DetailRecord::lure},
+    {96, kLureColorWidth, &DetailRecord::lureColor},
+    {111, kLureSizeWidth, &DetailRecord::lureSize},
+    // 116 to 119 reserved
+    {120, 4, &DetailRecord::dayRecord},
+    {124, 4, &DetailRecord::nextDetail},
+};
+
+constexpr Field<RemarksRecord> kRemarksFields[] = {
+    {0, kRemarksTextWidth, &RemarksRecord::text},
+    {75, 4, &RemarksRecord::dayRecord},
+    {79, 4, &RemarksRecord::nextRemark},
+};
+
+constexpr Field<IndexEntry> kIndexFields[] = {
+    {0, kLocationWidth, &IndexEntry::location},
+    {25, kYearWidth, &IndexEntry::year},
+    {27, kMonthWidth, &IndexEntry::month},
+    {29, 2, &IndexEntry::dayRecord},
+};
+
+// Fields in ascending order, none overlapping the next or the record's end,
+// and every number as wide as its type.
+template <class Record, std::size_t N>
+constexpr bool WellFormed(const Field<Record> (&fields)[N], std::size_t length) {
+  std::size_t end = 0;
+  for (const Field<Record>& field : fields) {
+    if (field.offset < end) return false;
+    const std::size_t index = field.member.index();
+    if (index == 1 && field.width != 1) return false;
+    if (index == 2 && field.width != 2) return false;
+    if (index == 3 && field.width != 4) return false;
+    end = field.offset + field.width;
+  }
+  return end <= length;
+}
+
+static_assert(WellFormed(kDayFields, kDayRecordLength));
+static_assert(WellFormed(kDetailFields, kDetailRecordLength));
+static_assert(WellFormed(kRemarksFields, kRemarksRecordLength));
+static_assert(WellFormed(kIndexFields, kIndexEntryLength));
+static_assert(kIndexFields[1].offset == kLocationWidth && kIndexFields[3].offset == kIndexKeyLength,
+              "the key is the entry's first bytes: location, year, month");
+
+template <std::size_t Length, class Record, std::size_t N>
+std::array<std::uint8_t, Length> EncodeWith(const Field<Record> (&fields)[N],
+                                            const Record& record) {
+  std::array<std::uint8_t, Length> image{};
+  Writer out(image);
+  for (const Field<Record>& field : fields) {
+    std::visit(
+        [&](auto member) {
+          using Value = std::remove_cvref_t<decltype(record.*member)>;
+          if constexpr (std::is_same_v<Value, std::string>) {
+            out.Text(field.offset, field.width, record.*member);
+          } else if constexpr (std::is_same_v<Value, char>) {
+            out.Char(field.offset, record.*member);
+          } else if constexpr (std::is_same_v<Value, std::int16_t>) {
+            out.Int16(field.offset, record.*member);
+          } else {
+            out.Int32(field.offset, record.*member);
+          }
+        },
+        field.member);
+  }
+  return image;
+}
+
+template <class Record, std::size_t N>
+Record DecodeWith(const Field<Record> (&fields)[N], std::span<const std::uint8_t> image) {
+  Reader in(image);
+  Record record;
+  for (const Field<Record>& field : fields) {
+    std::visit(
+        [&](auto member) {
+          using Value = std::remove_cvref_t<decltype(record.*member)>;
+          if constexpr (std::is_same_v<Value, std::string>) {
+            record.*member = in.Text(field.offset, field.width);
+          } else if constexpr (std::is_same_v<Value, char>) {
+            record.*member = in.Char(field.offset);
+          } else if constexpr (std::is_same_v<Value, std::int16_t>) {
+            record.*member = in.Int16(field.offset);
+          } else {
+            record.*member = in.Int32(field.offset);
+          }
+        },
+        field.member);
+  }
+  return record;
+}
+
 }  // namespace
 
-DayImage Encode(const DayRecord& r) {
-  DayImage image{};
-  Writer w(image);
-  w.Text(0, 25, r.location);
-  w.Text(25, 6, r.date);
-  w.Int16(31, r.airTemp);
-  w.Text(33, 15, r.sky);
-  w.Int16(48, r.barometer);
-  w.Char(50, r.baroTrend);
-  w.Text(51, 2, r.windDirection);
-  w.Text(53, 2, r.windVelocity);
-  w.Text(55, 2, r.waterTemp);
-  w.Int16(57, r.waterLevel);
-  w.Char(59, r.levelTrend);
-  w.Text(60, 10, r.waterColor);
-  w.Text(70, 4, r.majorHi);
-  w.Text(74, 4, r.majorLo);
-  w.Text(78, 4, r.minorHi);
-  w.Text(82, 4, r.minorLo);
-  w.Text(86, 2, r.moon);
-  w.Text(88, 25, r.comment);
-  w.Int32(120, r.firstDetail);
-  w.Int32(124, r.firstRemark);
-  return image;
-}
-
+DayImage Encode(const DayRecord& r) { return EncodeWith<kDayRecordLength>(kDayFields, r); }
 DetailImage Encode(const DetailRecord& r) {
-  DetailImage image{};
-  Writer w(image);
-  w.Text(0, 30, r.area);
-  w.Int16(30, r.time);
-  w.Text(32, 10, r.species);
-  w.Int16(42, r.quantity);
-  w.Text(44, 5, r.fishSize);
-  w.Text(49, 15, r.method);
-  w.Int16(64, r.depth);
-  w.Text(66, 15, r.tackle);
-  w.Text(81, 15, r.lure);
-  w.Text(96, 15, r.lureColor);
-  w.Text(111, 5, r.lureSize);
-  w.Int32(120, r.dayRecord);
-  w.Int32(124, r.nextDetail);
-  return image;
+  return EncodeWith<kDetailRecordLength>(kDetailFields, r);
 }
-
 RemarksImage Encode(const RemarksRecord& r) {
-  RemarksImage image{};
-  Writer w(image);
-  w.Text(0, kRemarksTextLength, r.text);
-  w.Int32(75, r.dayRecord);
-  w.Int32(79, r.nextRemark);
-  return image;
+  return EncodeWith<kRemarksRecordLength>(kRemarksFields, r);
 }
-
-IndexImage Encode(const IndexEntry& e) {
-  IndexImage image{};
-  Writer w(image);
-  w.Text(0, 25, e.location);
-  w.Text(25, 2, e.year);
-  w.Text(27, 2, e.month);
-  w.Int16(29, e.dayRecord);
-  return image;
-}
+IndexImage Encode(const IndexEntry& e) { return EncodeWith<kIndexEntryLength>(kIndexFields, e); }
 
 DayRecord DecodeDayRecord(std::span<const std::uint8_t, kDayRecordLength> image) {
-  Reader in(image);
-  DayRecord r;
-  r.location = in.Text(0, 25);
-  r.date = in.Text(25, 6);
-  r.airTemp = in.Int16(31);
-  r.sky = in.Text(33, 15);
-  r.barometer = in.Int16(48);
-  r.baroTrend = in.Char(50);
-  r.windDirection = in.Text(51, 2);
-  r.windVelocity = in.Text(53, 2);
-  r.waterTemp = in.Text(55, 2);
-  r.waterLevel = in.Int16(57);
-  r.levelTrend = in.Char(59);
-  r.waterColor = in.Text(60, 10);
-  r.majorHi = in.Text(70, 4);
-  r.majorLo = in.Text(74, 4);
-  r.minorHi = in.Text(78, 4);
-  r.minorLo = in.Text(82, 4);
-  r.moon = in.Text(86, 2);
-  r.comment = in.Text(88, 25);
-  r.firstDetail = in.Int32(120);
-  r.firstRemark = in.Int32(124);
-  return r;
+  return DecodeWith(kDayFields, image);
 }
-
 DetailRecord DecodeDetailRecord(std::span<const std::uint8_t, kDetailRecordLength> image) {
-  Reader in(image);
-  DetailRecord r;
-  r.area = in.Text(0, 30);
-  r.time = in.Int16(30);
-  r.species = in.Text(32, 10);
-  r.quantity = in.Int16(42);
-  r.fishSize = in.Text(44, 5);
-  r.method = in.Text(49, 15);
-  r.depth = in.Int16(64);
-  r.tackle = in.Text(66, 15);
-  r.lure = in.Text(81, 15);
-  r.lureColor = in.Text(96, 15);
-  r.lureSize = in.Text(111, 5);
-  r.dayRecord = in.Int32(120);
-  r.nextDetail = in.Int32(124);
-  return r;
+  return DecodeWith(kDetailFields, image);
 }
-
 RemarksRecord DecodeRemarksRecord(std::span<const std::uint8_t, kRemarksRecordLength> image) {
-  Reader in(image);
-  RemarksRecord r;
-  r.text = in.Text(0, kRemarksTextLength);
-  r.dayRecord = in.Int32(75);
-  r.nextRemark = in.Int32(79);
-  return r;
+  return DecodeWith(kRemarksFields, image);
 }
-
 IndexEntry DecodeIndexEntry(std::span<const std::uint8_t, kIndexEntryLength> image) {
-  Reader in(image);
-  IndexEntry e;
-  e.location = in.Text(0, 25);
-  e.year = in.Text(25, 2);
-  e.month = in.Text(27, 2);
-  e.dayRecord = in.Int16(29);
-  return e;
+  return DecodeWith(kIndexFields, image);
 }
 
 IndexKey MakeIndexKey(std::string_view location, std::string_view year, std::string_view month) {
-  std::string text = FitText(location, 25) + FitText(year, 2) + FitText(month, 2);
+  std::string text =
+      FitText(location, kLocationWidth) + FitText(year, kYearWidth) + FitText(month, kMonthWidth);
   IndexKey key;
   std::memcpy(key.bytes.data(), text.data(), kIndexKeyLength);
   return key;
 }
 
-namespace {
-
-// With two places, "0" + the month without its leading blanks, padded, is the
-// month with its first blank turned into "0": " 7" is 07, "  " is "0 ".
-void ApplyMonthRule(IndexKey& key) {
-  if (key.bytes[27] == ' ') key.bytes[27] = '0';
+std::string IndexMonth(std::string_view month) {
+  std::string stored = FitText(month, kMonthWidth);
+  if (stored.front() != ' ') return stored;
+  const std::size_t digits = stored.find_first_not_of(' ');
+  return FitText("0" + (digits == std::string::npos ? std::string() : stored.substr(digits)),
+                 kMonthWidth);
 }
 
-}  // namespace
-
 IndexKey KeyFromFileEntry(const IndexEntry& entry) {
-  IndexKey key = MakeIndexKey(entry.location, entry.year, entry.month);
-  ApplyMonthRule(key);
-  return key;
+  return MakeIndexKey(entry.location, entry.year, IndexMonth(entry.month));
 }
 
 IndexKey KeyFromIndexImage(std::span<const std::uint8_t, kIndexEntryLength> image) {
-  IndexKey key;
-  std::memcpy(key.bytes.data(), image.data(), kIndexKeyLength);
-  ApplyMonthRule(key);
-  return key;
+  return KeyFromFileEntry(DecodeIndexEntry(image));
 }
 
 }  // namespace lunker

@@ -19,11 +19,37 @@ inline constexpr std::size_t kDayRecordLength = 128;
 inline constexpr std::size_t kDetailRecordLength = 128;
 inline constexpr std::size_t kRemarksRecordLength = 83;
 inline constexpr std::size_t kIndexEntryLength = 31;
-inline constexpr std::size_t kIndexKeyLength = 29;
-inline constexpr std::size_t kRemarksTextLength = 75;
+
+// The widths of the text fields, which the screens, the report and the
+// corrections pad and cut to. The offsets live in the codec's field tables.
+inline constexpr std::size_t kLocationWidth = 25;
+inline constexpr std::size_t kDateWidth = 6;
+inline constexpr std::size_t kSkyWidth = 15;
+inline constexpr std::size_t kWindDirectionWidth = 2;
+inline constexpr std::size_t kWindVelocityWidth = 2;
+inline constexpr std::size_t kWaterTempWidth = 2;
+inline constexpr std::size_t kWaterColorWidth = 10;
+inline constexpr std::size_t kSolunarTimeWidth = 4;
+inline constexpr std::size_t kMoonWidth = 2;
+inline constexpr std::size_t kCommentWidth = 25;
+inline constexpr std::size_t kAreaWidth = 30;
+inline constexpr std::size_t kSpeciesWidth = 10;
+inline constexpr std::size_t kFishSizeWidth = 5;
+inline constexpr std::size_t kMethodWidth = 15;
+inline constexpr std::size_t kTackleWidth = 15;
+inline constexpr std::size_t kLureWidth = 15;
+inline constexpr std::size_t kLureColorWidth = 15;
+inline constexpr std::size_t kLureSizeWidth = 5;
+inline constexpr std::size_t kRemarksTextWidth = 75;
+inline constexpr std::size_t kYearWidth = 2;
+inline constexpr std::size_t kMonthWidth = 2;
+
+inline constexpr std::size_t kIndexKeyLength = kLocationWidth + kYearWidth + kMonthWidth;
+// The older name of kRemarksTextWidth.
+inline constexpr std::size_t kRemarksTextLength = kRemarksTextWidth;
 
 struct DayRecord {
-  std::string location;  // 25
+  std::string location;  // kLocationWidth
   std::string date;      // 6: MMDDYY, one-digit parts with a leading blank
   std::int16_t airTemp = 0;
   std::string sky;             // 15
@@ -40,7 +66,7 @@ struct DayRecord {
   std::string minorHi;
   std::string minorLo;
   std::string moon;     // 2
-  std::string comment;  // 25
+  std::string comment;  // kCommentWidth
   std::int32_t firstDetail = 0;
   std::int32_t firstRemark = 0;
 };
@@ -62,13 +88,13 @@ struct DetailRecord {
 };
 
 struct RemarksRecord {
-  std::string text;  // 75
+  std::string text;  // kRemarksTextWidth
   std::int32_t dayRecord = 0;
   std::int32_t nextRemark = 0;
 };
 
 struct IndexEntry {
-  std::string location;  // 25
+  std::string location;  // kLocationWidth
   std::string year;      // 2
   std::string month;     // 2
   std::int16_t dayRecord = 0;
@@ -89,22 +115,34 @@ DetailRecord DecodeDetailRecord(std::span<const std::uint8_t, kDetailRecordLengt
 RemarksRecord DecodeRemarksRecord(std::span<const std::uint8_t, kRemarksRecordLength> image);
 IndexEntry DecodeIndexEntry(std::span<const std::uint8_t, kIndexEntryLength> image);
 
-// Location (25) + year (2) + month (2), compared as unsigned bytes.
+// Location + year + month (25 + 2 + 2), compared as unsigned bytes.
 struct IndexKey {
   std::array<std::uint8_t, kIndexKeyLength> bytes{};
   friend auto operator<=>(const IndexKey&, const IndexKey&) = default;
   friend bool operator==(const IndexKey&, const IndexKey&) = default;
   std::string Text() const { return std::string(bytes.begin(), bytes.end()); }
+  std::string_view location() const { return Part(0, kLocationWidth); }
+  std::string_view year() const { return Part(kLocationWidth, kYearWidth); }
+  std::string_view month() const { return Part(kLocationWidth + kYearWidth, kMonthWidth); }
+
+ private:
+  std::string_view Part(std::size_t offset, std::size_t width) const {
+    return {reinterpret_cast<const char*>(bytes.data()) + offset, width};
+  }
 };
+
+// The month as the index keeps it: a month stored with a leading blank becomes
+// "0" + the month without its leading blanks, padded to 2, so " 7" is "07" and
+// two blanks are "0 ". Any other month is kept, fitted to 2.
+std::string IndexMonth(std::string_view month);
 
 // Key of a new day: each part padded with blanks or cut to its width; the
 // month must already carry its leading zero.
 IndexKey MakeIndexKey(std::string_view location, std::string_view year, std::string_view month);
 
-// Key of an entry read from the index file: a month stored with a leading
-// blank becomes "0" + the month without its leading blanks, padded to 2.
+// Key of an entry read from the index file, its month taken by IndexMonth.
 IndexKey KeyFromFileEntry(const IndexEntry& entry);
-// The same key straight from an entry's byte image, for loading a large index fast.
+// The same key from an entry's byte image.
 IndexKey KeyFromIndexImage(std::span<const std::uint8_t, kIndexEntryLength> image);
 
 }  // namespace lunker

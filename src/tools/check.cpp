@@ -295,8 +295,10 @@ void RepairIndex(FileSystem& fs, LogReader& log, std::vector<std::string>& actio
   const std::string temporary = std::string(kIndexFileName) + ".new";
   for (const auto& [name, bytes] :
        {std::pair{std::string(kIndexBackupName), &oldBytes}, std::pair{temporary, &fresh}}) {
-    auto file = fs.Open(name);
-    file->Truncate(0);
+    // A stale copy goes first, so the new one is made in the log's own
+    // directory, never through a link left in its place.
+    fs.Remove(name);
+    auto file = fs.Create(name);
     if (!bytes->empty()) file->WriteAt(0, *bytes);
     file->Sync();
   }

@@ -204,7 +204,10 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
 // A write past the file-size limit is a failed write like any other. The
 // fixture's day file holds four 128-byte days: exactly one 512-byte block, the
 // unit of sh's ulimit -f, so a fifth day cannot take even one byte of it.
-TEST(StartUpEndToEnd, FileSizeLimitEndsTheProgramWithTheFileNamed) {
+// A write past the file-size limit fails like a full disk instead of killing
+// the program: the day is kept, the reason shown, and giving up leaves the log
+// as it was.
+TEST(StartUpEndToEnd, FileSizeLimitIsReportedAndTheLogLeftAsItWas) {
   TempDir dir;
   dir.CopyFrom(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log");
   ASSERT_EQ(std::filesystem::file_size(dir.path() / kDayFileName), 4 * kDayRecordLength);
@@ -223,9 +226,16 @@ TEST(StartUpEndToEnd, FileSizeLimitEndsTheProgramWithTheFileNamed) {
   terminal.Type("END");  // no remarks: the day record is the first write
   terminal.Press("Enter");
 
-  EXPECT_EQ(terminal.WaitForExit(), 1);
-  EXPECT_EQ(LinesLeftBehind(terminal),
-            std::vector<std::string>{"lunkerledger: LUNKLDG.HDR: cannot write: File too large"});
+  ASSERT_TRUE(terminal.WaitForText("Not stored: LUNKLDG.HDR")) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("File too large"), std::string::npos) << terminal.Screen();
+  terminal.Press("Escape");  // give up
+  ASSERT_TRUE(terminal.WaitForText("MORE Y/N?")) << terminal.Screen();
+  terminal.Type("N");
+  terminal.Press("Enter");
+  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
+  terminal.Type("5");
+  terminal.Press("Enter");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
   ExpectTerminalGivenBack(terminal);
   for (const char* name : kLogFiles) {
     EXPECT_EQ(FileBytes(dir.path() / name),

@@ -68,13 +68,6 @@ class FaultyFile : public File {
 
 }  // namespace
 
-std::unique_ptr<File> FaultyFileSystem::Open(const std::string& name) {
-  Tick(name, "open");
-  auto& contents = files_[name];
-  if (!contents) contents = std::make_shared<Contents>();
-  return std::make_unique<FaultyFile>(*this, name, contents);
-}
-
 std::unique_ptr<File> FaultyFileSystem::OpenExisting(const std::string& name, bool) {
   Tick(name, "open");
   auto it = files_.find(name);
@@ -82,14 +75,37 @@ std::unique_ptr<File> FaultyFileSystem::OpenExisting(const std::string& name, bo
   return std::make_unique<FaultyFile>(*this, name, it->second);
 }
 
+std::unique_ptr<File> FaultyFileSystem::Create(const std::string& name) {
+  Tick(name, "create");
+  if (files_.count(name)) throw SystemError(name, EEXIST, "create");
+  auto& contents = files_[name];
+  contents = std::make_shared<Contents>();
+  undurableNames_.insert(name);
+  return std::make_unique<FaultyFile>(*this, name, contents);
+}
+
 void FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   Tick(from, "rename");
   auto it = files_.find(from);
   if (it == files_.end()) throw SystemError(from, ENOENT, "rename to " + to);
-  // What was synced of from is what the new name holds after a power failure.
+  // What was synced of from is what the new name holds after a power failure;
+  // the rename itself is durable at once, as the synced directory makes it.
   auto contents = it->second;
   files_.erase(it);
   files_[to] = contents;
+  undurableNames_.erase(from);
+  undurableNames_.erase(to);
+}
+
+bool FaultyFileSystem::Remove(const std::string& name) {
+  undurableNames_.erase(name);
+  return files_.erase(name) > 0;
+}
+
+void FaultyFileSystem::SyncDirectory() {
+  Tick(".", "sync");
+  ++directorySyncs_;
+  undurableNames_.clear();
 }
 
 void FaultyFileSystem::Tick(const std::string& name, const char* action) {
@@ -106,6 +122,8 @@ void FaultyFileSystem::FailOperation(long n, int error) {
 }
 
 void FaultyFileSystem::PowerFail() {
+  for (const std::string& name : undurableNames_) files_.erase(name);
+  undurableNames_.clear();
   for (auto& [name, contents] : files_) contents->current = contents->durable;
 }
 
@@ -114,6 +132,7 @@ FaultyFileSystem FaultyFileSystem::Clone() const {
   for (const auto& [name, contents] : files_) {
     copy.files_[name] = std::make_shared<Contents>(*contents);
   }
+  copy.undurableNames_ = undurableNames_;
   return copy;
 }
 

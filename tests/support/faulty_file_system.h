@@ -2,11 +2,13 @@
 // An in-memory disk under the store that misbehaves on request: the Nth
 // operation fails with an errno of choice (a failing write leaves half its bytes
 // behind, as a torn write would), and a power failure loses every write made
-// since each file's last sync.
+// since each file's last sync, and every file created since the last sync of
+// the directory.
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,17 +18,21 @@ namespace lunker {
 
 class FaultyFileSystem : public FileSystem {
  public:
-  std::unique_ptr<File> Open(const std::string& name) override;
-  std::unique_ptr<File> OpenExisting(const std::string& name, bool writable) override;
+  std::unique_ptr<File> OpenExisting(const std::string& name, bool writable = true) override;
+  std::unique_ptr<File> Create(const std::string& name) override;
+  bool Remove(const std::string& name) override;
+  void SyncDirectory() override;
   // A rename is durable at once, as a synced directory would make it.
   void Rename(const std::string& from, const std::string& to) override;
 
   // Operation n from now (1 = the next one) throws SystemError with error; 0 = none.
   void FailOperation(long n, int error);
-  // Open, size, read, write, sync, lock, truncate and rename operations performed so far.
+  // Open, create, size, read, write, sync, lock, truncate and rename operations performed so far.
   long operations() const { return operations_; }
-  // Every file falls back to what its last sync made durable.
+  // Every file falls back to what its last sync made durable; files created
+  // since the last directory sync are gone.
   void PowerFail();
+  long directorySyncs() const { return directorySyncs_; }
   // An independent copy of every file's current and durable contents.
   FaultyFileSystem Clone() const;
 
@@ -45,6 +51,8 @@ class FaultyFileSystem : public FileSystem {
 
  private:
   std::map<std::string, std::shared_ptr<Contents>> files_;
+  std::set<std::string> undurableNames_;
+  long directorySyncs_ = 0;
   long operations_ = 0;
   long failAt_ = 0;
   int error_ = 0;
