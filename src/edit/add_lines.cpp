@@ -25,31 +25,6 @@ constexpr int kLastColumn = kScreenColumns;
 // The detail form: rows 15 to 20, a line's first row being 15.
 constexpr int kFormTop = 15;
 constexpr int kFormBottom = 20;
-constexpr int kTimeColumn = 7;
-
-struct FormField {
-  int caption;  // into kDetailCaptions
-  int row;      // offset from the form's first row
-  int column, width;
-  std::string DetailRecord::*text = nullptr;
-  std::int16_t DetailRecord::*number = nullptr;
-};
-
-// The fields after the time, in the order of entry; Shift-Tab leads to the
-// one before, and from the area to the time.
-const FormField kFormFields[] = {
-    {1, 0, 37, 30, &DetailRecord::area},
-    {2, 1, 12, 10, &DetailRecord::species},
-    {5, 2, 13, 3, nullptr, &DetailRecord::quantity},
-    {8, 3, 9, 5, &DetailRecord::fishSize},
-    {3, 1, 39, 15, &DetailRecord::method},
-    {6, 2, 38, 3, nullptr, &DetailRecord::depth},
-    {4, 1, 63, 15, &DetailRecord::tackle},
-    {7, 2, 65, 15, &DetailRecord::lure},
-    {9, 3, 62, 15, &DetailRecord::lureColor},
-    {10, 4, 61, 5, &DetailRecord::lureSize},
-};
-constexpr int kFormFieldCount = static_cast<int>(std::size(kFormFields));
 
 // Each finished line goes to the log at once, through the store's append:
 // the new record first, then the old last line's link to it. So a stop at any
@@ -191,10 +166,10 @@ class Additions {
 
   // One new line on the form; false when Esc in its time ends the additions.
   bool TypeDetailLine(DetailRecord& line) {
-    for (int field = -1; field < kFormFieldCount;) {
+    for (int field = -1; field < kDetailFieldCount;) {
       if (field < 0) {
         LightCaption(0, true);
-        const TimeFieldResult time = editor_.EditTimeField(kFormTop, kTimeColumn);
+        const TimeFieldResult time = editor_.EditTimeField(kFormTop, kDetailTimeColumn);
         LightCaption(0, false);
         if (time.outcome == EditOutcome::Escape) return false;
         if (time.outcome == EditOutcome::BackTab) continue;
@@ -202,7 +177,7 @@ class Additions {
         field = 0;
         continue;
       }
-      const FormField& current = kFormFields[field];
+      const DetailField& current = kDetailFields[field];
       LightCaption(current.caption, true);
       const TextFieldResult result =
           editor_.EditTextField(kFormTop + current.row, current.column, current.width);

@@ -115,33 +115,8 @@ const WeatherStep kWeatherSteps[] = {
 };
 constexpr int kWeatherStepCount = static_cast<int>(std::size(kWeatherSteps));
 
-enum class DetailKind { Text, Quantity, Depth };
-
-struct DetailStep {
-  DetailKind kind;
-  int caption;  // into kDetailCaptions
-  int row;      // offset from the line's first row
-  int column, width;
-  std::string DetailRecord::*text = nullptr;
-  std::int16_t DetailRecord::*number = nullptr;
-};
-
-// The detail line after its time, in the order it is corrected; Shift-Tab
-// leads to the step before (from the area to the time). Quantity and depth
-// take four places here.
-const DetailStep kDetailSteps[] = {
-    {DetailKind::Text, 1, 0, 37, 30, &DetailRecord::area},
-    {DetailKind::Text, 2, 1, 12, 10, &DetailRecord::species},
-    {DetailKind::Quantity, 5, 2, 13, 4, nullptr, &DetailRecord::quantity},
-    {DetailKind::Text, 8, 3, 9, 5, &DetailRecord::fishSize},
-    {DetailKind::Text, 3, 1, 39, 15, &DetailRecord::method},
-    {DetailKind::Depth, 6, 2, 38, 4, nullptr, &DetailRecord::depth},
-    {DetailKind::Text, 4, 1, 63, 15, &DetailRecord::tackle},
-    {DetailKind::Text, 7, 2, 65, 15, &DetailRecord::lure},
-    {DetailKind::Text, 9, 3, 62, 15, &DetailRecord::lureColor},
-    {DetailKind::Text, 10, 4, 61, 5, &DetailRecord::lureSize},
-};
-constexpr int kDetailStepCount = static_cast<int>(std::size(kDetailSteps));
+// A correction gives the quantity and the depth four places.
+int CorrectionWidth(const DetailField& field) { return field.number ? 4 : field.width; }
 
 // A month or day typed in more than two places is kept as its number in two.
 std::string TwoPlaces(const std::string& typed, double value) {
@@ -245,7 +220,7 @@ class Correction {
     DetailRecord line = *in.detail;
     const int top = in.firstDetailRow;
     WriteAt(console_, top, 7, "..:..", scheme_.normal);
-    for (int step = -1; step < kDetailStepCount;) {
+    for (int step = -1; step < kDetailFieldCount;) {
       if (step < 0) {
         LightDetailCaption(0, top, true);
         const TimeFieldResult time = editor_.EditTimeField(top, 7);
@@ -264,10 +239,11 @@ class Correction {
         step = 0;
         continue;
       }
-      const DetailStep& current = kDetailSteps[step];
+      const DetailField& current = kDetailFields[step];
       const int row = top + current.row;
       LightDetailCaption(current.caption, top, true);
-      const TextFieldResult result = editor_.EditTextField(row, current.column, current.width);
+      const TextFieldResult result =
+          editor_.EditTextField(row, current.column, CorrectionWidth(current));
       LightDetailCaption(current.caption, top, false);
       const bool back = result.outcome == EditOutcome::BackTab;
       if (!back && !result.text.empty()) {
@@ -382,20 +358,15 @@ class Correction {
     return {};
   }
 
-  void WriteDetailValue(const DetailStep& step, const DetailRecord& line, int row) {
+  void WriteDetailValue(const DetailField& step, const DetailRecord& line, int row) {
     std::string shown;
-    switch (step.kind) {
-      case DetailKind::Text:
-        shown = FitText(line.*step.text, step.width);
-        break;
-      case DetailKind::Quantity:
-        shown = FormatPicture("####", line.*step.number);
-        break;
-      case DetailKind::Depth: {
-        const int depth = line.*step.number;
-        shown = depth == 0 ? std::string(4, ' ') : FormatPicture("###", depth);
-        break;
-      }
+    if (step.text) {
+      shown = FitText(line.*step.text, step.width);
+    } else if (step.number == &DetailRecord::depth) {
+      const int depth = line.*step.number;
+      shown = depth == 0 ? std::string(4, ' ') : FormatPicture("###", depth);
+    } else {
+      shown = FormatPicture("####", line.*step.number);
     }
     WriteAt(console_, row, step.column, shown, scheme_.highlight);
   }

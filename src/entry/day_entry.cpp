@@ -81,28 +81,6 @@ const GeneralField kGeneralFields[] = {
 };
 constexpr int kGeneralFieldCount = static_cast<int>(std::size(kGeneralFields));
 
-struct DetailField {
-  int caption;  // into kDetailCaptions
-  int row, column, width;
-  std::string DetailRecord::*text = nullptr;
-  std::int16_t DetailRecord::*number = nullptr;
-};
-
-// The detail line after its time field, in the order of entry.
-const DetailField kDetailFields[] = {
-    {1, 16, 37, 30, &DetailRecord::area},
-    {2, 17, 12, 10, &DetailRecord::species},
-    {5, 18, 13, 3, nullptr, &DetailRecord::quantity},
-    {8, 19, 9, 5, &DetailRecord::fishSize},
-    {3, 17, 39, 15, &DetailRecord::method},
-    {6, 18, 38, 3, nullptr, &DetailRecord::depth},
-    {4, 17, 63, 15, &DetailRecord::tackle},
-    {7, 18, 65, 15, &DetailRecord::lure},
-    {9, 19, 62, 15, &DetailRecord::lureColor},
-    {10, 20, 61, 5, &DetailRecord::lureSize},
-};
-constexpr int kDetailFieldCount = static_cast<int>(std::size(kDetailFields));
-
 // Traps 15-25: the cursor keys in the shift states a keyboard reports them in.
 constexpr int kFirstDefinedTrap = 15;
 constexpr TrapKeyDefinition kTrapKeys[] = {
@@ -325,7 +303,7 @@ class DayEntryScreen {
           const Caption& caption = kDetailCaptions[0];
           WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text,
                   scheme_.highlight);
-          const TimeFieldResult time = editor_.EditTimeField(16, 7);
+          const TimeFieldResult time = editor_.EditTimeField(kDetailTop, kDetailTimeColumn);
           WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text, scheme_.normal);
           if (time.outcome == EditOutcome::Escape) return lines;
           if (time.outcome == EditOutcome::BackTab) continue;
@@ -338,7 +316,7 @@ class DayEntryScreen {
         WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text,
                 scheme_.highlight);
         const TextFieldResult result =
-            editor_.EditTextField(current.row, current.column, current.width);
+            editor_.EditTextField(kDetailTop + current.row, current.column, current.width);
         WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text, scheme_.normal);
         if (result.outcome == EditOutcome::BackTab) {
           --field;

@@ -4,11 +4,13 @@
 // rows, so its rows are offsets from the block's top row (the row of its rule).
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
+#include "store/records.h"
 
 namespace lunker {
 
@@ -94,6 +96,32 @@ inline constexpr Caption kDetailCaptions[] = {
     {3, 3, "Size:"},    {3, 55, "Color:"},   {4, 55, "Size:"},
 };
 void DrawDetailCaptions(Console& console, int firstRow, ColourPair colours);
+
+// The fields of a detail line after its time, in the order they are typed;
+// Shift-Tab leads to the one before, and from the area back to the time.
+struct DetailField {
+  int caption;  // into kDetailCaptions
+  int row;      // offset from the line's first row
+  int column;
+  int width;  // the places a new line's field takes
+  std::string DetailRecord::*text = nullptr;
+  std::int16_t DetailRecord::*number = nullptr;
+};
+inline const DetailField kDetailFields[] = {
+    {1, 0, 37, 30, &DetailRecord::area},
+    {2, 1, 12, 10, &DetailRecord::species},
+    {5, 2, 13, 3, nullptr, &DetailRecord::quantity},
+    {8, 3, 9, 5, &DetailRecord::fishSize},
+    {3, 1, 39, 15, &DetailRecord::method},
+    {6, 2, 38, 3, nullptr, &DetailRecord::depth},
+    {4, 1, 63, 15, &DetailRecord::tackle},
+    {7, 2, 65, 15, &DetailRecord::lure},
+    {9, 3, 62, 15, &DetailRecord::lureColor},
+    {10, 4, 61, 5, &DetailRecord::lureSize},
+};
+inline constexpr int kDetailFieldCount = static_cast<int>(std::size(kDetailFields));
+// Where the time of a detail line is typed, on its first row.
+inline constexpr int kDetailTimeColumn = 7;
 
 // The mark a stored tendency is shown as: code 24 (up) for '+', code 25
 // (down) for '-', a blank for anything else.
