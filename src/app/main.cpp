@@ -14,6 +14,7 @@
 #include "entry/day_entry.h"
 #include "input/session.h"
 #include "platform/spool_printer.h"
+#include "review/look_up.h"
 #include "platform/terminal_device.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
 
     lunker::MenuActions actions;
     actions.dayEntry = [&session] { lunker::DayEntry(session); };
-    actions.lookUp = [](int) {};  // the look-up is not built yet
+    actions.lookUp = [&session](int mode) { lunker::LookUp(session, mode); };
     actions.closeFiles = [&log] { log.reset(); };
     lunker::MainMenu(session, actions);
     terminal->Restore();
