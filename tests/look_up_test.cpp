@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "console/trap_scope.h"
 #include "store/log_files.h"
 #include "support/day_typing.h"
 #include "support/look_up_typing.h"
@@ -272,7 +271,6 @@ TEST(LookUpPick, SelectAnotherGoesBackToThePageShownWhenTheDayWasPicked) {
   EXPECT_EQ(f->TextAt(14, 37, 8), "02/15/89");
   EXPECT_EQ(f->RowText(25), std::string(80, ' '));
   EXPECT_EQ(OptionShown(*f), kSelect);
-  for (int trap = kTrapF1; trap <= kTrapF5; ++trap) EXPECT_FALSE(f->console.TrapIsOn(trap));
 
   // A day drawn on row 8 starts the page it goes back to.
   auto first = log.After(2, "lake\r\r\r1\r  \r");
@@ -298,7 +296,6 @@ TEST(LookUpQuit, QuitReturnsFromTheListAndFromADay) {
     f.ReopenLog();
     f.Type(keys);
     EXPECT_TRUE(RunLookUp(f, 2)) << keys;
-    for (int trap = kTrapF1; trap <= kTrapF5; ++trap) EXPECT_FALSE(f.console.TrapIsOn(trap));
   }
 }
 

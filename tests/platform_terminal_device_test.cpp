@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/terminal_device.h"
 #include "base/system_error.h"
+#include "platform/terminal_device.h"
 #include "support/scripted_device.h"
 #include "support/vterm_screen.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/system_error.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
-#include "base/system_error.h"
 #include "support/temp_dir.h"
 
 namespace lunker {
