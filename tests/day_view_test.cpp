@@ -353,5 +353,41 @@ TEST(DayView, MoreThanAHundredRemarksLinesAreAllKept) {
   EXPECT_EQ(f->session().remarkLines[119].record, 120);
 }
 
+// What the corrections hand back after a changed key: the list from number 1.
+TEST(DayView, AListBuiltAgainAfterACorrectionHasItsFrameAndNoPageBefore) {
+  SampleLog log;
+  for (int month = 1; month <= 9; ++month) log.Add("LAKE X", "0" + std::to_string(month) + "1589");
+  ScreenFixture f;
+  f.dir.CopyFrom(log.dir.path());
+  f.ReopenLog();
+  LookUpScreen screen(f.session(), 2);
+  LookUpState& s = screen.state();
+  s.searchText = "LAKE";
+  screen.StartListing();
+  screen.NextPage();
+  s.chosenDay = s.listedDays[8];
+  s.day = *f.log->Day(s.chosenDay);
+  screen.ShowDay();
+  screen.ShowLower(kDisplayDetail);
+  ASSERT_TRUE(s.generalOnTop);
+
+  screen.RebuildList();
+  EXPECT_EQ(f.TextAt(6, 5, 4), "Date");
+  EXPECT_EQ(f.TextAt(8, 1, 2), "1.");
+  EXPECT_EQ(f.TextAt(4, 1, 8), "        ");
+  EXPECT_EQ(s.option, kNextPage);
+
+  // The day no longer matches anything: nothing listed, and no page to go back to.
+  s.searchText = "RIVER";
+  screen.RebuildList();
+  EXPECT_EQ(f.TextAt(10, 30, 24), "No Information Available");
+  std::vector<int> cycle;
+  for (int k = 0; k < 3; ++k) {
+    screen.StepOption();
+    cycle.push_back(s.option);
+  }
+  EXPECT_EQ(cycle, (std::vector<int>{kQuitFromList, kChangeFromList, kQuitFromList}));
+}
+
 }  // namespace
 }  // namespace lunker
