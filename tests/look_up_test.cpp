@@ -124,7 +124,7 @@ TEST(LookUpList, DaysOfOneKeyComeInTheReverseOfTheirIndexOrder) {
   }
 }
 
-TEST(LookUpList, PromptLineAndQuestionsAreDrawnAsSpecified) {
+TEST(LookUpList, FrameQuestionsAndPromptLineTakeTheirPlacesAndColours) {
   SampleLog log;
   log.Add("LAKE X", "061589");
   auto asking = log.After(2, "la");
