@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "store/log_files.h"
 #include "base/system_error.h"
+#include "store/log_files.h"
 #include "support/faulty_file_system.h"
 
 namespace lunker {

@@ -88,6 +88,11 @@ std::string FormatPicture(std::string_view picture, double value) {
 
 std::string FormatBarometer(int hundredths) { return FormatPicture("##.##", hundredths / 100.0); }
 
+std::string ListNumber(int value) {
+  const std::string digits = std::to_string(value < 0 ? -static_cast<long>(value) : value);
+  return (value < 0 ? "-" : " ") + digits + " ";
+}
+
 std::string DateDisplay(std::string_view date) {
   const std::string text = FitText(date, 6);
   return text.substr(0, 2) + "/" + text.substr(2, 2) + "/" + text.substr(4, 2);

@@ -33,6 +33,9 @@ std::string FormatPicture(std::string_view picture, double value);
 // The barometer is stored in hundredths and shown through "##.##" (3012 is 30.12).
 std::string FormatBarometer(int hundredths);
 
+// A number in list form: a minus sign or a blank, the digits, one blank (5 is " 5 ").
+std::string ListNumber(int value);
+
 // "MMDDYY" as "MM/DD/YY" (eight characters; a short date is padded with blanks).
 std::string DateDisplay(std::string_view date);
 

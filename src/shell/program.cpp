@@ -4,6 +4,7 @@
 
 #include "entry/day_entry.h"
 #include "input/session.h"
+#include "review/look_up.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "store/log.h"
@@ -17,7 +18,7 @@ void RunProgram(Console& console, FileSystem& fs, Printer& printer) {
 
   MenuActions actions;
   actions.dayEntry = [&session] { DayEntry(session); };
-  actions.lookUp = [](int) {};  // the look-up is not built yet
+  actions.lookUp = [&session](int mode) { LookUp(session, mode); };
   actions.closeFiles = [&log] { log.reset(); };
   MainMenu(session, actions);
 }

@@ -1,0 +1,442 @@
+// The view of a picked day on the look-up's screen: its general section, its
+// detail lines one at a time, its remarks six lines at a time, the function
+// keys that switch corrections and additions, and the hand-offs to them.
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/text.h"
+#include "edit/add_lines.h"
+#include "edit/correct_day.h"
+#include "input/day_layout.h"
+#include "input/formatting.h"
+#include "review/look_up.h"
+
+namespace lunker {
+
+namespace {
+
+constexpr int kLegendRow = 25;
+constexpr int kMarkRow = 21;
+constexpr int kMarkColumn = 44;
+constexpr int kRemarksShownAtOnce = 6;
+
+// Text at its value place of a block whose top row is top.
+void WriteValue(Console& console, int top, ValuePlace place, std::string_view text,
+                ColourPair colours) {
+  WriteAt(console, top + place.row, place.column, text, colours);
+}
+
+// Above four blanks, compared as bytes: a time was entered.
+bool SolunarGiven(const std::string& time) { return FitText(time, 4) > std::string(4, ' '); }
+
+}  // namespace
+
+void LookUpScreen::BlankRow(int row) {
+  WriteAt(console_, row, 1, std::string(kScreenColumns, ' '), scheme_.normal);
+}
+
+void LookUpScreen::TrapsOff() {
+  for (int n = kTrapF1; n <= kTrapF5; ++n) console_.TrapOff(n);
+}
+
+void LookUpScreen::TrapsOn(std::initializer_list<int> numbers) {
+  for (int n : numbers) console_.TrapOn(n);
+}
+
+void LookUpScreen::DrawLegend(Legend form) {
+  struct Part {
+    std::string text;
+    bool key;  // key names in status colours, their meanings in highlight
+  };
+  std::vector<Part> parts;
+  switch (form) {
+    case Legend::Plain:
+      parts = {{"<F1>", true},
+               {"=Corrections     ", false},
+               {"<F2>", true},
+               {"=Additions   ", false},
+               {std::string(42, ' '), false}};
+      break;
+    case Legend::Corrections:
+      parts = {{"<F1>=Corrections Off ", true},
+               {"<F2>=Additions      ", false},
+               {"<F3>", true},
+               {"=General  ", false},
+               {"<F4>", true},
+               {"=Detail  ", false},
+               {"<F5>", true},
+               {"=Remarks", false}};
+      break;
+    case Legend::Additions:
+      parts = {{"<F1>=Corrections     ", false},
+               {"<F2>=Additions Off", true},
+               {std::string(16, ' '), false},
+               {"<F4>", true},
+               {"=Detail  ", false},
+               {"<F5>", true},
+               {"=Remarks", false}};
+      break;
+  }
+  console_.MoveTo(kLegendRow, 1);
+  for (const Part& part : parts) {
+    console_.SetColours(part.key ? scheme_.status : scheme_.highlight);
+    console_.Write(part.text);
+  }
+}
+
+void LookUpScreen::ShowDay() {
+  DrawLegend(Legend::Plain);
+  s_.correctionsMode = false;
+  s_.additionsMode = false;
+  TrapsOn({kTrapF1, kTrapF2, kTrapF3});
+  s_.dayShown = true;
+  ClearRows(14, 23);
+  s_.generalPos = 'B';
+  DrawGeneral(14);
+  SetCycle(kDisplayDetail, kQuitFromDay, kDisplayDetail);
+}
+
+void LookUpScreen::DrawGeneral(int r) {
+  const DayRecord& day = s_.day;
+  s_.lowerView = ' ';
+  console_.SetColours(scheme_.normal);
+  console_.ClearWindow();
+  const std::string rule(36, kRuleChar);
+  WriteAt(console_, r, 1, rule, scheme_.normal);
+  WriteAt(console_, r, 37, DateDisplay(day.date), scheme_.SectionColours());
+  WriteAt(console_, r, 45, rule, scheme_.normal);
+  DrawWeatherCaptions(console_, r, scheme_.normal);
+
+  const ColourPair value = scheme_.highlight;
+  if (day.airTemp > 0)
+    WriteValue(console_, r, kAirTempPlace, FormatPicture("####", day.airTemp), value);
+  WriteValue(console_, r, kWaterTempPlace, FitText(day.waterTemp, 2), value);
+  WriteValue(console_, r, kSkyPlace, FitText(day.sky, 15), value);
+  if (day.waterLevel > 0) {
+    WriteValue(console_, r, kWaterLevelPlace, FormatPicture("####", day.waterLevel), value);
+    WriteAt(console_, r + kWaterLevelPlace.row, kFeetColumn, "ft", value);
+  }
+  // Only a rising or falling tendency has a mark.
+  if (day.levelTrend == '+' || day.levelTrend == '-') {
+    WriteValue(console_, r, kLevelTrendPlace, std::string(1, TrendMark(day.levelTrend)), value);
+  }
+  WriteValue(console_, r, kWaterColorPlace, FitText(day.waterColor, 10), value);
+  WriteValue(console_, r, kWindDirectionPlace, FitText(day.windDirection, 2), value);
+  const std::string velocity = FitText(day.windVelocity, 2);
+  if (velocity > "  ") {
+    WriteValue(console_, r, kWindVelocityPlace, velocity, value);
+    WriteAt(console_, r + kWindVelocityPlace.row, kMphColumn, "mph", value);
+  }
+  WriteValue(console_, r, kMoonPlace, FitText(day.moon, 2), value);
+  if (day.barometer > 0) {
+    WriteValue(console_, r, kBarometerPlace, FormatBarometer(day.barometer), value);
+  }
+  if (day.baroTrend == '+' || day.baroTrend == '-') {
+    WriteValue(console_, r, kBaroTrendPlace, std::string(1, TrendMark(day.baroTrend)), value);
+  }
+  const std::pair<ValuePlace, const std::string*> solunar[] = {{kMajorHiPlace, &day.majorHi},
+                                                               {kMajorLoPlace, &day.majorLo},
+                                                               {kMinorHiPlace, &day.minorHi},
+                                                               {kMinorLoPlace, &day.minorLo}};
+  for (const auto& [place, time] : solunar) {
+    if (!SolunarGiven(*time)) continue;
+    const TwelveHourTime shown = TimeTo12Hour(FitText(*time, 4));
+    WriteValue(console_, r, place, shown.text.substr(0, 2) + ":" + shown.text.substr(2, 2), value);
+    console_.PadToColumn(76);
+    console_.Write(shown.marker);
+  }
+  console_.SetColours(scheme_.normal);
+
+  s_.nextDetailToShow = day.firstDetail;
+  s_.nextRemarkToShow = day.firstRemark;
+  s_.detailsSeen.clear();
+  s_.remarksSeen.clear();
+}
+
+void LookUpScreen::ShowLower(int option) {
+  if (!s_.generalOnTop) {
+    ClearRows(4, 13);
+    s_.generalPos = 'T';
+    DrawGeneral(4);
+    s_.generalOnTop = true;
+  }
+  console_.SetPrintWindow(14, 23);
+  if (option == kDisplayDetail) {
+    ShowDetail();
+  } else {
+    s_.nextRemarkToShow = s_.day.firstRemark;
+    ShowRemarks();
+  }
+}
+
+void LookUpScreen::ShowNotice(std::string_view text) {
+  // The lower area then shows neither a detail line nor remarks.
+  s_.lowerView = ' ';
+  WriteAt(console_, 17, 30, text, scheme_.highlight);
+  console_.SetColours(scheme_.normal);
+}
+
+bool LookUpScreen::DetailLinkGoesOn(std::int32_t next) const {
+  return next >= 1 && next <= log_.detailCount() && !s_.detailsSeen.contains(next);
+}
+
+bool LookUpScreen::RemarkLinkGoesOn(std::int32_t next) const {
+  return next >= 1 && next <= log_.remarksCount() && !s_.remarksSeen.contains(next);
+}
+
+void LookUpScreen::ShowDetail() {
+  ClearRows(14, 23);
+  s_.firstOption = kDisplayDetail;
+  const std::string rule(37, kRuleChar);
+  WriteAt(console_, 14, 1, rule + std::string(6, ' ') + rule, scheme_.normal);
+  WriteAt(console_, 14, 38, "Detail", scheme_.SectionColours());
+  if (s_.nextDetailToShow == s_.day.firstDetail) s_.detailsSeen.clear();
+  const std::optional<DetailRecord> record =
+      s_.nextDetailToShow == 0 ? std::nullopt : log_.Detail(s_.nextDetailToShow);
+  if (!record) {
+    // A first line outside the file is no line at all.
+    s_.nextDetailToShow = s_.day.firstDetail;
+    ShowNotice("No Detail Available");
+    return;
+  }
+  s_.lowerView = 'D';
+  s_.detail = *record;
+  s_.detailsSeen.insert(s_.nextDetailToShow);
+  DrawDetailCaptions(console_, 15, scheme_.normal);
+  WriteAt(console_, 14, 38, "Detail", scheme_.SectionColours());
+
+  const DetailRecord& line = s_.detail;
+  const ColourPair value = scheme_.highlight;
+  if (line.time != 0) {
+    const TwelveHourTime shown = TimeTo12Hour(TimeNumberText(line.time));
+    WriteAt(console_, 15, 7, shown.text.substr(0, 2) + ":" + shown.text.substr(2, 2), value);
+    console_.PadToColumn(13);
+    console_.Write(shown.marker);
+  }
+  WriteAt(console_, 15, 37, FitText(line.area, 30), value);
+  WriteAt(console_, 16, 12, FitText(line.species, 10), value);
+  WriteAt(console_, 16, 39, FitText(line.method, 15), value);
+  WriteAt(console_, 16, 63, FitText(line.tackle, 15), value);
+  if (line.quantity > 0) WriteAt(console_, 17, 13, ListNumber(line.quantity), value);
+  if (line.depth > 0) WriteAt(console_, 17, 38, ListNumber(line.depth) + " ft", value);
+  WriteAt(console_, 17, 65, FitText(line.lure, 15), value);
+  WriteAt(console_, 18, 9, FitText(line.fishSize, 5), value);
+  WriteAt(console_, 18, 62, FitText(line.lureColor, 15), value);
+  WriteAt(console_, 19, 61, FitText(line.lureSize, 5), value);
+
+  s_.shownDetail = s_.nextDetailToShow;
+  if (DetailLinkGoesOn(line.nextDetail)) {
+    s_.nextDetailToShow = line.nextDetail;
+    WriteAt(console_, kMarkRow, kMarkColumn, "< More >", value);
+  } else {
+    s_.nextDetailToShow = s_.day.firstDetail;
+    WriteAt(console_, kMarkRow, kMarkColumn, "< End  >", value);
+  }
+  console_.SetColours(scheme_.normal);
+}
+
+void LookUpScreen::ShowRemarks() {
+  ClearRows(14, 23);
+  s_.remarkLineCount = 0;
+  s_.remarksSeen.clear();
+  session_.remarkLines.clear();
+  WriteAt(console_, 14, 1, std::string(37, kRuleChar), scheme_.normal);
+  WriteAt(console_, 14, 38, "Remarks", scheme_.SectionColours());
+  WriteAt(console_, 14, 45, std::string(36, kRuleChar), scheme_.normal);
+  console_.MoveTo(15, 1);
+  ShowRemarkLine();
+}
+
+void LookUpScreen::ShowRemarkLine() {
+  for (;;) {
+    const std::optional<RemarksRecord> record =
+        s_.nextRemarkToShow == 0 ? std::nullopt : log_.Remark(s_.nextRemarkToShow);
+    if (!record && s_.remarkLineCount == 0) {
+      s_.nextRemarkToShow = s_.day.firstRemark;
+      ShowNotice("No Remarks Available");
+      return;
+    }
+    const ColourPair value = scheme_.highlight;
+    std::int32_t next = 0;
+    if (record) {
+      s_.lowerView = 'R';
+      s_.lastRemarkShown = s_.nextRemarkToShow;
+      s_.lastRemark = *record;
+      s_.remarksSeen.insert(s_.nextRemarkToShow);
+      ++s_.remarkLineCount;
+      console_.SetColours(value);
+      std::string line = std::to_string(s_.remarkLineCount) + ".";
+      line.resize(std::max<std::size_t>(line.size(), 4), ' ');
+      line += FitText(record->text, kRemarksTextLength);
+      // However many lines a day has, each stays on its own row.
+      console_.WriteLine(FitText(line, std::min<std::size_t>(line.size(), kScreenColumns)));
+      session_.remarkLines.push_back(
+          {FitText(record->text, kRemarksTextLength), s_.nextRemarkToShow});
+      next = record->nextRemark;
+    }
+    if (!RemarkLinkGoesOn(next)) {
+      s_.nextRemarkToShow = s_.day.firstRemark;
+      console_.SetPrintWindow(14, 23);
+      WriteAt(console_, kMarkRow, kMarkColumn, "< End > ", value);
+      console_.SetColours(scheme_.normal);
+      SetCycle(kDisplayDetail, kQuitFromDay, kDisplayRemarks);
+      return;
+    }
+    s_.nextRemarkToShow = next;
+    if (s_.remarkLineCount >= kRemarksShownAtOnce) {
+      console_.SetPrintWindow(14, 23);
+      WriteAt(console_, kMarkRow, kMarkColumn, "< More >", value);
+      console_.SetColours(scheme_.normal);
+      s_.firstOption = kRollNextLine;
+      s_.option = kRollNextLine;
+      return;
+    }
+  }
+}
+
+void LookUpScreen::RollNextLine() {
+  console_.SetPrintWindow(15, 21);
+  console_.MoveTo(21, 1);
+  ShowRemarkLine();
+}
+
+void LookUpScreen::LeaveDayView() {
+  BlankRow(kLegendRow);
+  TrapsOff();
+  s_.dayShown = false;
+  s_.correctionsMode = s_.additionsMode = false;
+}
+
+void LookUpScreen::OnF1() {
+  // The handler may run in the middle of another screen's step: it leaves
+  // the write position and colours as it found them.
+  const int row = console_.Row(), column = console_.Column();
+  const ColourPair colours = console_.Colours();
+  if (s_.correctionsMode) {
+    DrawLegend(Legend::Plain);
+    for (int n : {kTrapF3, kTrapF4, kTrapF5}) console_.TrapOff(n);
+    s_.correctionsMode = false;
+  } else {
+    DrawLegend(Legend::Corrections);
+    TrapsOn({kTrapF3, kTrapF4, kTrapF5});
+    s_.correctionsMode = true;
+  }
+  s_.additionsMode = false;
+  BlankRow(24);
+  console_.SetColours(colours);
+  console_.MoveTo(row, column);
+}
+
+void LookUpScreen::OnF2() {
+  const int row = console_.Row(), column = console_.Column();
+  const ColourPair colours = console_.Colours();
+  if (s_.additionsMode) {
+    DrawLegend(Legend::Plain);
+    for (int n : {kTrapF4, kTrapF5}) console_.TrapOff(n);
+    s_.additionsMode = false;
+  } else {
+    DrawLegend(Legend::Additions);
+    TrapsOn({kTrapF4, kTrapF5});
+    s_.additionsMode = true;
+  }
+  s_.correctionsMode = false;
+  BlankRow(24);
+  console_.SetColours(colours);
+  console_.MoveTo(row, column);
+}
+
+void LookUpScreen::WriteArrow() { WriteAt(console_, 22, 38, "----->", scheme_.status); }
+
+bool LookUpScreen::CorrectGeneral() {
+  WriteArrow();
+  CorrectionInputs inputs;
+  inputs.mode = s_.generalPos == 'T' ? CorrectionMode::T : CorrectionMode::B;
+  inputs.dayRecord = s_.chosenDay;
+  inputs.day = &s_.day;
+  inputs.dayLineRow = s_.chosenRow;
+  const bool changedKey = CorrectDay(session_, inputs);
+  console_.currentKey = {};
+  if (changedKey) {
+    BlankRow(kLegendRow);
+    TrapsOff();
+    s_.correctionsMode = s_.additionsMode = false;
+    RebuildList();
+  }
+  return true;
+}
+
+bool LookUpScreen::DetailKey() {
+  if (s_.lowerView != 'D') {
+    console_.Beep();
+    console_.currentKey = {};
+    return false;
+  }
+  WriteArrow();
+  if (s_.correctionsMode) {
+    CorrectionInputs inputs;
+    inputs.mode = CorrectionMode::D;
+    inputs.dayRecord = s_.chosenDay;
+    inputs.day = &s_.day;
+    inputs.detailRecord = s_.shownDetail;
+    inputs.detail = &s_.detail;
+    inputs.firstDetailRow = 15;
+    CorrectDay(session_, inputs);
+    console_.currentKey = {};
+    return true;
+  }
+  AddLinesInputs inputs;
+  inputs.mode = AddMode::D;
+  inputs.dayRecord = s_.chosenDay;
+  inputs.detailRecord = s_.shownDetail;
+  inputs.detail = &s_.detail;
+  AddLines(session_, inputs);
+  console_.currentKey = {};
+  // Lines added after the last one are the next to show.
+  if (const std::optional<DetailRecord> shown = log_.Detail(s_.shownDetail)) {
+    if (DetailLinkGoesOn(shown->nextDetail)) s_.nextDetailToShow = shown->nextDetail;
+  }
+  s_.option = kDisplayDetail;
+  ShowLower(kDisplayDetail);
+  return true;
+}
+
+bool LookUpScreen::RemarksKey() {
+  if (s_.lowerView != 'R') {
+    console_.Beep();
+    console_.currentKey = {};
+    return false;
+  }
+  WriteArrow();
+  if (s_.correctionsMode) {
+    CorrectionInputs inputs;
+    inputs.mode = CorrectionMode::R;
+    inputs.dayRecord = s_.chosenDay;
+    inputs.day = &s_.day;
+    inputs.lastRemarkLine = s_.remarkLineCount;
+    CorrectDay(session_, inputs);
+    console_.currentKey = {};
+    return true;
+  }
+  AddLinesInputs inputs;
+  inputs.mode = AddMode::R;
+  inputs.dayRecord = s_.chosenDay;
+  inputs.lastRemark = s_.lastRemarkShown;
+  inputs.remark = &s_.lastRemark;
+  inputs.linesShown = s_.remarkLineCount;
+  const AddLinesResult result = AddLines(session_, inputs);
+  console_.currentKey = {};
+  s_.lastRemarkShown = result.lastRemark;
+  s_.remarkLineCount = result.lineCount;
+  if (result.redrawNeeded) {
+    s_.option = kDisplayRemarks;
+    ShowLower(kDisplayRemarks);
+  }
+  return true;
+}
+
+}  // namespace lunker
