@@ -136,6 +136,7 @@ BENCHMARK(BM_SortCrafted)
     ->Args({2114, 2})
     ->Args({32767, 1})
     ->Args({32767, 2})
+    ->Args({32767, 32767})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);

@@ -13,22 +13,27 @@
 
 namespace lunker {
 
-// For each position 1..size, the rank (0 = smallest) that makes every pivot drawn
-// by a sort starting from generator's state the largest key of its range.
-inline std::vector<int> CraftedRanks(int size, LocationIndex generator = {}) {
+// For each input slot 1..size, the rank (0 = smallest) that makes the first
+// peel pivots drawn by a sort starting from generator's state each the largest
+// key of its range. The slots left after those draws get the smallest ranks in
+// slot order; any other ranks below the peeled ones keep the first draws crafted.
+inline std::vector<int> CraftedRanks(int size, LocationIndex generator = {}, int peel = -1) {
+  if (peel < 0) peel = size;
   std::vector<int> rank(static_cast<std::size_t>(size));
   std::vector<int> at(static_cast<std::size_t>(size + 1));  // at[position] = input slot
   for (int p = 1; p <= size; ++p) at[static_cast<std::size_t>(p)] = p - 1;
   // With the pivot the largest key, the partition swaps nothing, the pivot stays
   // at high and the sort goes on with 1..high-1; two entries draw no pivot.
-  for (int high = size; high >= 3; --high) {
+  int high = size;
+  for (; high >= 3 && size - high < peel; --high) {
     int p = generator.PickPivot(1, high);
     rank[static_cast<std::size_t>(at[static_cast<std::size_t>(p)])] = high - 1;
     std::swap(at[static_cast<std::size_t>(p)], at[static_cast<std::size_t>(high)]);
   }
-  for (int p = 1; p <= std::min(size, 2); ++p) {
-    rank[static_cast<std::size_t>(at[static_cast<std::size_t>(p)])] = p - 1;
-  }
+  std::vector<int> rest(at.begin() + 1, at.begin() + 1 + high);
+  std::sort(rest.begin(), rest.end());
+  for (int r = 0; r < high; ++r)
+    rank[static_cast<std::size_t>(rest[static_cast<std::size_t>(r)])] = r;
   return rank;
 }
 

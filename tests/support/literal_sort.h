@@ -1,5 +1,5 @@
 #pragma once
-// The index sort exactly as the log's original algorithm is written: every
+// The index sort exactly as the log's algorithm is written: every
 // partition pass restarts both scans from the ends, and both halves recurse.
 // It is quadratic per partition and serves only as the reference that the
 // store's sort must match, permutation and pivot draws included.
