@@ -15,6 +15,7 @@
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
+#include "support/crafted_sort_input.h"
 #include "support/literal_sort.h"
 
 namespace lunker {
@@ -48,6 +49,27 @@ void BM_SortIndex(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     LocationIndex index;  // a fresh generator, as at start-up
+    for (const auto& e : entries) index.Append(e);
+    state.ResumeTiming();
+    index.SortIndex();
+    benchmark::DoNotOptimize(index.at(1));
+  }
+}
+
+// Crafted against the pivot draws of a fresh run: range(1) entries share each
+// key (1: all distinct). The keys differ only in their last five places, where
+// comparing them costs most.
+void BM_SortCrafted(benchmark::State& state) {
+  const int tie = static_cast<int>(state.range(1));
+  auto entries = CraftedEntries(static_cast<int>(state.range(0)), [tie](int rank) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%05d", rank / tie);
+    std::string text = digits;
+    return MakeIndexKey(std::string(24, 'L') + text[0], text.substr(1, 2), text.substr(3, 2));
+  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    LocationIndex index;
     for (const auto& e : entries) index.Append(e);
     state.ResumeTiming();
     index.SortIndex();
@@ -109,6 +131,13 @@ void BM_LoadIndexFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SortIndex)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortCrafted)
+    ->Args({2114, 1})
+    ->Args({2114, 2})
+    ->Args({32767, 1})
+    ->Args({32767, 2})
+    ->Args({32767, 32767})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndexFile)->Unit(benchmark::kMillisecond);

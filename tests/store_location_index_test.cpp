@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/location_index.h"
+#include "support/crafted_sort_input.h"
 #include "support/literal_sort.h"
 
 namespace lunker {
@@ -55,7 +56,7 @@ TEST(StoreLocationIndex, ShortRangesDrawNoPivot) {
   EXPECT_EQ(index.PickPivot(1, 10), 8);  // still the first draw
 }
 
-TEST(StoreLocationIndex, StartUpSortOrdersTiesByItsPivotDraws) {
+TEST(StoreLocationIndex, StartUpSortOrdersTiesAsWritten) {
   LocationIndex equal = IndexOf({{"A", 1}, {"A", 2}, {"A", 3}, {"A", 4}, {"A", 5}});
   equal.SortIndex();
   EXPECT_EQ(Contents(equal),
@@ -246,6 +247,57 @@ TEST(StoreLocationIndex, SortMatchesTheLiteralOnShapedInputs) {
         }
         int predraws = static_cast<int>(random() % 8);
         ASSERT_TRUE(SameAsLiteral(keys, predraws)) << Describe(keys, predraws);
+      }
+    }
+  }
+}
+
+// Inputs crafted so that every draw, or the first third of them, picks the
+// largest key of its range (then the rest in random order, where the later
+// partitions swap): with distinct keys and with equal ones, from a fresh and a
+// used generator, and again after one key is corrected.
+TEST(StoreLocationIndex, SortMatchesTheLiteralOnCraftedInputs) {
+  std::mt19937 random(1830);
+  for (int size : {3, 40, 150, 500}) {
+    for (int tie : {1, 2, 7}) {
+      for (int predraws : {0, 3}) {
+        for (bool randomRest : {false, true}) {
+          const std::string what = "size " + std::to_string(size) + " tie " + std::to_string(tie) +
+                                   " predraws " + std::to_string(predraws) +
+                                   (randomRest ? " random rest" : "");
+          LocationIndex index;
+          std::vector<LocationEntry> reference;
+          LiteralSort literal(reference);
+          for (int draw = 0; draw < predraws; ++draw) {
+            index.PickPivot(1, 10);
+            literal.PickPivot(1, 10);
+          }
+          const int peel = randomRest ? size / 3 : size;
+          std::vector<int> ranks = CraftedRanks(size, index, peel);
+          for (int& r : ranks) {
+            if (r < size - peel)
+              r = static_cast<int>(random() % static_cast<unsigned>(size - peel));
+          }
+          std::vector<LocationEntry> entries;
+          for (std::size_t k = 0; k < ranks.size(); ++k) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%05d", ranks[k] / tie);
+            entries.push_back({Key(text), static_cast<std::int16_t>(k + 1)});
+          }
+          LocationIndex fresh = index;  // the generator as the sort finds it
+          ExpectSameAsLiteral(entries, index, literal, reference, what);
+          if (!randomRest) {  // the input really is crafted: one draw per range of three or more
+            for (int draw = 0; draw < size - 3; ++draw) fresh.PickPivot(1, 10);
+            ASSERT_EQ(static_cast<std::uint32_t>(NextDraw(fresh)), literal.x) << what;
+          }
+
+          const int corrected = 1 + static_cast<int>(random() % static_cast<unsigned>(size));
+          const IndexKey key = Key(corrected % 2 ? "00000" : "00003");
+          index.SetKey(corrected, key);
+          reference[static_cast<std::size_t>(corrected - 1)].key = key;
+          ExpectSameAsLiteral({}, index, literal, reference, what + " corrected");
+          ASSERT_EQ(NextDraw(index), static_cast<int>(literal.PickPivot(0, (1 << 24) - 1))) << what;
+        }
       }
     }
   }

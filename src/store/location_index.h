@@ -30,8 +30,8 @@ class LocationIndex {
   // Loading in file order; returns false (and keeps nothing) when full.
   bool Append(const LocationEntry& entry);
 
-  // Puts positions low..high into key order; ties end exactly as the
-  // random-pivot quicksort leaves them, pivot draws included.
+  // Puts positions low..high into key order; ties, and the generator after
+  // the sort, end exactly as the log's random-pivot quicksort leaves them.
   void SortIndex(int low, int high);
   void SortIndex() { SortIndex(1, count()); }
   int PickPivot(int low, int high);
@@ -46,9 +46,6 @@ class LocationIndex {
   }
 
  private:
-  // lowest and highest, when known, bound every key of low..high from below and above.
-  void Sort(int low, int high, const IndexKey* lowest, const IndexKey* highest);
-
   std::vector<LocationEntry> entries_;
   std::uint32_t x_ = 327680;  // 24-bit pivot generator, never reset
 };
