@@ -36,7 +36,13 @@ void PrintHelp() {
       "\n"
       "Keys: in the menu, Up and Down or a digit 1-5 move the bar and Enter runs\n"
       "the choice; 5 leaves. In the forms, Enter accepts a field, Shift-Tab or\n"
-      "Ctrl-T goes back one, Esc ends the entry from its date field.\n",
+      "Ctrl-T goes back one, Esc ends the entry from its date field. In a\n"
+      "look-up, any key shows the next option and Enter runs it; in the view of\n"
+      "a day, F1 switches corrections on and off, F2 additions, and F3, F4, F5\n"
+      "take the general section, the catch line or the remarks shown.\n"
+      "\n"
+      "See also lunkerledger-check (check and repair a log) and\n"
+      "lunkerledger-export (the log as CSV or JSON), and lunkerledger(1).\n",
       lunker::kProductVersion, kProgram, lunker::kDayFileName, lunker::kDetailFileName,
       lunker::kRemarksFileName, lunker::kIndexFileName);
 }
