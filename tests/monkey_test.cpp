@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "shell/program.h"
 #include "store/file_io.h"
+#include "store/location_index.h"
 #include "store/log.h"
 #include "store/log_files.h"
 #include "store/records.h"
@@ -39,8 +40,9 @@ constexpr int kSeeds = 20;
 
 // Plays keys into the program on dir's log, starting it again whenever the
 // user leaves, until the keys run out. Any other way out is a fault.
-void RunOnKeys(const TempDir& dir, const std::vector<KeyPress>& keys) {
+void RunOnKeys(const TempDir& dir, const std::vector<KeyPress>& keys, bool colour) {
   ScriptedDevice device;
+  device.colour = colour;
   for (const KeyPress& press : keys) device.Add(press);
   for (;;) {
     Console console(device);
@@ -171,6 +173,9 @@ TEST(LogCheck, TheForeignLogIsSound) {
             std::vector<std::string>{});
 }
 
+// A first start on no log, and logs of a few dozen days.
+int DaysFor(int seed) { return seed == 1 ? 0 : 30 + seed; }
+
 TEST(Monkey, RandomKeysOnAValidLogLeaveItSound) {
   for (int seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -178,13 +183,28 @@ TEST(Monkey, RandomKeysOnAValidLogLeaveItSound) {
                       "monkey on a valid log, seed " + std::to_string(seed));
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
     TempDir dir;
-    WriteRandomLog(dir.path(), random, 30 + seed);
+    WriteRandomLog(dir.path(), random, DaysFor(seed));
     ASSERT_EQ(LogProblems(dir.path()), std::vector<std::string>{});
 
-    RunOnKeys(dir, RandomKeys(random, kKeysPerSeed));
+    RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), seed % 2 == 0);
     const std::vector<std::string> after = LogProblems(dir.path());
     EXPECT_TRUE(after.empty()) << Lines(after);
   }
+}
+
+// The log one day short of the most the index file can address: a stored day
+// fills it, and day entry then refuses to start another.
+TEST(Monkey, RandomKeysOnANearlyFullLogLeaveItSound) {
+  Watchdog watchdog(std::chrono::seconds(60), "monkey on a nearly full log");
+  std::mt19937 random(7);
+  TempDir dir;
+  WriteRandomLog(dir.path(), random, 30);
+  FillLog(dir.path(), LocationIndex::kCapacity - 1);
+  RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), true);
+  const std::vector<std::string> after = LogProblems(dir.path());
+  EXPECT_TRUE(after.empty()) << Lines(after);
+  EXPECT_LE(std::filesystem::file_size(dir.path() / kDayFileName) / kDayRecordLength,
+            static_cast<std::uintmax_t>(LocationIndex::kCapacity));
 }
 
 // No worse: every record with a fault afterwards had one before. The screens may
@@ -196,14 +216,14 @@ TEST(Monkey, RandomKeysOnADamagedLogLeaveItNoWorse) {
                       "monkey on a damaged log, seed " + std::to_string(seed));
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
     TempDir dir;
-    WriteRandomLog(dir.path(), random, 30 + seed % 100);
+    WriteRandomLog(dir.path(), random, DaysFor(seed - 100));
     const std::vector<std::string> damage = DamageLog(dir.path(), random);
     SCOPED_TRACE("damage:\n" + Lines(damage));
     const std::vector<std::string> before = LogProblems(dir.path());
     std::set<std::string> places;
     for (const std::string& problem : before) places.insert(ProblemPlace(problem));
 
-    RunOnKeys(dir, RandomKeys(random, kKeysPerSeed));
+    RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), seed % 2 == 0);
     for (const std::string& problem : LogProblems(dir.path())) {
       EXPECT_TRUE(places.count(ProblemPlace(problem))) << "new fault: " << problem << "\nbefore:\n"
                                                        << Lines(before);

@@ -120,6 +120,24 @@ void WriteRandomLog(const std::filesystem::path& dir, std::mt19937& random, int 
   }
 }
 
+void FillLog(const std::filesystem::path& dir, int days) {
+  auto dayBytes = ReadBytes(dir / kDayFileName);
+  auto indexBytes = ReadBytes(dir / kIndexFileName);
+  for (auto d = static_cast<int>(dayBytes.size() / kDayRecordLength) + 1; d <= days; ++d) {
+    DayRecord day;
+    day.location = "FILLER " + std::to_string(d % 7);
+    day.date = " " + std::to_string(1 + d % 9) + "1590";
+    day.comment = "day " + std::to_string(d);
+    const DayImage dayImage = Encode(day);
+    dayBytes.insert(dayBytes.end(), dayImage.begin(), dayImage.end());
+    const IndexImage entry = Encode(
+        IndexEntry{day.location, "90", "0" + day.date.substr(1, 1), static_cast<std::int16_t>(d)});
+    indexBytes.insert(indexBytes.end(), entry.begin(), entry.end());
+  }
+  WriteBytes(dir / kDayFileName, dayBytes);
+  WriteBytes(dir / kIndexFileName, indexBytes);
+}
+
 std::vector<std::string> DamageLog(const std::filesystem::path& dir, std::mt19937& random) {
   auto days = ReadBytes(dir / kDayFileName);
   auto details = ReadBytes(dir / kDetailFileName);

@@ -14,6 +14,10 @@ namespace lunker {
 // four files into dir.
 void WriteRandomLog(const std::filesystem::path& dir, std::mt19937& random, int days);
 
+// Appends plain days (no lines, a handful of keys) with their index entries
+// straight to the files until the log holds days days.
+void FillLog(const std::filesystem::path& dir, int days);
+
 // Damages the log in dir a few times over and returns a line per damage done:
 // flipped bytes, links outside their file, chains turned into cycles, lines
 // moved to another day, index entries naming no day, partial trailing records.
