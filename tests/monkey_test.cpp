@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -207,8 +209,24 @@ TEST(Monkey, RandomKeysOnANearlyFullLogLeaveItSound) {
             static_cast<std::uintmax_t>(LocationIndex::kCapacity));
 }
 
-// No worse: every record with a fault afterwards had one before. The screens may
-// mend a fault (an addition relinks a broken chain) but never make a new one.
+// The records each file held: the length of a record of each file, by name.
+std::map<std::string, std::uintmax_t> RecordCounts(const TempDir& dir) {
+  const std::pair<const char*, std::size_t> files[] = {{kDayFileName, kDayRecordLength},
+                                                       {kDetailFileName, kDetailRecordLength},
+                                                       {kRemarksFileName, kRemarksRecordLength},
+                                                       {kIndexFileName, kIndexEntryLength}};
+  std::map<std::string, std::uintmax_t> counts;
+  for (const auto& [name, length] : files) {
+    counts[name] = std::filesystem::file_size(dir.path() / name) / length;
+  }
+  return counts;
+}
+
+// No worse: every record that was there before and has a fault afterwards had
+// one before. The screens may mend a fault (an addition relinks a broken chain)
+// but never make a new one. Records the run appended are left out: a damaged
+// link that pointed past the end of its file reaches them once they are there,
+// which is the damage's doing; the valid logs show the run's own records sound.
 TEST(Monkey, RandomKeysOnADamagedLogLeaveItNoWorse) {
   for (int seed = 101; seed <= 100 + kSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -222,11 +240,15 @@ TEST(Monkey, RandomKeysOnADamagedLogLeaveItNoWorse) {
     const std::vector<std::string> before = LogProblems(dir.path());
     std::set<std::string> places;
     for (const std::string& problem : before) places.insert(ProblemPlace(problem));
+    const std::map<std::string, std::uintmax_t> counts = RecordCounts(dir);
 
     RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), seed % 2 == 0);
     for (const std::string& problem : LogProblems(dir.path())) {
-      EXPECT_TRUE(places.count(ProblemPlace(problem))) << "new fault: " << problem << "\nbefore:\n"
-                                                       << Lines(before);
+      const std::string place = ProblemPlace(problem);
+      const std::size_t blank = place.find(' ');
+      const bool appended = std::stoul(place.substr(blank + 1)) > counts.at(place.substr(0, blank));
+      EXPECT_TRUE(appended || places.count(place)) << "new fault: " << problem << "\nbefore:\n"
+                                                   << Lines(before);
     }
   }
 }
