@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +43,11 @@ constexpr int kSeeds = 20;
 
 // Plays keys into the program on dir's log, starting it again whenever the
 // user leaves, until the keys run out. Any other way out is a fault.
-void RunOnKeys(const TempDir& dir, const std::vector<KeyPress>& keys, bool colour) {
+// The case is printed before it runs, so that a sanitizer's report, which ends
+// the binary, still comes with its seed.
+void RunOnKeys(const TempDir& dir, const std::vector<KeyPress>& keys, bool colour,
+               const std::string& what) {
+  std::fprintf(stderr, "random keys: %s\n", what.c_str());
   ScriptedDevice device;
   device.colour = colour;
   for (const KeyPress& press : keys) device.Add(press);
@@ -188,7 +193,7 @@ TEST(Monkey, RandomKeysOnAValidLogLeaveItSound) {
     WriteRandomLog(dir.path(), random, DaysFor(seed));
     ASSERT_EQ(LogProblems(dir.path()), std::vector<std::string>{});
 
-    RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), seed % 2 == 0);
+    RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), seed % 2 == 0, "seed " + std::to_string(seed));
     const std::vector<std::string> after = LogProblems(dir.path());
     EXPECT_TRUE(after.empty()) << Lines(after);
   }
@@ -202,7 +207,7 @@ TEST(Monkey, RandomKeysOnANearlyFullLogLeaveItSound) {
   TempDir dir;
   WriteRandomLog(dir.path(), random, 30);
   FillLog(dir.path(), LocationIndex::kCapacity - 1);
-  RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), true);
+  RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), true, "nearly full log, seed 7");
   const std::vector<std::string> after = LogProblems(dir.path());
   EXPECT_TRUE(after.empty()) << Lines(after);
   EXPECT_LE(std::filesystem::file_size(dir.path() / kDayFileName) / kDayRecordLength,
@@ -242,7 +247,7 @@ TEST(Monkey, RandomKeysOnADamagedLogLeaveItNoWorse) {
     for (const std::string& problem : before) places.insert(ProblemPlace(problem));
     const std::map<std::string, std::uintmax_t> counts = RecordCounts(dir);
 
-    RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), seed % 2 == 0);
+    RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), seed % 2 == 0, "seed " + std::to_string(seed));
     for (const std::string& problem : LogProblems(dir.path())) {
       const std::string place = ProblemPlace(problem);
       const std::size_t blank = place.find(' ');
