@@ -106,7 +106,8 @@ std::string Row(const ScreenBuffer& screen, int row) {
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // After the keys that do the work: a failure offered again on row 24 is given up
-// with Esc; "MORE" is answered N and the menu left through 5.
+// with Esc; "MORE" is answered N, a fresh day's date left with Esc, and the menu
+// left through 5.
 void AnswerTheScreen(AnsweringDevice& device, bool& offeredAgain) {
   const ScreenBuffer& screen = device.lastFrame;
   if (!Blank(Row(screen, 24))) {
@@ -114,6 +115,8 @@ void AnswerTheScreen(AnsweringDevice& device, bool& offeredAgain) {
     device.Add(keys::kEsc);
   } else if (Row(screen, 12).find("MORE Y/N?") != std::string::npos) {
     device.Type("N\r");
+  } else if (Row(screen, 25).find("Esc = Quit") != std::string::npos) {
+    device.Add(keys::kEsc);  // a fresh day's date: Esc leaves day entry
   } else if (Row(screen, 10).find("1. Add Another Day's Fishin'") != std::string::npos) {
     device.Type("5\r");
   }
