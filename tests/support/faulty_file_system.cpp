@@ -110,15 +110,21 @@ void FaultyFileSystem::SyncDirectory() {
 
 void FaultyFileSystem::Tick(const std::string& name, const char* action) {
   ++operations_;
-  if (failAt_ != 0 && operations_ == failAt_) {
-    failAt_ = 0;
+  if (failAt_ != 0 && operations_ >= failAt_) {
+    if (!failOnwards_) failAt_ = 0;
     throw SystemError(name, error_, action);
   }
 }
 
 void FaultyFileSystem::FailOperation(long n, int error) {
   failAt_ = n == 0 ? 0 : operations_ + n;
+  failOnwards_ = false;
   error_ = error;
+}
+
+void FaultyFileSystem::FailFrom(long n, int error) {
+  FailOperation(n, error);
+  failOnwards_ = true;
 }
 
 void FaultyFileSystem::PowerFail() {

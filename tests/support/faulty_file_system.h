@@ -27,6 +27,9 @@ class FaultyFileSystem : public FileSystem {
 
   // Operation n from now (1 = the next one) throws SystemError with error; 0 = none.
   void FailOperation(long n, int error);
+  // Operation n from now and every one after it throw: the machine is off, and
+  // nothing written since a file's last sync may survive (see PowerFail).
+  void FailFrom(long n, int error);
   // Open, create, size, read, write, sync, lock, truncate and rename operations performed so far.
   long operations() const { return operations_; }
   // Every file falls back to what its last sync made durable; files created
@@ -55,6 +58,7 @@ class FaultyFileSystem : public FileSystem {
   long directorySyncs_ = 0;
   long operations_ = 0;
   long failAt_ = 0;
+  bool failOnwards_ = false;
   int error_ = 0;
 };
 
