@@ -913,12 +913,11 @@ TEST(DayEntry, GivingUpAFailedStoreLeavesTheLogAsItWas) {
     EXPECT_EQ(t.f.RowText(24), std::string(80, ' '));
     EXPECT_EQ(t.f.TextAt(12, 35, 10), "MORE Y/N? ");
     EXPECT_EQ(t.f.log->index().count(), 1);
-    // Only a failed sync of the index entry can leave it in the file, past the
-    // count, naming the day whole; the next day stored takes its place.
-    if (n != 9) {
-      EXPECT_EQ(t.disk.Bytes(kIndexFileName), t.before.second);
-      EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE"}));
-    }
+    // Even a failed sync of the index entry leaves no entry behind: the files
+    // a failed try wrote to go back to the records they held.
+    EXPECT_EQ(t.disk.Bytes(kIndexFileName), t.before.second);
+    EXPECT_EQ(t.disk.Bytes(kDayFileName).size(), 128u);
+    EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE"}));
     // The log takes the next day normally.
     StoreSampleDay(*t.f.log, "NEXT", "020289", {SampleDetail()}, {"a", "b"});
     EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE", "NEXT"}));

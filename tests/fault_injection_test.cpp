@@ -69,7 +69,11 @@ std::vector<std::string> Problems(const FaultyFileSystem& disk) {
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
   }
-  return LogProblems(dir.path());
+  std::vector<std::string> problems = LogProblems(dir.path());
+  for (std::string& problem : CheckToolProblems(dir.path())) {
+    problems.push_back("lunkerledger-check: " + problem);
+  }
+  return problems;
 }
 
 // Two days stored before the session starts.
@@ -240,6 +244,9 @@ void WalkEveryOperation(const ScriptedSession& session, Cut cut, int error) {
     } else {
       fs.FailOperation(0, 0);
       fs.PowerFail();
+      // The log as the next start finds it: a day cut off between its own sync
+      // and its index entry's gets its entry then.
+      Log{fs};
     }
 
     EXPECT_EQ(Problems(fs), std::vector<std::string>{});

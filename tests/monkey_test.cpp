@@ -196,6 +196,8 @@ TEST(Monkey, RandomKeysOnAValidLogLeaveItSound) {
     RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), seed % 2 == 0, "seed " + std::to_string(seed));
     const std::vector<std::string> after = LogProblems(dir.path());
     EXPECT_TRUE(after.empty()) << Lines(after);
+    const std::vector<std::string> checked = CheckToolProblems(dir.path());
+    EXPECT_TRUE(checked.empty()) << Lines(checked);
   }
 }
 
@@ -210,6 +212,8 @@ TEST(Monkey, RandomKeysOnANearlyFullLogLeaveItSound) {
   RunOnKeys(dir, RandomKeys(random, kKeysPerSeed), true, "nearly full log, seed 7");
   const std::vector<std::string> after = LogProblems(dir.path());
   EXPECT_TRUE(after.empty()) << Lines(after);
+  const std::vector<std::string> checked = CheckToolProblems(dir.path());
+  EXPECT_TRUE(checked.empty()) << Lines(checked);
   EXPECT_LE(std::filesystem::file_size(dir.path() / kDayFileName) / kDayRecordLength,
             static_cast<std::uintmax_t>(LocationIndex::kCapacity));
 }

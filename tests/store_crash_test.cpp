@@ -118,6 +118,12 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
       EXPECT_LE(files.remarksCount() * kRemarksRecordLength, fs.Bytes(kRemarksFileName).size());
       EXPECT_LE(files.indexCount() * kIndexEntryLength, fs.Bytes(kIndexFileName).size());
       if (cut == Cut::kFailure) {
+        // A write cut short leaves no part of a record behind: every file
+        // holds whole records only.
+        EXPECT_EQ(fs.Bytes(kDayFileName).size() % kDayRecordLength, 0u);
+        EXPECT_EQ(fs.Bytes(kDetailFileName).size() % kDetailRecordLength, 0u);
+        EXPECT_EQ(fs.Bytes(kRemarksFileName).size() % kRemarksRecordLength, 0u);
+        EXPECT_EQ(fs.Bytes(kIndexFileName).size() % kIndexEntryLength, 0u);
         // The same run can go on storing days over whatever was left half done.
         StoreNewDay(files, index, MakeDay("POND", "123199", 1, 1));
       }

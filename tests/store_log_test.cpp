@@ -371,3 +371,42 @@ TEST(StoreLog, IndexPositionsOutsideTheIndexAreAProgrammersError) {
 
 }  // namespace
 }  // namespace lunker
+
+namespace lunker {
+namespace {
+
+// A power cut between a day's sync and its index entry's: the next start
+// writes the missing entry, so the day typed to its end is found; a log whose
+// gap is elsewhere is left as it is.
+TEST(StoreLog, TheNextStartCompletesADayCutOffBeforeItsIndexEntry) {
+  FaultyFileSystem disk;
+  {
+    Log log(disk);
+    log.StoreNewDay(MakeDay("LAKE A", "061589", 1, 1));
+    log.StoreNewDay(MakeDay("LAKE B", " 71589", 0, 0));
+  }
+  const std::vector<std::uint8_t> whole = disk.Bytes(kIndexFileName);
+  std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + kIndexEntryLength);
+
+  disk.Put(kIndexFileName, cut);
+  {
+    Log log(disk);
+    EXPECT_EQ(log.indexCount(), 2);
+    log.SortIndex();
+    EXPECT_EQ(Order(log.index()).back(),
+              (std::pair<std::int16_t, std::string>{2, FitText("LAKE B", 25) + "8907"}));
+  }
+  EXPECT_EQ(disk.Bytes(kIndexFileName), whole);
+
+  // The first day's entry missing instead: nothing is guessed.
+  std::vector<std::uint8_t> second(whole.begin() + kIndexEntryLength, whole.end());
+  disk.Put(kIndexFileName, second);
+  {
+    Log log(disk);
+    EXPECT_EQ(log.indexCount(), 1);
+  }
+  EXPECT_EQ(disk.Bytes(kIndexFileName), second);
+}
+
+}  // namespace
+}  // namespace lunker

@@ -36,6 +36,23 @@ void WriteImage(File& file, std::int32_t n, const Image& image) {
   file.WriteAt(static_cast<std::uint64_t>(n - 1) * image.size(), image);
 }
 
+// A new record n at the end of its file. A write cut short (a full disk) would
+// leave part of a record behind it, so the file is cut back to its whole
+// records before the failure goes on; where even that fails, the part is
+// what a reader ignores and the next record written there replaces.
+template <class Image>
+void AppendImage(File& file, std::int32_t n, const Image& image) {
+  try {
+    WriteImage(file, n, image);
+  } catch (const SystemError&) {
+    try {
+      file.Truncate(static_cast<std::uint64_t>(n - 1) * image.size());
+    } catch (const SystemError&) {
+    }
+    throw;
+  }
+}
+
 // That many new records must still get numbers a 32-bit link can hold. Only a
 // day typed into a file on the brink of its last number can fail this: it is
 // reported like a full disk, and the day can be given up.
@@ -56,7 +73,7 @@ std::int32_t WriteNewDetails(File& file, std::int32_t& count, std::int32_t dayRe
     const std::int32_t n = count + 1;
     line.dayRecord = dayRecord;
     line.nextDetail = k + 1 < lines.size() ? n + 1 : 0;
-    WriteImage(file, n, Encode(line));
+    AppendImage(file, n, Encode(line));
     count = n;
   }
   return first;
@@ -69,10 +86,17 @@ std::int32_t WriteNewRemarks(File& file, std::int32_t& count, std::int32_t dayRe
     const std::int32_t n = count + 1;
     const RemarksRecord line{FitText(lines[k], kRemarksTextWidth), dayRecord,
                              k + 1 < lines.size() ? n + 1 : 0};
-    WriteImage(file, n, Encode(line));
+    AppendImage(file, n, Encode(line));
     count = n;
   }
   return first;
+}
+
+// The index entry of day d, its month taken by IndexMonth.
+IndexEntry IndexEntryOf(const DayRecord& day, std::int32_t d) {
+  const std::string date = FitText(day.date, kDateWidth);
+  return {FitText(day.location, kLocationWidth), date.substr(4, kYearWidth),
+          IndexMonth(date.substr(0, kMonthWidth)), static_cast<std::int16_t>(d)};
 }
 
 bool Existing(std::int32_t n, std::int32_t count) { return n >= 1 && n <= count; }
@@ -249,13 +273,46 @@ StoredDay LogFiles::StoreNewDay(LocationIndex& index, const NewDay& newDay) {
   // Checked before the day is typed; a failed try that used up the last
   // numbers can still get here, and is reported like a full disk.
   if (LogFull() || index.Full()) throw SystemError(kDayFileName, "the log is full");
+  const std::int32_t days = dayCount_, details = detailCount_, remarks = remarksCount_,
+                     entries = indexCount_;
+  Touched touched;
+  try {
+    return WriteNewDay(index, newDay, touched);
+  } catch (const SystemError&) {
+    // A day not stored whole leaves nothing behind: each file this try wrote to
+    // goes back to the records it held, so no day stands without its index
+    // entry and a retry writes the day at the same numbers. What cannot be cut
+    // back is past the counts, where readers do not look and the next day
+    // stored replaces it.
+    const auto cutBack = [](bool written, File& file, std::int32_t count, std::size_t length) {
+      if (!written) return;
+      try {
+        file.Truncate(static_cast<std::uint64_t>(count) * length);
+      } catch (const SystemError&) {
+      }
+    };
+    cutBack(touched.day, *dayFile_, days, kDayRecordLength);
+    cutBack(touched.detail, *detailFile_, details, kDetailRecordLength);
+    cutBack(touched.remarks, *remarksFile_, remarks, kRemarksRecordLength);
+    cutBack(touched.index, *indexFile_, entries, kIndexEntryLength);
+    dayCount_ = days;
+    detailCount_ = details;
+    remarksCount_ = remarks;
+    indexCount_ = entries;
+    throw;
+  }
+}
+
+StoredDay LogFiles::WriteNewDay(LocationIndex& index, const NewDay& newDay, Touched& touched) {
   RequireNumbers(*detailFile_, detailCount_, newDay.details.size());
   RequireNumbers(*remarksFile_, remarksCount_, newDay.remarks.size());
   const std::int32_t d = dayCount_ + 1;
 
   // Lines first, so that no link is ever written before the record it names.
   DayRecord day = newDay.day;
+  touched.detail = !newDay.details.empty();
   day.firstDetail = WriteNewDetails(*detailFile_, detailCount_, d, newDay.details);
+  touched.remarks = !newDay.remarks.empty();
   day.firstRemark = WriteNewRemarks(*remarksFile_, remarksCount_, d, newDay.remarks);
   if (!newDay.details.empty()) detailFile_->Sync();
   if (!newDay.remarks.empty()) remarksFile_->Sync();
@@ -263,15 +320,15 @@ StoredDay LogFiles::StoreNewDay(LocationIndex& index, const NewDay& newDay) {
   // The day and its index entry count only once synced: after a failure a
   // second try writes them again at the same numbers, and the index never
   // holds two entries for one day typed once.
-  WriteImage(*dayFile_, d, Encode(day));
+  touched.day = true;
+  AppendImage(*dayFile_, d, Encode(day));
   dayFile_->Sync();
   dayCount_ = d;
 
-  const std::string date = FitText(day.date, kDateWidth);
-  const IndexEntry entry{FitText(day.location, kLocationWidth), date.substr(4, kYearWidth),
-                         IndexMonth(date.substr(0, kMonthWidth)), static_cast<std::int16_t>(d)};
+  const IndexEntry entry = IndexEntryOf(day, d);
   const std::int32_t i = indexCount_ + 1;
-  WriteImage(*indexFile_, i, Encode(entry));
+  touched.index = true;
+  AppendImage(*indexFile_, i, Encode(entry));
   indexFile_->Sync();
   indexCount_ = i;
 
@@ -333,6 +390,22 @@ std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int
 std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastRemark,
                                 const std::vector<std::string>& lines) {
   return files.AppendRemarksLines(dayRecord, lastRemark, lines);
+}
+
+bool LogFiles::CompleteInterruptedStore(LocationIndex& index) {
+  const std::int32_t d = dayCount_;
+  if (d < 1 || d > kMaxDays || indexCount_ != d - 1 || index.Full()) return false;
+  for (int position = 1; position <= index.count(); ++position) {
+    if (index.at(position).dayRecord == d) return false;
+  }
+  const std::optional<DayRecord> day = ReadDay(d);
+  if (!day) return false;
+  const IndexEntry entry = IndexEntryOf(*day, d);
+  AppendImage(*indexFile_, indexCount_ + 1, Encode(entry));
+  indexFile_->Sync();
+  ++indexCount_;
+  index.Append(LocationEntry{KeyFromFileEntry(entry), static_cast<std::int16_t>(d)});
+  return true;
 }
 
 }  // namespace lunker

@@ -95,8 +95,19 @@ class LogFiles {
   std::int32_t AppendRemarksLines(std::int32_t dayRecord, std::int32_t lastRemark,
                                   const std::vector<std::string>& lines);
 
+  // A store cut off between the day's sync and its index entry's (a power
+  // cut) leaves the last day whole but found by nothing: no entry names it and
+  // the index is one entry short of the days. Its entry is written now, as the
+  // store would have, so a day typed to its end is kept. True when it was.
+  bool CompleteInterruptedStore(LocationIndex& index);
+
  private:
   LogFiles() = default;
+  // Which files a try at storing a day has written to.
+  struct Touched {
+    bool day = false, detail = false, remarks = false, index = false;
+  };
+  StoredDay WriteNewDay(LocationIndex& index, const NewDay& newDay, Touched& touched);
 
   std::unique_ptr<File> dayFile_, detailFile_, remarksFile_, indexFile_;
   std::int32_t dayCount_ = 0, detailCount_ = 0, remarksCount_ = 0, indexCount_ = 0;

@@ -7,8 +7,11 @@
 #include <span>
 #include <string_view>
 
+#include "store/file_io.h"
 #include "store/log_files.h"
 #include "store/records.h"
+#include "tools/check.h"
+#include "tools/log_reader.h"
 
 namespace lunker {
 
@@ -130,6 +133,12 @@ std::vector<std::string> LogProblems(const std::filesystem::path& dir) {
 
 std::string ProblemPlace(const std::string& problem) {
   return problem.substr(0, problem.find(':'));
+}
+
+std::vector<std::string> CheckToolProblems(const std::filesystem::path& dir) {
+  PosixFileSystem fs(dir.string());
+  LogReader reader(fs, false);
+  return CheckLog(reader).problems;
 }
 
 }  // namespace lunker

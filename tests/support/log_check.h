@@ -13,6 +13,10 @@ namespace lunker {
 // One line per fault, each "FILE n: what", naming the record the fault is about.
 std::vector<std::string> LogProblems(const std::filesystem::path& dir);
 
+// What lunkerledger-check reports as damage in the log in dir (its notes on
+// dead space left out): the program's own check, beside the tests' one.
+std::vector<std::string> CheckToolProblems(const std::filesystem::path& dir);
+
 // The "FILE n" a problem line is about.
 std::string ProblemPlace(const std::string& problem);
 
