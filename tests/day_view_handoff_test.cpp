@@ -219,6 +219,37 @@ TEST(DayViewHandoff, PrintingUnderTheListTakesTheDayAsShown) {
   EXPECT_EQ(OptionShown(*f), ">>>>> Print <<<<<");
 }
 
+// A printer that fails: the reason waits on row 24 for a key, which is only
+// the acknowledgement, even when it is a function key.
+TEST(DayViewHandoff, AFailedPrintIsToldAndTheDayViewGoesOn) {
+  SampleLog log;
+  log.Add("LAKE X", "061589");
+  auto told = Play(log, [](ScreenFixture& f) {
+    f.printer.failure = "the printer is out of paper";
+    f.Type(Pick() + kToPrint + "\r");
+  });
+  EXPECT_NE(told->RowText(24).find("the printer is out of paper"), std::string::npos);
+  EXPECT_TRUE(told->printer.reports.empty());
+
+  auto acknowledged = Play(log, [](ScreenFixture& f) {
+    f.printer.failure = "the printer is out of paper";
+    f.Type(Pick() + kToPrint + "\r");
+    Fn(f, 1);
+  });
+  EXPECT_EQ(acknowledged->RowText(24), std::string(80, ' '));
+  EXPECT_EQ(acknowledged->TextAt(25, 1, 21), "<F1>=Corrections     ");
+  EXPECT_EQ(OptionShown(*acknowledged), ">>>>> Print <<<<<");
+  EXPECT_EQ(acknowledged->TextAt(14, 37, 8), "06/15/89");
+  // F1 works again afterwards.
+  auto after = Play(log, [](ScreenFixture& f) {
+    f.printer.failure = "the printer is out of paper";
+    f.Type(Pick() + kToPrint + "\r");
+    Fn(f, 1);
+    Fn(f, 1);
+  });
+  EXPECT_EQ(after->RowText(25), kCorrectionsLegend);
+}
+
 TEST(DayViewHandoff, TheShownDetailLineIsCorrectedAndAnEscapedOneIsNotWritten) {
   SampleLog log;
   log.Add("LAKE X", "061589", {SampleDetail(930, "bass"), SampleDetail(1000, "pike")});
