@@ -432,6 +432,10 @@ bool LookUpScreen::RemarksKey() {
   console_.currentKey = {};
   s_.lastRemarkShown = result.lastRemark;
   s_.remarkLineCount = result.lineCount;
+  // A later addition starts from this record: it must be the one now last.
+  if (const std::optional<RemarksRecord> last = log_.Remark(s_.lastRemarkShown)) {
+    s_.lastRemark = *last;
+  }
   if (result.redrawNeeded) {
     s_.option = kDisplayRemarks;
     ShowLower(kDisplayRemarks);

@@ -80,11 +80,14 @@ void LookUpScreen::Run() {
         redraw = CorrectGeneral();
         continue;
       }
-      if (s_.dayShown && key.Is(4)) {
+      // 4 and 5 are the marks F4 and F5 leave, but Ctrl-D and Ctrl-E type the
+      // same codes: with neither mode on they are any other key.
+      const bool modeOn = s_.correctionsMode || s_.additionsMode;
+      if (s_.dayShown && modeOn && key.Is(4)) {
         redraw = DetailKey();
         continue;
       }
-      if (s_.dayShown && key.Is(5)) {
+      if (s_.dayShown && modeOn && key.Is(5)) {
         redraw = RemarksKey();
         continue;
       }
