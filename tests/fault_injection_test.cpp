@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,6 +25,8 @@
 #include "support/log_check.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/check.h"
+#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -76,6 +79,26 @@ std::vector<std::string> Problems(const FaultyFileSystem& disk) {
   return problems;
 }
 
+// lunkerledger-check --repair on the disk, as a user would run it.
+void RepairIndex(FaultyFileSystem& disk) {
+  TempDir dir;
+  for (const std::string& name : kLogFiles) {
+    const std::vector<std::uint8_t> bytes = disk.Bytes(name);
+    std::ofstream(dir.path() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  {
+    PosixFileSystem fs(dir.str());
+    LogReader reader(fs, true);
+    RepairLog(fs, reader, CheckLog(reader));
+  }
+  for (const std::string& name : kLogFiles) {
+    std::ifstream in(dir.path() / name, std::ios::binary);
+    disk.Put(name, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+  }
+}
+
 // Two days stored before the session starts.
 FaultyFileSystem EarlierLog() {
   FaultyFileSystem fs;
@@ -92,7 +115,7 @@ class AnsweringDevice : public ScriptedDevice {
  public:
   std::function<void(AnsweringDevice&)> answer;
   std::optional<KeyPress> NextKey() override {
-    if (KeysLeft() == 0 && answer && answers_++ < 8) answer(*this);
+    if (KeysLeft() == 0 && answer && answers_++ < 24) answer(*this);
     return ScriptedDevice::NextKey();
   }
 
@@ -123,6 +146,10 @@ void AnswerTheScreen(AnsweringDevice& device, bool& offeredAgain) {
     device.Add(keys::kEsc);  // a fresh day's date: Esc leaves day entry
   } else if (Row(screen, 10).find("1. Add Another Day's Fishin'") != std::string::npos) {
     device.Type("5\r");
+  } else if (Row(screen, 22).find(" ***** Quit *****") != std::string::npos) {
+    device.Type("\r");  // the look-up left through its Quit option
+  } else if (Row(screen, 22).find("Press any key for options") != std::string::npos) {
+    device.Type(" ");
   }
 }
 
@@ -137,6 +164,15 @@ struct ScriptedSession {
   // Given the days before and after, whether the work is there whole or not at all.
   std::function<void(const std::vector<DayImages>& before, const std::vector<DayImages>& after)>
       wholeOrNothing;
+  // A correction of a day's key writes its index entry and its day record in
+  // two steps: a cut between them leaves the two keys apart, which the check
+  // names and its repair mends (the files have no journal to make the pair one).
+  bool keyMayPart = false;
+  // Whether the work is there (the session's clean run must have done it).
+  std::function<bool(const std::vector<DayImages>& before, const std::vector<DayImages>& after)>
+      done = [](const std::vector<DayImages>& before, const std::vector<DayImages>& after) {
+        return after.size() == before.size() + 1;
+      };
 };
 
 // From the title into day entry, a day with two lines and two remarks, "END".
@@ -166,12 +202,111 @@ void TheDayWholeOrNotAtAll(const std::vector<DayImages>& before,
   EXPECT_EQ(DecodeRemarksRecord(day.remarks[1]).text.substr(0, 6), "second");
 }
 
-// Corrections (F1, then F3/F4/F5 in the day view) and additions (F2, then F4/F5)
-// get their sessions here once the look-up and day view run inside the program:
-// their keys up to the one that writes, the day they touch, and what whole means
-// for them (every field corrected or none; every new line linked or none).
+// Into the look-up by location and onto the first listed day of LAKE.
+void PickLake(ScreenFixture& f) {
+  f.Type("x");       // the title
+  f.Type("2\r");     // the menu: look-up by location
+  f.Type("lake\r");  // the search
+  f.Type("\r1\r");   // "Select From List ", number 1
+}
+
+// F2, F5 on the remarks shown: one remarks line added after "calm".
+void AddARemark(ScreenFixture& f) {
+  PickLake(f);
+  f.Type(" \r");  // "Display Remarks  "
+  f.Press(keys::F(2));
+  f.Press(keys::F(5));
+  f.Type("windy later\rEND\r");
+}
+
+void TheRemarkWholeOrNotAtAll(const std::vector<DayImages>& before,
+                              const std::vector<DayImages>& after) {
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0].details, before[0].details);
+  ASSERT_GE(after[0].remarks.size(), 1u);
+  EXPECT_EQ(DecodeRemarksRecord(after[0].remarks[0]).text,
+            DecodeRemarksRecord(before[0].remarks[0]).text);
+  ASSERT_LE(after[0].remarks.size(), 2u);
+  if (after[0].remarks.size() == 2) {
+    EXPECT_EQ(Trimmed(DecodeRemarksRecord(after[0].remarks[1]).text), "windy later");
+  }
+}
+
+// "Display Detail", then F1, F3 on the general section on top: the air
+// temperature and the moon corrected, every other field kept.
+void CorrectTheWeather(ScreenFixture& f) {
+  PickLake(f);
+  f.Type("\r");  // "Display Detail   "
+  f.Press(keys::F(1));
+  f.Press(keys::F(3));
+  f.Type("99\r");
+  for (int step = 2; step <= 10; ++step) f.Type("\r");
+  f.Type("NM");  // the moon, far enough into the record that a torn write shows
+  for (int step = 12; step <= 15; ++step) f.Type("\r");
+}
+
+// The day record old or new, never between; nothing else changed.
+std::function<void(const std::vector<DayImages>&, const std::vector<DayImages>&)> TheDayOldOrNew(
+    std::function<void(DayRecord&)> change) {
+  return [change](const std::vector<DayImages>& before, const std::vector<DayImages>& after) {
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0].details, before[0].details);
+    EXPECT_EQ(after[0].remarks, before[0].remarks);
+    DayRecord changed = DecodeDayRecord(before[0].day);
+    change(changed);
+    EXPECT_TRUE(after[0].day == before[0].day || after[0].day == Encode(changed));
+  };
+}
+
+// F1, F3 on the day under the list: the location corrected, so the day is
+// filed under a new key.
+void CorrectTheLocation(ScreenFixture& f) {
+  PickLake(f);
+  f.Press(keys::F(1));
+  f.Press(keys::F(3));
+  f.Type("\r\r\r");  // month, day and year kept
+  f.Type("pond\r");  // the location
+  f.Type("\r");      // the comment kept
+  for (int step = 1; step <= 15; ++step) f.Type("\r");
+}
+
+// Whether each session's own work is there.
+bool TwoRemarks(const std::vector<DayImages>&, const std::vector<DayImages>& after) {
+  return after[0].remarks.size() == 2;
+}
+bool Warmer(const std::vector<DayImages>&, const std::vector<DayImages>& after) {
+  return DecodeDayRecord(after[0].day).airTemp == 99 && DecodeDayRecord(after[0].day).moon == "NM";
+}
+bool AtThePond(const std::vector<DayImages>&, const std::vector<DayImages>& after) {
+  return DecodeDayRecord(after[0].day).location.substr(0, 4) == "POND";
+}
+
 const ScriptedSession kSessions[] = {
     {"storing a day", EarlierLog, StoreADay, {}, TheDayWholeOrNotAtAll},
+    {"adding a remarks line",
+     EarlierLog,
+     AddARemark,
+     {0},
+     TheRemarkWholeOrNotAtAll,
+     false,
+     TwoRemarks},
+    {"correcting the weather",
+     EarlierLog,
+     CorrectTheWeather,
+     {0},
+     TheDayOldOrNew([](DayRecord& day) {
+       day.airTemp = 99;
+       day.moon = "NM";
+     }),
+     false,
+     Warmer},
+    {"correcting the location",
+     EarlierLog,
+     CorrectTheLocation,
+     {0},
+     TheDayOldOrNew([](DayRecord& day) { day.location = FitText("POND", kLocationWidth); }),
+     true,
+     AtThePond},
 };
 
 enum class Cut { kFailure, kPowerLoss };
@@ -222,7 +357,8 @@ void WalkEveryOperation(const ScriptedSession& session, Cut cut, int error) {
   FaultyFileSystem clean = start.Clone();
   ASSERT_FALSE(Run(clean, session, cut, 0).error);
   const long total = clean.operations();
-  ASSERT_EQ(StoredDays(clean).size(), before.size() + 1);
+  ASSERT_TRUE(session.done(before, StoredDays(clean)))
+      << session.name << ": the session did not do its work";
 
   for (long n = 1; n <= total; ++n) {
     SCOPED_TRACE(std::string(session.name) + (cut == Cut::kPowerLoss ? ", power cut" : ", failed") +
@@ -249,7 +385,15 @@ void WalkEveryOperation(const ScriptedSession& session, Cut cut, int error) {
       Log{fs};
     }
 
-    EXPECT_EQ(Problems(fs), std::vector<std::string>{});
+    std::vector<std::string> problems = Problems(fs);
+    if (session.keyMayPart && !problems.empty()) {
+      for (const std::string& problem : problems) {
+        EXPECT_NE(problem.find("differ"), std::string::npos) << problem;
+      }
+      RepairIndex(fs);
+      problems = Problems(fs);
+    }
+    EXPECT_EQ(problems, std::vector<std::string>{});
     const std::vector<DayImages> after = StoredDays(fs);
     ASSERT_GE(after.size(), before.size());
     for (std::size_t k = 0; k < before.size(); ++k) {

@@ -36,6 +36,24 @@ void WriteImage(File& file, std::int32_t n, const Image& image) {
   file.WriteAt(static_cast<std::uint64_t>(n - 1) * image.size(), image);
 }
 
+// Record n rewritten in place. A write cut short would leave the record half
+// old and half new, so the old bytes are put back before the failure goes on.
+template <class Image>
+void RewriteImage(File& file, std::int32_t n, std::int32_t count, const Image& image) {
+  const std::optional<Image> old = ReadImage<Image>(file, n, count);
+  try {
+    WriteImage(file, n, image);
+  } catch (const SystemError&) {
+    if (old) {
+      try {
+        WriteImage(file, n, *old);
+      } catch (const SystemError&) {
+      }
+    }
+    throw;
+  }
+}
+
 // A new record n at the end of its file. A write cut short (a full disk) would
 // leave part of a record behind it, so the file is cut back to its whole
 // records before the failure goes on; where even that fails, the part is
@@ -232,28 +250,28 @@ std::optional<IndexEntry> LogFiles::ReadIndexEntry(std::int32_t n) {
 void LogFiles::WriteDay(std::int32_t n, const DayRecord& record) {
   assert(Existing(n, dayCount_));
   if (!Existing(n, dayCount_)) return;
-  WriteImage(*dayFile_, n, Encode(record));
+  RewriteImage(*dayFile_, n, dayCount_, Encode(record));
   dayFile_->Sync();
 }
 
 void LogFiles::WriteDetail(std::int32_t n, const DetailRecord& record) {
   assert(Existing(n, detailCount_));
   if (!Existing(n, detailCount_)) return;
-  WriteImage(*detailFile_, n, Encode(record));
+  RewriteImage(*detailFile_, n, detailCount_, Encode(record));
   detailFile_->Sync();
 }
 
 void LogFiles::WriteRemark(std::int32_t n, const RemarksRecord& record) {
   assert(Existing(n, remarksCount_));
   if (!Existing(n, remarksCount_)) return;
-  WriteImage(*remarksFile_, n, Encode(record));
+  RewriteImage(*remarksFile_, n, remarksCount_, Encode(record));
   remarksFile_->Sync();
 }
 
 void LogFiles::WriteIndexEntry(std::int32_t n, const IndexEntry& entry) {
   assert(Existing(n, indexCount_));
   if (!Existing(n, indexCount_)) return;
-  WriteImage(*indexFile_, n, Encode(entry));
+  RewriteImage(*indexFile_, n, indexCount_, Encode(entry));
   indexFile_->Sync();
 }
 
