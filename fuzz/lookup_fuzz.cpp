@@ -2,7 +2,8 @@
 // the scan, the paging, picking a day, the day view with its detail lines,
 // remarks and legends, printing, and the hand-offs to the corrections and the
 // additions. Nothing may crash or hang, and the write position stays on the
-// screen after every key.
+// screen after every key. A log that was sound is still sound afterwards,
+// whatever the corrections and additions wrote to it.
 //
 // Input: one byte for the mode (2, 3 or 4) and the colour scheme, two bytes
 // (little-endian) for the number of key bytes, the key bytes, and the rest as
@@ -20,6 +21,8 @@
 #include "store/log.h"
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
+#include "tools/check.h"
+#include "tools/log_reader.h"
 
 using namespace lunker;
 
@@ -72,6 +75,16 @@ class CheckedDevice : public ScriptedDevice {
   }
 };
 
+// With tell, what the check found goes to standard error.
+bool Sound(FaultyFileSystem& fs, bool tell) {
+  LogReader reader(fs, false);
+  const CheckResult result = CheckLog(reader);
+  if (tell)
+    for (const std::string& problem : result.problems)
+      std::fprintf(stderr, "%s\n", problem.c_str());
+  return result.sound();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* keyData = data + 3;
 
   FuzzLog bytes = LogFromBytes(keyData + keyBytes, size - 3 - keyBytes);
+  const bool soundBefore = Sound(bytes.fs, false);
   CheckedDevice device;
   device.colour = colour;
   for (std::size_t k = 0; k < keyBytes; ++k) device.Add(KeyFromByte(keyData[k]));
@@ -109,5 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& report : printer.reports) {
     FUZZ_CHECK(report.size() >= 3 && report.compare(report.size() - 3, 3, "\f\r\n") == 0);
   }
+  log.reset();
+  if (soundBefore) FUZZ_CHECK(Sound(bytes.fs, true));
   return 0;
 }
