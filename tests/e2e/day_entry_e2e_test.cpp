@@ -36,37 +36,9 @@ void Append(std::vector<std::uint8_t>& bytes, const std::array<std::uint8_t, N>&
   bytes.insert(bytes.end(), image.begin(), image.end());
 }
 
-// Types text, with each '\r' sent as the Enter key.
-void Keys(TmuxSession& terminal, const std::string& text) {
-  std::string run;
-  for (char c : text) {
-    if (c != '\r') {
-      run += c;
-      continue;
-    }
-    if (!run.empty()) terminal.Type(run);
-    run.clear();
-    terminal.Press("Enter");
-  }
-  if (!run.empty()) terminal.Type(run);
-}
-
-TmuxSession::Options In(const TempDir& dir) {
-  TmuxSession::Options options;
-  options.directory = dir.path();
-  return options;
-}
-
-// From a fresh start past the welcome and title screens into the menu.
-void ToTheMenu(TmuxSession& terminal) {
-  ASSERT_TRUE(terminal.WaitForText("Press any key to Continue...")) << terminal.Screen();
-  terminal.Type("x");
-  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
-}
-
 TEST(DayEntryEndToEnd, ATypicalDayReachesTheFourFilesByteForByte) {
   TempDir dir;
-  TmuxSession terminal(In(dir));
+  TmuxSession terminal(In(dir.path()));
   ToTheMenu(terminal);
 
   Keys(terminal, "1\r");
@@ -190,7 +162,7 @@ TEST(DayEntryEndToEnd, RandomKeysNeverCorruptTheLog) {
   // The random keys may well reach the menu's exit (the arrows move the bar to
   // it); the program is then started again on the same log and the keys go on.
   const auto start = [&] {
-    terminal = std::make_unique<TmuxSession>(In(dir));
+    terminal = std::make_unique<TmuxSession>(In(dir.path()));
     ++starts;
     ToTheMenu(*terminal);
   };

@@ -20,21 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Types text, with each '\r' sent as the Enter key.
-void Keys(TmuxSession& terminal, const std::string& text) {
-  std::string run;
-  for (char c : text) {
-    if (c != '\r') {
-      run += c;
-      continue;
-    }
-    if (!run.empty()) terminal.Type(run);
-    run.clear();
-    terminal.Press("Enter");
-  }
-  if (!run.empty()) terminal.Type(run);
-}
-
 #define WAIT_FOR(terminal, text) ASSERT_TRUE((terminal).WaitForText(text)) << (terminal).Screen()
 
 // The program in dir with no print queue: the lpstat found first on PATH says
@@ -47,12 +32,6 @@ TmuxSession::Options NoPrintQueue(const TempDir& dir, const TempDir& bin) {
   options.directory = dir.path();
   options.environment = {"-LPDEST", "-PRINTER", "PATH=" + bin.str() + ":/usr/bin:/bin"};
   return options;
-}
-
-void ToTheMenu(TmuxSession& terminal) {
-  ASSERT_TRUE(terminal.WaitForText("Press any key to Continue...")) << terminal.Screen();
-  terminal.Type("x");
-  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
 }
 
 std::string Slurp(const fs::path& path) {

@@ -11,38 +11,11 @@
 namespace lunker {
 namespace {
 
-// Types text, with each '\r' sent as the Enter key.
-void Keys(TmuxSession& terminal, const std::string& text) {
-  std::string run;
-  for (char c : text) {
-    if (c != '\r') {
-      run += c;
-      continue;
-    }
-    if (!run.empty()) terminal.Type(run);
-    run.clear();
-    terminal.Press("Enter");
-  }
-  if (!run.empty()) terminal.Type(run);
-}
-
-TmuxSession::Options In(const TempDir& dir) {
-  TmuxSession::Options options;
-  options.directory = dir.path();
-  return options;
-}
-
-void ToTheMenu(TmuxSession& terminal) {
-  ASSERT_TRUE(terminal.WaitForText("Press any key to Continue...")) << terminal.Screen();
-  terminal.Type("x");
-  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
-}
-
 #define WAIT_FOR(terminal, text) ASSERT_TRUE((terminal).WaitForText(text)) << (terminal).Screen()
 
 TEST(LookUpEndToEnd, TwoTypedDaysAreFoundListedAndViewed) {
   TempDir dir;
-  TmuxSession terminal(In(dir));
+  TmuxSession terminal(In(dir.path()));
   ToTheMenu(terminal);
 
   Keys(terminal, "1\r");
@@ -125,7 +98,7 @@ TEST(LookUpEndToEnd, TwoTypedDaysAreFoundListedAndViewed) {
 TEST(LookUpEndToEnd, AForeignLogsDaysCanBeViewed) {
   TempDir dir;
   dir.CopyFrom(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log");
-  TmuxSession terminal(In(dir));
+  TmuxSession terminal(In(dir.path()));
   ToTheMenu(terminal);
 
   Keys(terminal, "2\r");

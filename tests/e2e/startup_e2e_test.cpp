@@ -24,12 +24,6 @@ using namespace std::chrono_literals;
 
 const char* const kLogFiles[] = {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName};
 
-TmuxSession::Options In(const std::filesystem::path& dir) {
-  TmuxSession::Options options;
-  options.directory = dir;
-  return options;
-}
-
 // Polls the pane until it shows until; true when unwanted was on it on the way.
 bool ShownBefore(TmuxSession& terminal, const std::string& unwanted, const std::string& until) {
   bool seen = false;

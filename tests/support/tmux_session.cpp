@@ -1,6 +1,7 @@
 #include "support/tmux_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -210,6 +211,32 @@ std::string TmuxSession::PaneFormat(std::string_view format) {
   std::string text = RunTmux({"display-message", "-p", "-t", "lunker", std::string(format)}).output;
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
+}
+
+TmuxSession::Options In(const std::filesystem::path& dir) {
+  TmuxSession::Options options;
+  options.directory = dir;
+  return options;
+}
+
+void Keys(TmuxSession& terminal, const std::string& text) {
+  std::string run;
+  for (char c : text) {
+    if (c != '\r') {
+      run += c;
+      continue;
+    }
+    if (!run.empty()) terminal.Type(run);
+    run.clear();
+    terminal.Press("Enter");
+  }
+  if (!run.empty()) terminal.Type(run);
+}
+
+void ToTheMenu(TmuxSession& terminal) {
+  ASSERT_TRUE(terminal.WaitForText("Press any key to Continue...")) << terminal.Screen();
+  terminal.Type("x");
+  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
 }
 
 }  // namespace lunker

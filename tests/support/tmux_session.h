@@ -88,4 +88,13 @@ class TmuxSession {
   TempDir control_;  // pid, exit status and stty output of the pane's shell
 };
 
+// Options for the program run in dir.
+TmuxSession::Options In(const std::filesystem::path& dir);
+
+// Types text, with each '\r' sent as the Enter key.
+void Keys(TmuxSession& terminal, const std::string& text);
+
+// From a fresh start past the welcome and title screens into the menu.
+void ToTheMenu(TmuxSession& terminal);
+
 }  // namespace lunker
