@@ -28,7 +28,6 @@ constexpr int kDayColumn = 8;
 constexpr int kYearColumn = 11;
 constexpr int kLocationColumn = 15;
 constexpr int kCommentColumn = 50;
-constexpr int kListTextWidth = 25;
 
 // The remarks lines shown stand on rows 15 to 20, their text from column 5.
 constexpr int kFirstRemarksRow = 15;
@@ -169,9 +168,9 @@ class Correction {
         }
         case 3: {
           const TextFieldResult result =
-              editor_.EditTextField(row, kLocationColumn, kListTextWidth);
+              editor_.EditTextField(row, kLocationColumn, kLocationWidth);
           if (result.outcome == EditOutcome::BackTab) {
-            WriteAt(console_, row, kLocationColumn, FitText(day.location, kListTextWidth),
+            WriteAt(console_, row, kLocationColumn, FitText(day.location, kLocationWidth),
                     scheme_.status);
             step = 0;
             continue;
@@ -180,15 +179,15 @@ class Correction {
             day.location = UpperCase(result.text);
             changedKey = true;
           }
-          WriteAt(console_, row, kLocationColumn, FitText(day.location, kListTextWidth),
+          WriteAt(console_, row, kLocationColumn, FitText(day.location, kLocationWidth),
                   scheme_.status);
           break;
         }
         case 4: {
-          const TextFieldResult result = editor_.EditTextField(row, kCommentColumn, kListTextWidth);
+          const TextFieldResult result = editor_.EditTextField(row, kCommentColumn, kCommentWidth);
           const bool back = result.outcome == EditOutcome::BackTab;
           if (!back && !result.text.empty()) day.comment = result.text;
-          WriteAt(console_, row, kCommentColumn, FitText(day.comment, kListTextWidth),
+          WriteAt(console_, row, kCommentColumn, FitText(day.comment, kCommentWidth),
                   scheme_.status);
           if (back) {
             step = 3;

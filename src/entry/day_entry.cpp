@@ -77,7 +77,7 @@ const GeneralField kGeneralFields[] = {
     {FieldKind::Time, kMajor | Lit(kMajorLoCaption), 10, 70, 0, &DayRecord::majorLo},
     {FieldKind::Time, kMinor | Lit(kMinorHiCaption), 12, 70, 0, &DayRecord::minorHi},
     {FieldKind::Time, kMinor | Lit(kMinorLoCaption), 13, 70, 0, &DayRecord::minorLo},
-    {FieldKind::Text, kGeneral | Lit(kCommentCaption), 14, 10, 25, &DayRecord::comment},
+    {FieldKind::Text, kGeneral | Lit(kCommentCaption), 14, 10, kCommentWidth, &DayRecord::comment},
 };
 constexpr int kGeneralFieldCount = static_cast<int>(std::size(kGeneralFields));
 

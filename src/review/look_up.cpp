@@ -23,8 +23,8 @@ constexpr int kFirstListRow = 8;
 constexpr int kPageLines = 6;
 constexpr int kPageFullRow = kFirstListRow + kPageLines;
 // The month part of a MatchKey starts at this place (counted from 0).
-constexpr std::size_t kMonthPlace = 25;
-constexpr std::size_t kMatchKeyLength = 27;
+constexpr std::size_t kMonthPlace = kLocationWidth;
+constexpr std::size_t kMatchKeyLength = kLocationWidth + kMonthWidth;
 
 constexpr std::string_view kQuitText = " ***** Quit *****";
 
@@ -253,11 +253,11 @@ void LookUpScreen::AskSearch() {
 }
 
 bool LookUpScreen::Matches(const LocationEntry& entry) const {
-  // The key without its year: location (25) and month (2).
+  // The key without its year: the location, then the month.
   std::array<char, kMatchKeyLength> match;
-  for (std::size_t k = 0; k < kMonthPlace; ++k) match[k] = static_cast<char>(entry.key.bytes[k]);
-  match[25] = static_cast<char>(entry.key.bytes[27]);
-  match[26] = static_cast<char>(entry.key.bytes[28]);
+  const std::string_view location = entry.key.location(), month = entry.key.month();
+  std::copy(location.begin(), location.end(), match.begin());
+  std::copy(month.begin(), month.end(), match.begin() + kMonthPlace);
   const std::string_view key(match.data(), match.size());
   switch (s_.mode) {
     case 2:
@@ -295,9 +295,9 @@ void LookUpScreen::DrawListLine(int n, const DayRecord& day, int row, ColourPair
   line.resize(std::max<std::size_t>(line.size(), 4), ' ');
   line += date.substr(0, 2) + "/" + date.substr(2, 2) + "/" + date.substr(4, 2);
   line.resize(std::max<std::size_t>(line.size(), 14), ' ');
-  line += FitText(day.location, 25);
+  line += FitText(day.location, kLocationWidth);
   line.resize(std::max<std::size_t>(line.size(), 49), ' ');
-  line += FitText(day.comment, 25);
+  line += FitText(day.comment, kCommentWidth);
   // Never past the row's end, however long the number grows.
   console_.Write(FitText(line, std::min<std::size_t>(line.size(), kScreenColumns)));
   if (row == kFirstListRow) s_.pageStart = n;

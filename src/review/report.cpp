@@ -268,7 +268,7 @@ std::string PrintDayReport(const DayRecord& day, const std::vector<DetailRecord>
   Banner(lines);
   lines.Text(DateDisplay(day.date));
   lines.BlanksTo(10);
-  lines.Text(FitText(day.location, 25));
+  lines.Text(FitText(day.location, kLocationWidth));
   lines.LineEnd();
   Totals(lines, SpeciesTotals(details));
   Conditions(lines, day);

@@ -110,13 +110,6 @@ std::int32_t WriteNewRemarks(File& file, std::int32_t& count, std::int32_t dayRe
   return first;
 }
 
-// The index entry of day d, its month taken by IndexMonth.
-IndexEntry IndexEntryOf(const DayRecord& day, std::int32_t d) {
-  const std::string date = FitText(day.date, kDateWidth);
-  return {FitText(day.location, kLocationWidth), date.substr(4, kYearWidth),
-          IndexMonth(date.substr(0, kMonthWidth)), static_cast<std::int16_t>(d)};
-}
-
 bool Existing(std::int32_t n, std::int32_t count) { return n >= 1 && n <= count; }
 
 // Follows links from first until one leads outside the file or back to a

@@ -242,4 +242,10 @@ IndexKey KeyFromIndexImage(std::span<const std::uint8_t, kIndexEntryLength> imag
   return KeyFromFileEntry(DecodeIndexEntry(image));
 }
 
+IndexEntry IndexEntryOf(const DayRecord& day, std::int32_t d) {
+  const std::string date = FitText(day.date, kDateWidth);
+  return {FitText(day.location, kLocationWidth), date.substr(4, kYearWidth),
+          IndexMonth(date.substr(0, kMonthWidth)), static_cast<std::int16_t>(d)};
+}
+
 }  // namespace lunker

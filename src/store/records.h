@@ -136,6 +136,9 @@ struct IndexKey {
 // two blanks are "0 ". Any other month is kept, fitted to 2.
 std::string IndexMonth(std::string_view month);
 
+// The index entry that files day d: its location, year and month (by IndexMonth).
+IndexEntry IndexEntryOf(const DayRecord& day, std::int32_t d);
+
 // Key of a new day: each part padded with blanks or cut to its width; the
 // month must already carry its leading zero.
 IndexKey MakeIndexKey(std::string_view location, std::string_view year, std::string_view month);

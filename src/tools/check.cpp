@@ -109,7 +109,9 @@ void CheckIndex(LogReader& log, CheckResult& result) {
     const struct {
       const char* name;
       std::size_t at, width;
-    } parts[] = {{"location", 0, 25}, {"year", 25, 2}, {"month", 27, 2}};
+    } parts[] = {{"location", 0, kLocationWidth},
+                 {"year", kLocationWidth, kYearWidth},
+                 {"month", kLocationWidth + kYearWidth, kMonthWidth}};
     std::string differences;
     for (const auto& p : parts) {
       if (have.compare(p.at, p.width, want, p.at, p.width) == 0) continue;

@@ -142,13 +142,6 @@ ChainWalk ChainWalker::Walk(std::int32_t first) {
   return walk;
 }
 
-IndexEntry ExpectedIndexEntry(const DayRecord& day, std::int32_t d) {
-  const std::string date = FitText(day.date, 6);
-  IndexEntry entry{FitText(day.location, 25), date.substr(4, 2), FitText(date.substr(0, 2), 2),
-                   static_cast<std::int16_t>(d)};
-  // The key's month is the stored form: a leading blank becomes "0".
-  entry.month = KeyFromFileEntry(entry).Text().substr(27, 2);
-  return entry;
-}
+IndexEntry ExpectedIndexEntry(const DayRecord& day, std::int32_t d) { return IndexEntryOf(day, d); }
 
 }  // namespace lunker
