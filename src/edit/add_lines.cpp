@@ -186,15 +186,9 @@ class Additions {
         --field;
         continue;
       }
-      if (current.number) {
-        const std::optional<std::int16_t> value = NumberValue(result.text);
-        if (!value) {
-          console_.Beep();
-          continue;
-        }
-        line.*current.number = *value;
-      } else {
-        line.*current.text = result.text;
+      if (!TakeDetailField(line, current, result.text)) {
+        console_.Beep();
+        continue;
       }
       ++field;
     }

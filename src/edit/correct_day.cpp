@@ -245,17 +245,9 @@ class Correction {
           editor_.EditTextField(row, current.column, CorrectionWidth(current));
       LightDetailCaption(current.caption, top, false);
       const bool back = result.outcome == EditOutcome::BackTab;
-      if (!back && !result.text.empty()) {
-        if (current.number) {
-          const std::optional<std::int16_t> value = NumberValue(result.text);
-          if (!value) {
-            console_.Beep();
-            continue;
-          }
-          line.*current.number = *value;
-        } else {
-          line.*current.text = result.text;
-        }
+      if (!back && !result.text.empty() && !TakeDetailField(line, current, result.text)) {
+        console_.Beep();
+        continue;
       }
       WriteDetailValue(current, line, row);
       step = back ? step - 1 : step + 1;

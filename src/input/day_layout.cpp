@@ -1,5 +1,9 @@
 #include "input/day_layout.h"
 
+#include <optional>
+
+#include "store/numeric.h"
+
 namespace lunker {
 
 bool InWeatherBlock(const Caption& caption) { return caption.row >= 1 && caption.row <= 7; }
@@ -16,6 +20,17 @@ void DrawDetailCaptions(Console& console, int firstRow, ColourPair colours) {
   for (const Caption& caption : kDetailCaptions) {
     WriteAt(console, firstRow + caption.row, caption.column, caption.text, colours);
   }
+}
+
+bool TakeDetailField(DetailRecord& line, const DetailField& field, const std::string& typed) {
+  if (!field.number) {
+    line.*field.text = typed;
+    return true;
+  }
+  const std::optional<std::int16_t> value = NumberValue(typed);
+  if (!value) return false;
+  line.*field.number = *value;
+  return true;
 }
 
 char TrendMark(char trend) {

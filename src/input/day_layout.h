@@ -120,6 +120,10 @@ inline const DetailField kDetailFields[] = {
     {10, 4, 61, 5, &DetailRecord::lureSize},
 };
 inline constexpr int kDetailFieldCount = static_cast<int>(std::size(kDetailFields));
+
+// Puts what was typed into the field of line: text as typed, a number by its
+// rounded value. False, and line unchanged, when the number does not fit.
+bool TakeDetailField(DetailRecord& line, const DetailField& field, const std::string& typed);
 // Where the time of a detail line is typed, on its first row.
 inline constexpr int kDetailTimeColumn = 7;
 
