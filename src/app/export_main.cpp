@@ -4,18 +4,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "base/system_error.h"
 #include "shell/startup.h"
 #include "store/file_io.h"
+#include "tools/command_line.h"
 #include "tools/export.h"
 #include "tools/log_reader.h"
 
@@ -76,34 +75,19 @@ bool WriteOut(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  lunker::ExportFormat format = lunker::ExportFormat::Csv;
-  std::optional<std::string> directory;
-  bool options = true;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (options && (arg == "--help" || arg == "--version")) {
-      if (argc != 2) return Refuse(std::string(arg) + " takes nothing else");
-      PrintHelp();
-      return WriteOut("") ? 0 : 1;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--json") {
-      format = lunker::ExportFormat::Json;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      return Refuse("unknown option " + std::string(arg));
-    } else if (directory) {
-      return Refuse("takes one directory at most");
-    } else {
-      directory = std::string(arg);
-    }
+  const lunker::ToolArguments arguments = lunker::ParseToolArguments(argc, argv, "--json");
+  if (arguments.refused) return Refuse(*arguments.refused);
+  if (arguments.help) {
+    PrintHelp();
+    return WriteOut("") ? 0 : 1;
   }
-
-  std::error_code ignored;
-  if (directory && !std::filesystem::is_directory(*directory, ignored)) {
+  const std::optional<std::string>& directory = arguments.directory;
+  if (arguments.noSuchDirectory) {
     std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
     return 2;
   }
+  const lunker::ExportFormat format =
+      arguments.option ? lunker::ExportFormat::Json : lunker::ExportFormat::Csv;
 
   try {
     lunker::PosixFileSystem fs(directory.value_or("."));
