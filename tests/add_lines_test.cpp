@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/system_error.h"
-#include "input/day_layout.h"
+#include "form/day_layout.h"
 #include "store/records.h"
 #include "support/correction_typing.h"
 #include "support/day_typing.h"

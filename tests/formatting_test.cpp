@@ -1,4 +1,4 @@
-#include "input/formatting.h"
+#include "form/formatting.h"
 
 #include <gtest/gtest.h>
 

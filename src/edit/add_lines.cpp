@@ -8,9 +8,9 @@
 
 #include "base/text.h"
 #include "console/key_code.h"
-#include "input/day_layout.h"
-#include "input/field_editor.h"
-#include "input/remarks_text.h"
+#include "form/day_layout.h"
+#include "form/field_editor.h"
+#include "form/remarks_text.h"
 #include "store/numeric.h"
 
 namespace lunker {

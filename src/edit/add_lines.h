@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "input/session.h"
+#include "form/session.h"
 #include "store/records.h"
 
 namespace lunker {

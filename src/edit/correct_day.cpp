@@ -10,9 +10,9 @@
 #include "base/text.h"
 #include "console/key_code.h"
 #include "console/trap_scope.h"
-#include "input/day_layout.h"
-#include "input/field_editor.h"
-#include "input/formatting.h"
+#include "form/day_layout.h"
+#include "form/field_editor.h"
+#include "form/formatting.h"
 #include "store/numeric.h"
 
 namespace lunker {

@@ -13,8 +13,8 @@
 #include "console/trap_scope.h"
 #include "entry/date_field.h"
 #include "entry/remarks_editor.h"
-#include "input/day_layout.h"
-#include "input/field_editor.h"
+#include "form/day_layout.h"
+#include "form/field_editor.h"
 #include "store/numeric.h"
 
 namespace lunker {

@@ -7,7 +7,7 @@
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
-#include "input/remarks_text.h"
+#include "form/remarks_text.h"
 #include "store/records.h"
 
 namespace lunker {

@@ -12,8 +12,8 @@
 #include "base/text.h"
 #include "edit/add_lines.h"
 #include "edit/correct_day.h"
-#include "input/day_layout.h"
-#include "input/formatting.h"
+#include "form/day_layout.h"
+#include "form/formatting.h"
 #include "review/look_up.h"
 
 namespace lunker {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "input/day_layout.h"
-#include "input/formatting.h"
+#include "form/day_layout.h"
+#include "form/formatting.h"
 #include "review/report.h"
 #include "store/numeric.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/trap_scope.h"
-#include "input/session.h"
+#include "form/session.h"
 #include "store/records.h"
 
 namespace lunker {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "console/console.h"
-#include "input/formatting.h"
+#include "form/formatting.h"
 
 namespace lunker {
 

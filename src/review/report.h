@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "input/session.h"
+#include "form/session.h"
 #include "store/log.h"
 #include "store/records.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "input/session.h"
+#include "form/session.h"
 
 namespace lunker {
 

@@ -12,7 +12,7 @@
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
-#include "input/session.h"
+#include "form/session.h"
 #include "store/file_io.h"
 #include "store/log.h"
 #include "support/recording_printer.h"

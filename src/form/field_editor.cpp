@@ -1,4 +1,4 @@
-#include "input/field_editor.h"
+#include "form/field_editor.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "input/remarks_text.h"
+#include "form/remarks_text.h"
 
 #include <cctype>
 

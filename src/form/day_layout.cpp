@@ -1,4 +1,4 @@
-#include "input/day_layout.h"
+#include "form/day_layout.h"
 
 #include <optional>
 

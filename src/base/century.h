@@ -1,0 +1,20 @@
+#pragma once
+// The log keeps two-digit years. One rule turns them into full years for
+// everything that needs a century (the export, the index order, the insights,
+// the import): the hundred years that end ten years after the current one, so
+// the window slides with the calendar and never runs out.
+
+namespace lunker {
+
+// How far past the current year a two-digit year may still be read.
+inline constexpr int kCenturyLookAhead = 10;
+
+// The full year of twoDigits (0-99) in the window that ends kCenturyLookAhead
+// years after currentYear: with 2026, 0-36 are 2000-2036 and 37-99 1937-1999.
+int FullYear(int twoDigits, int currentYear);
+
+// The current year from the machine's clock; the one place that reads it for
+// the century rule, so everything else takes the year as a parameter.
+int CurrentYear();
+
+}  // namespace lunker
