@@ -760,6 +760,7 @@ class RecordingFileSystem : public FileSystem {
   }
   bool Remove(const std::string& name) override { return inner_.Remove(name); }
   void SyncDirectory() override { inner_.SyncDirectory(); }
+  void Rename(const std::string& from, const std::string& to) override { inner_.Rename(from, to); }
   std::vector<std::string> events;
 
  private:
@@ -818,8 +819,11 @@ TEST(DayEntry, WritesLinesThenTheDayThenTheIndexEntry) {
   EXPECT_LT(dayWrite, at("sync HDR"));
   EXPECT_LT(at("sync HDR"), indexWrite);
   EXPECT_LT(indexWrite, at("sync IDX"));
+  // One write per record, and none of the draft's on the log's files.
   EXPECT_EQ(std::count_if(e.begin(), e.end(),
-                          [](const std::string& s) { return s.rfind("write", 0) == 0; }),
+                          [](const std::string& s) {
+                            return s.rfind("write", 0) == 0 && s.find("new") == std::string::npos;
+                          }),
             6);
   EXPECT_EQ(f.TextAt(12, 35, 10), "MORE Y/N? ");
   f.log.reset();
@@ -835,6 +839,8 @@ struct FailingDisk {
       StoreSampleDay(log, "OLD LAKE", "010189", {SampleDetail()}, {"old remark"});
     }
     f.log.emplace(disk);
+    // The operations counted are the log's own, whatever the draft writes between.
+    disk.AimAt({kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName});
     before = {disk.Bytes(kDayFileName), disk.Bytes(kIndexFileName)};
   }
   // Types the day and then answer; the storing fails at operation n from the
