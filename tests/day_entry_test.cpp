@@ -906,6 +906,7 @@ TEST(DayEntry, ARetryStoresTheFailedDayWholeOnce) {
     EXPECT_EQ(t.f.TextAt(12, 35, 10), "MORE Y/N? ");
     EXPECT_EQ(t.f.log->index().count(), 2);
     EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE", "LAKE X"}));
+    EXPECT_FALSE(t.disk.Exists(kDraftFileName));  // gone once stored
     const std::vector<std::uint8_t> days = t.disk.Bytes(kDayFileName);
     EXPECT_EQ(std::vector<std::uint8_t>(days.begin(), days.begin() + 128), t.before.first);
   }
@@ -924,10 +925,28 @@ TEST(DayEntry, GivingUpAFailedStoreLeavesTheLogAsItWas) {
     EXPECT_EQ(t.disk.Bytes(kIndexFileName), t.before.second);
     EXPECT_EQ(t.disk.Bytes(kDayFileName).size(), 128u);
     EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE"}));
+    // The draft stays, for the next start to offer the day again.
+    EXPECT_EQ(t.f.log->ReadDraft().state, DraftReading::State::Whole);
     // The log takes the next day normally.
     StoreSampleDay(*t.f.log, "NEXT", "020289", {SampleDetail()}, {"a", "b"});
     EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE", "NEXT"}));
   }
+}
+
+TEST(DayEntry, AnotherDayAfterAGivenUpStoreSetsTheFirstDaysDraftAside) {
+  FailingDisk t;
+  ASSERT_FALSE(t.Run(1, ENOSPC, {keys::kEsc, keys::Char('Y'), keys::kEnter}, false));
+  t.f.Type("070189");
+  EXPECT_FALSE(RunDayEntry(t.f));
+  const std::string row = t.f.RowText(24);
+  const std::string lead = " An earlier day's draft is kept as ";
+  ASSERT_EQ(row.substr(0, lead.size()), lead);
+  const std::string aside = row.substr(lead.size(), 27);
+  // The given-up day under its new name, the new day under the draft's.
+  FaultyFileSystem copy = t.disk.Clone();
+  copy.Put(kDraftFileName, t.disk.Bytes(aside));
+  EXPECT_EQ(Log(copy).ReadDraft().day.day.comment.substr(0, 8), "good day");
+  EXPECT_EQ(t.f.log->ReadDraft().day.day.date, "070189");
 }
 
 TEST(DayEntry, OnlyACapitalYStartsAnotherDay) {

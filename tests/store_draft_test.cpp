@@ -56,8 +56,8 @@ TEST(Draft, HoldsTheDayInTheLogsOwnRecordsNumberedAtItsNextFreeOnes) {
                  " remarks lines");
     const NewDay typed = TypedDay(details, remarks);
     const std::vector<std::uint8_t> bytes = EncodeDraft(typed, counts);
-    ASSERT_EQ(bytes.size(), kDayRecordLength + details * kDetailRecordLength +
-                                remarks * kRemarksRecordLength);
+    ASSERT_EQ(bytes.size(),
+              kDayRecordLength + details * kDetailRecordLength + remarks * kRemarksRecordLength);
 
     DayRecord day = typed.day;
     day.firstDetail = details ? 11 : 0;

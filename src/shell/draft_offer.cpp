@@ -30,24 +30,18 @@ class OfferScreen {
  public:
   explicit OfferScreen(Session& session)
       : session_(session), console_(session.console), scheme_(session.scheme) {}
-  // The menu and the day entry draw their own rows; row 24 is left clear.
-  ~OfferScreen() {
-    if (!shown_) return;
+  DraftOffer Run() {
+    const DraftReading draft = session_.log.ReadDraft();
+    if (draft.state == DraftReading::State::Absent) return DraftOffer::None;
+    Clear();
+    const DraftOffer outcome =
+        draft.state == DraftReading::State::Unreadable ? SetAside(draft.reason) : Offer(draft.day);
+    // The menu and the day entry draw their own rows; rows 24 and 25 are left clear.
     Status("");
     Legend("");
     console_.SetPrintWindow(4, 23);
     console_.SetColours(scheme_.normal);
-  }
-  OfferScreen(const OfferScreen&) = delete;
-  OfferScreen& operator=(const OfferScreen&) = delete;
-
-  DraftOffer Run() {
-    const DraftReading draft = session_.log.ReadDraft();
-    if (draft.state == DraftReading::State::Absent) return DraftOffer::None;
-    shown_ = true;
-    Clear();
-    if (draft.state == DraftReading::State::Unreadable) return SetAside(draft.reason);
-    return Offer(draft.day);
+    return outcome;
   }
 
  private:
@@ -124,12 +118,15 @@ class OfferScreen {
   // Never stored half: it is named in one line and kept under another name.
   DraftOffer SetAside(const std::string& reason) {
     std::string line = std::string(kDraftFileName) + " cannot be read whole: ";
+    std::string why = "(" + reason + ")";
     try {
-      line += "kept as " + session_.log.SetDraftAside() + " (" + reason + ")";
+      line += "kept as " + session_.log.SetDraftAside();
     } catch (const SystemError& error) {
-      line += "left as it is (" + reason + "; " + Reason(error) + ")";
+      line += "left as it is";
+      why = "(" + reason + "; set aside: " + Reason(error) + ")";
     }
     WriteAt(console_, 12, 1, FitText(line, kScreenColumns), scheme_.highlight);
+    WriteAt(console_, 13, 1, FitText(why, kScreenColumns), scheme_.normal);
     Legend("Press any key to Continue...");
     console_.WaitForKey();
     return DraftOffer::SetAside;
@@ -138,7 +135,6 @@ class OfferScreen {
   Session& session_;
   Console& console_;
   const ColourScheme& scheme_;
-  bool shown_ = false;
 };
 
 }  // namespace
