@@ -159,6 +159,8 @@ class Additions {
         } else {
           WriteAt(console_, row, column, std::string(1, char(key.ch)), scheme_.highlight);
         }
+      } else if (key.Is(kForeignCharacter)) {
+        console_.Beep();
       }
       // Other keys do not fit a remarks line and are ignored without a sound.
     }
