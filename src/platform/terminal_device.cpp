@@ -78,8 +78,20 @@ bool ForegroundNow() {
   return group < 0 || group == getpgrp();
 }
 
+// Ends by the signal itself, with its default action, so that the parent (a
+// shell loop, a script) sees that the user asked to stop, not a plain exit.
 [[noreturn]] void EndNow(int signal) {
   RestoreNow();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  // A handler runs with every signal held; the raised one must get through.
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
   _exit(128 + signal);
 }
 
