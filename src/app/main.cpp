@@ -16,6 +16,7 @@
 #include "platform/terminal_device.h"
 #include "shell/program.h"
 #include "shell/startup.h"
+#include "store/draft.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
 
@@ -32,7 +33,9 @@ void PrintHelp() {
       "The log lives in the current directory, in four files created empty at\n"
       "the first start: %s (days), %s (catch lines),\n"
       "%s (remarks) and %s (index). Only one copy of the program\n"
-      "can use a directory's log at a time.\n"
+      "can use a directory's log at a time. A day being typed is kept in %s\n"
+      "after every finished field, and offered at the next start if it was not\n"
+      "stored.\n"
       "\n"
       "Keys: in the menu, Up and Down or a digit 1-5 move the bar and Enter runs\n"
       "the choice; 5 leaves. In the forms, Enter accepts a field, Shift-Tab or\n"
@@ -44,7 +47,7 @@ void PrintHelp() {
       "See also lunkerledger-check (check and repair a log) and\n"
       "lunkerledger-export (the log as CSV or JSON), and lunkerledger(1).\n",
       lunker::kProductVersion, kProgram, lunker::kDayFileName, lunker::kDetailFileName,
-      lunker::kRemarksFileName, lunker::kIndexFileName);
+      lunker::kRemarksFileName, lunker::kIndexFileName, lunker::kDraftFileName);
 }
 
 // The program takes no arguments; these two answer without touching the terminal
