@@ -145,7 +145,8 @@ DraftReading DecodeDraft(const std::vector<std::uint8_t>& bytes, const DraftCoun
       reading.firstRemark < 0 || reading.firstRemark - 1 > counts.remarks) {
     return Unreadable("it was not written for this log");
   }
-  for (std::int32_t n = reading.firstDetail; n != 0; ++n) {
+  // Wide enough that no number past the last a link can hold wraps round.
+  for (std::int64_t n = reading.firstDetail; n != 0; ++n) {
     DetailImage image{};
     if (!cursor.Take(image)) return Unreadable("cut short");
     DetailRecord line = DecodeDetailRecord(image);
@@ -158,7 +159,7 @@ DraftReading DecodeDraft(const std::vector<std::uint8_t>& bytes, const DraftCoun
     reading.day.details.push_back(std::move(line));
     if (last) break;
   }
-  for (std::int32_t n = reading.firstRemark; n != 0; ++n) {
+  for (std::int64_t n = reading.firstRemark; n != 0; ++n) {
     RemarksImage image{};
     if (!cursor.Take(image)) return Unreadable("cut short");
     const RemarksRecord line = DecodeRemarksRecord(image);
