@@ -22,7 +22,7 @@
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
 #include "tools/check.h"
-#include "tools/log_reader.h"
+#include "store/log_files.h"
 
 using namespace lunker;
 
@@ -77,7 +77,7 @@ class CheckedDevice : public ScriptedDevice {
 
 // With tell, what the check found goes to standard error.
 bool Sound(FaultyFileSystem& fs, bool tell) {
-  LogReader reader(fs, false);
+  LogFiles reader = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   const CheckResult result = CheckLog(reader);
   if (tell)
     for (const std::string& problem : result.problems)

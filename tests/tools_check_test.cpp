@@ -11,7 +11,6 @@
 #include "store/records.h"
 #include "support/faulty_file_system.h"
 #include "tools/check.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -49,7 +48,7 @@ struct LogRecords {
     details = {detail("BASS", 1, 2), detail("CRAPPIE", 1, 0), detail("PERCH", 3, 0)};
     remarks = {{"windy", 1, 0}, {"slow", 2, 3}, {"then fast", 2, 0}};
     for (std::size_t k = 0; k < days.size(); ++k) {
-      index.push_back(ExpectedIndexEntry(days[k], static_cast<std::int32_t>(k + 1)));
+      index.push_back(IndexEntryOf(days[k], static_cast<std::int32_t>(k + 1)));
     }
   }
 
@@ -74,12 +73,12 @@ struct LogRecords {
 };
 
 CheckResult Check(FaultyFileSystem& fs) {
-  LogReader log(fs, false);
+  LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   return CheckLog(log);
 }
 
 std::vector<std::string> Repair(FaultyFileSystem& fs) {
-  LogReader log(fs, true);
+  LogFiles log = LogFiles::OpenExisting(fs, LogAccess::Repair);
   return RepairLog(fs, log, CheckLog(log));
 }
 
@@ -264,10 +263,10 @@ TEST(ToolsCheck, MissingFileIsNamedAndNothingIsCreated) {
     partial.Put(name, fs.Bytes(name));
   }
   try {
-    LogReader log(partial, false);
+    LogFiles log = LogFiles::OpenExisting(partial, LogAccess::ReadOnly);
     FAIL() << "opened a log without its remarks file";
   } catch (const MissingLogFile& error) {
-    EXPECT_EQ(error.name(), kRemarksFileName);
+    EXPECT_EQ(error.file(), kRemarksFileName);
   }
   EXPECT_FALSE(partial.Exists(kRemarksFileName));
 }
@@ -285,7 +284,7 @@ TEST(ToolsCheck, IndexRepairStoppedAnywhereLeavesAnIndex) {
   bool finished = false;
   for (long failAt = 1; !finished && failAt < 200; ++failAt) {
     FaultyFileSystem fs = pristine.Clone();
-    LogReader log(fs, true);
+    LogFiles log = LogFiles::OpenExisting(fs, LogAccess::Repair);
     const CheckResult check = CheckLog(log);
     fs.FailOperation(failAt, EIO);
     try {
