@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "tools/export.h"
 #include "store/log_files.h"
+#include "tools/export.h"
 
 using namespace lunker;
 

@@ -15,14 +15,14 @@
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
-#include "fuzz_support.h"
 #include "form/session.h"
+#include "fuzz_support.h"
 #include "review/look_up.h"
 #include "store/log.h"
+#include "store/log_files.h"
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
 #include "tools/check.h"
-#include "store/log_files.h"
 
 using namespace lunker;
 

@@ -11,11 +11,11 @@
 
 #include "base/input_closed.h"
 #include "base/system_error.h"
+#include "base/version.h"
 #include "console/console.h"
 #include "platform/spool_printer.h"
 #include "platform/terminal_device.h"
 #include "shell/program.h"
-#include "base/version.h"
 #include "store/file_io.h"
 #include "store/log.h"
 #include "store/log_files.h"

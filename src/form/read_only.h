@@ -11,8 +11,8 @@ namespace lunker {
 
 inline constexpr std::string_view kReadOnlyNotice = "This log can only be read";
 
-// The bell, and the notice alone on row 24 in the status colours. The write position and colours are left as they were: it may run from
-// a key trap in the middle of another screen's step.
+// The bell, and the notice alone on row 24 in the status colours. The write position and colours
+// are left as they were: it may run from a key trap in the middle of another screen's step.
 void RefuseChange(Console& console, const ColourScheme& scheme);
 
 }  // namespace lunker

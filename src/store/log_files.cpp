@@ -257,8 +257,7 @@ void LogFiles::Measure() {
   for (LogPart part : kLogParts) {
     const std::uint64_t size = FileOf(part).Size();
     const std::uint64_t records = size / RecordLengthOf(part);
-    const auto count =
-        static_cast<std::int32_t>(std::min<std::uint64_t>(records, kMaxRecord));
+    const auto count = static_cast<std::int32_t>(std::min<std::uint64_t>(records, kMaxRecord));
     switch (part) {
       case LogPart::Day:
         dayCount_ = count;

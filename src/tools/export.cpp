@@ -127,7 +127,8 @@ Json Days(LogFiles& log, std::vector<std::string>& skipped) {
     Json object = DayObject(d, day, skipped);
     Json lines = Json::array();
     const ChainWalk lineWalk = log.Walk(LogPart::Detail, day.firstDetail);
-    for (std::int32_t n : lineWalk.records) lines.push_back(LineObject(n, *log.ReadDetail(n), skipped));
+    for (std::int32_t n : lineWalk.records)
+      lines.push_back(LineObject(n, *log.ReadDetail(n), skipped));
     NoteChainEnd(lineWalk, d, "detail", skipped);
     Json remarksLines = Json::array();
     const ChainWalk remarkWalk = log.Walk(LogPart::Remarks, day.firstRemark);

@@ -97,7 +97,8 @@ TEST(ToolsEndToEnd, LogInUseIsNotRead) {
   TempDir log, scratch;
   log.CopyFrom(kFixtures / "foreign-log");
   PosixFileSystem files(log.str());
-  LogFiles holder = LogFiles::OpenExisting(files, LogAccess::ReadOnly);  // holds the lock as the program would
+  LogFiles holder =
+      LogFiles::OpenExisting(files, LogAccess::ReadOnly);  // holds the lock as the program would
 
   const ToolRun check = RunTool(scratch, LUNKER_CHECK_BINARY, {"--repair", log.str()});
   EXPECT_EQ(check.status, 2);
