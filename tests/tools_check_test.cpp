@@ -130,7 +130,7 @@ TEST(ToolsCheck, SmallLogIsSoundAndItsRepairChangesNoByte) {
 struct DamageCase {
   const char* name;
   std::function<void(LogRecords&)> damage;
-  std::vector<std::string> found;  // exactly the problem lines
+  std::vector<std::string> found;    // exactly the problem lines
   std::vector<std::string> actions;  // exactly what the repair says it did
   std::function<void(const FaultyFileSystem&)> repaired;
 };
@@ -161,10 +161,10 @@ TEST_P(ToolsDamage, IsFoundAndMended) {
       const bool changed = n * length > now.size() ||
                            !std::equal(old.begin() + (n - 1) * length, old.begin() + n * length,
                                        now.begin() + (n - 1) * length);
-      const bool named = std::any_of(
-          GetParam().actions.begin(), GetParam().actions.end(), [&](const std::string& action) {
-            return action.rfind(word + std::to_string(n) + ":", 0) == 0;
-          });
+      const bool named = std::any_of(GetParam().actions.begin(), GetParam().actions.end(),
+                                     [&](const std::string& action) {
+                                       return action.rfind(word + std::to_string(n) + ":", 0) == 0;
+                                     });
       EXPECT_EQ(changed, named) << name << " record " << n;
     }
   }
@@ -197,17 +197,20 @@ const DamageCase kDamage[] = {
     {"IndexEntryOutsideTheDayFile",
      [](LogRecords& r) { r.index[2].dayRecord = 9; },
      {"index entry 3: names day 9, outside the day file (3 days)", "day 3: no index entry"},
-     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as LUNKLDG.IDX.bak"},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
      IndexIsRebuilt},
     {"DayWithoutIndexEntry",
      [](LogRecords& r) { r.index.erase(r.index.begin() + 1); },
      {"day 2: no index entry"},
-     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as LUNKLDG.IDX.bak"},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
      IndexIsRebuilt},
     {"DayWithTwoIndexEntries",
      [](LogRecords& r) { r.index.push_back(r.index[0]); },
      {"day 1: 2 index entries (1 and 4)"},
-     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as LUNKLDG.IDX.bak"},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
      [](const FaultyFileSystem& fs) {
        IndexIsRebuilt(fs);
        EXPECT_EQ(fs.Bytes(kIndexBackupName).size(), 4 * kIndexEntryLength);
@@ -221,7 +224,8 @@ const DamageCase kDamage[] = {
      {"index entry 2: month \"07\" differs from day 2's \"06\"",
       "index entry 3: location \"TOLEDO\" differs from day 3's \"TOLEDO BEND\", year \"90\" "
       "differs from day 3's \"91\""},
-     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as LUNKLDG.IDX.bak"},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
      IndexIsRebuilt},
     {"FirstLinkOutsideItsFile",
      [](LogRecords& r) { r.days[2].firstDetail = 99; },
@@ -282,7 +286,8 @@ const DamageCase kDamage[] = {
      },
      {"LUNKLDG.IDX: record 4 is partial (4 of 31 bytes)",
       "index entry 3: names day 9, outside the day file (3 days)", "day 3: no index entry"},
-     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as LUNKLDG.IDX.bak"},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
      [](const FaultyFileSystem& fs) {
        IndexIsRebuilt(fs);
        LogRecords old;
