@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "layout/day_fields.h"
 #include "store/records.h"
 #include "tools/text.h"
 
@@ -53,54 +54,55 @@ Json Converted(const Stored& stored, bool given, Convert convert, const std::str
 
 bool Blank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-Json SolunarField(std::string_view stored, const std::string& where, const char* name,
-                  std::vector<std::string>& skipped) {
-  return Converted(stored, !Blank(stored), SolunarTime,
-                   where + name + " \"" + TrimmedUtf8(stored) + "\"", skipped);
+// One field of the table as the export writes it; a value that is given but
+// unreadable is left empty and named in skipped, after where.
+Json FieldJson(const DayField& field, const DayRecord& day, const DetailRecord& line,
+               const std::string& where, std::vector<std::string>& skipped) {
+  switch (field.kind) {
+    case FieldKind::Text:
+    case FieldKind::Tendency:
+      return TextOrNull(StoredText(field, day, line));
+    case FieldKind::Whole:
+      return StoredNumber(field, day, line);
+    case FieldKind::Hundredths: {
+      // 0 means none was given.
+      const std::int16_t hundredths = StoredNumber(field, day, line);
+      return hundredths == 0 ? Json(nullptr) : Json(hundredths / 100.0);
+    }
+    case FieldKind::Date:
+    case FieldKind::SolunarTime: {
+      const std::string stored = StoredText(field, day, line);
+      auto convert = field.kind == FieldKind::Date ? IsoDate : SolunarTime;
+      return Converted(std::string_view(stored), !Blank(stored), convert,
+                       where + field.name + " \"" + TrimmedUtf8(stored) + "\"", skipped);
+    }
+    case FieldKind::LineTime: {
+      const std::int16_t stored = StoredNumber(field, day, line);
+      return Converted(stored, stored != 0, DetailTime,
+                       where + field.name + " " + std::to_string(stored), skipped);
+    }
+  }
+  return Json(nullptr);
 }
 
 Json DayObject(std::int32_t d, const DayRecord& day, std::vector<std::string>& skipped) {
   const std::string where = "day " + std::to_string(d) + ": ";
   Json object;
   object["day"] = d;
-  object["date"] = Converted(std::string_view(day.date), !Blank(day.date), IsoDate,
-                             where + "date \"" + TrimmedUtf8(day.date) + "\"", skipped);
-  object["location"] = TextOrNull(day.location);
-  object["airTemp"] = day.airTemp;
-  object["sky"] = TextOrNull(day.sky);
-  // Kept in hundredths of an inch; 0 means none was given.
-  object["barometer"] = day.barometer == 0 ? Json(nullptr) : Json(day.barometer / 100.0);
-  object["baroTrend"] = TextOrNull(std::string(1, day.baroTrend));
-  object["windDirection"] = TextOrNull(day.windDirection);
-  object["windVelocity"] = TextOrNull(day.windVelocity);
-  object["waterTemp"] = TextOrNull(day.waterTemp);
-  object["waterLevel"] = day.waterLevel;
-  object["levelTrend"] = TextOrNull(std::string(1, day.levelTrend));
-  object["waterColor"] = TextOrNull(day.waterColor);
-  object["majorHi"] = SolunarField(day.majorHi, where, "majorHi", skipped);
-  object["majorLo"] = SolunarField(day.majorLo, where, "majorLo", skipped);
-  object["minorHi"] = SolunarField(day.minorHi, where, "minorHi", skipped);
-  object["minorLo"] = SolunarField(day.minorLo, where, "minorLo", skipped);
-  object["moon"] = TextOrNull(day.moon);
-  object["comment"] = TextOrNull(day.comment);
+  const DetailRecord noLine;
+  for (const DayField& field : GeneralFields()) {
+    object[field.name] = FieldJson(field, day, noLine, where, skipped);
+  }
   return object;
 }
 
 Json LineObject(std::int32_t n, const DetailRecord& line, std::vector<std::string>& skipped) {
+  const std::string where = "detail record " + std::to_string(n) + ": ";
   Json object;
-  object["time"] = Converted(
-      line.time, line.time != 0, DetailTime,
-      "detail record " + std::to_string(n) + ": time " + std::to_string(line.time), skipped);
-  object["area"] = TextOrNull(line.area);
-  object["species"] = TextOrNull(line.species);
-  object["quantity"] = line.quantity;
-  object["fishSize"] = TextOrNull(line.fishSize);
-  object["method"] = TextOrNull(line.method);
-  object["depth"] = line.depth;
-  object["tackle"] = TextOrNull(line.tackle);
-  object["lure"] = TextOrNull(line.lure);
-  object["lureColor"] = TextOrNull(line.lureColor);
-  object["lureSize"] = TextOrNull(line.lureSize);
+  const DayRecord noDay;
+  for (const DayField& field : LineFields()) {
+    object[field.name] = FieldJson(field, noDay, line, where, skipped);
+  }
   return object;
 }
 
