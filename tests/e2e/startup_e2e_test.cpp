@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/system_error.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
 #include "store/records.h"
@@ -236,6 +237,12 @@ TEST(StartUpEndToEnd, LogThatCannotBeWrittenIsReadAndLeftAsItWas) {
   ASSERT_TRUE(terminal.WaitForText("Press any key to Continue...")) << terminal.Screen();
   EXPECT_TRUE(terminal.WaitForText("This log can only be read")) << terminal.Screen();
   ToTheMenu(terminal);
+  {
+    // Read or not, the log is locked: a writer stays out meanwhile.
+    PosixFileSystem files(backup.string());
+    LocationIndex index;
+    EXPECT_THROW(LogFiles::Open(files, index), SystemError);
+  }
   Keys(terminal, "1\r");
   ASSERT_TRUE(terminal.WaitForText("This log can only be read")) << terminal.Screen();
   EXPECT_EQ(terminal.Lines()[23], "This log can only be read");
