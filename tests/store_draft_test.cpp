@@ -259,5 +259,22 @@ TEST(Draft, SetAsideNamedByItsTimeAndNeverOverAnotherFile) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / expected));
 }
 
+TEST(Draft, ALogThatCanOnlyBeReadHasNoneWrittenRemovedOrOffered) {
+  FaultyFileSystem fs;
+  {
+    Log log(fs);
+    log.KeepDraft(TypedDay(1, 0));
+  }
+  const std::vector<std::uint8_t> before = fs.Bytes(kDraftFileName);
+  Log log(fs, LogAccess::ReadOnly);
+  const long changes = fs.changes();
+  EXPECT_EQ(log.ReadDraft().state, DraftReading::State::Absent);
+  EXPECT_FALSE(log.DraftWaiting());
+  log.KeepDraft(TypedDay(2, 2));
+  EXPECT_FALSE(log.DropDraft());
+  EXPECT_EQ(fs.changes(), changes);
+  EXPECT_EQ(fs.Bytes(kDraftFileName), before);
+}
+
 }  // namespace
 }  // namespace lunker

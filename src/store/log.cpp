@@ -13,8 +13,8 @@ std::int32_t LastOf(const std::vector<std::pair<std::int32_t, Record>>& chain) {
 
 }  // namespace
 
-Log::Log(FileSystem& fs) : fs_(fs), files_(LogFiles::Open(fs, index_)) {
-  files_.CompleteInterruptedStore(index_);
+Log::Log(FileSystem& fs, LogAccess access) : fs_(fs), files_(LogFiles::Open(fs, index_, access)) {
+  if (!files_.readOnly()) files_.CompleteInterruptedStore(index_);
 }
 
 bool Log::Full() const { return files_.LogFull() || index_.Full(); }
@@ -76,9 +76,13 @@ DraftCounts Log::Counts() const {
   return {files_.dayCount(), files_.detailCount(), files_.remarksCount()};
 }
 
-void Log::KeepDraft(const NewDay& typed) { WriteDraft(fs_, EncodeDraft(typed, Counts())); }
+void Log::KeepDraft(const NewDay& typed) {
+  if (readOnly()) return;
+  WriteDraft(fs_, EncodeDraft(typed, Counts()));
+}
 
 bool Log::DraftWaiting() {
+  if (readOnly()) return false;
   try {
     return fs_.OpenExisting(kDraftFileName, false) != nullptr;
   } catch (const SystemError&) {
@@ -87,6 +91,7 @@ bool Log::DraftWaiting() {
 }
 
 DraftReading Log::ReadDraft() {
+  if (readOnly()) return {};
   DraftReading draft = lunker::ReadDraft(fs_, Counts());
   if (draft.state == DraftReading::State::Whole && StoredAlready(draft)) {
     RemoveDraft(fs_);

@@ -38,6 +38,11 @@ class FaultyFileSystem : public FileSystem {
   void AimAt(std::set<std::string> names) { aimedAt_ = std::move(names); }
   // The file of the last operation made to fail.
   const std::string& failedName() const { return failedName_; }
+  // Of those, the ones that change the disk or ask it to: creates, writes,
+  // syncs, truncates, renames and removes.
+  long changes() const { return changes_; }
+  // Read-only media: opening for writing and creating fail with EROFS.
+  void SetReadOnlyMedia(bool readOnly) { readOnlyMedia_ = readOnly; }
   // Every file falls back to what its last sync made durable; files created
   // since the last directory sync are gone.
   void PowerFail();
@@ -57,6 +62,7 @@ class FaultyFileSystem : public FileSystem {
 
   // Counts one operation; throws when it is the one chosen to fail.
   void Tick(const std::string& name, const char* action);
+  void CountChange() { ++changes_; }
 
  private:
   std::map<std::string, std::shared_ptr<Contents>> files_;
@@ -66,6 +72,8 @@ class FaultyFileSystem : public FileSystem {
   long aimed_ = 0;  // operations on the files aimed at
   std::set<std::string> aimedAt_;
   std::string failedName_;
+  long changes_ = 0;
+  bool readOnlyMedia_ = false;
   long failAt_ = 0;
   bool failOnwards_ = false;
   int error_ = 0;
