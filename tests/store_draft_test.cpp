@@ -108,7 +108,8 @@ TEST(Draft, DamageAndADraftOfAnotherLogAreRefused) {
   const std::size_t detail = kDayRecordLength, remark = detail + 2 * kDetailRecordLength;
   const Case cases[] = {
       {"a reserved byte of the day", 113, 1},
-      {"a byte in the location no key types", 3, 200},
+      {"a byte in the location no key types", 3, 255},
+      {"a tilde, which no field takes", 4, '~'},
       {"a letter in the date", 26, 'x'},
       {"a tendency other than + - or blank", 50, '*'},
       {"the first catch line's link past its neighbour", detail + 124, 9},
@@ -131,6 +132,20 @@ TEST(Draft, DamageAndADraftOfAnotherLogAreRefused) {
   }
   // A log that grew since (a day stored after "later") still reads it.
   EXPECT_EQ(DecodeDraft(sound, {9, 9, 9}).state, DraftReading::State::Whole);
+}
+
+// Letters beyond ASCII are typed as their code page 437 bytes, so a draft holds them.
+TEST(Draft, LettersBeyondAsciiAreReadBack) {
+  NewDay typed = TypedDay(1, 1, "caf\x82 au lait");
+  typed.day.location = FitText("LAC L\x82MAN", kLocationWidth);
+  typed.details[0].species = FitText(
+      "\xA4"
+      "and\xA3",
+      kSpeciesWidth);
+  typed.remarks[0] = "\xF8 and \xE1";
+  const DraftReading reading = DecodeDraft(EncodeDraft(typed, {3, 4, 5}), {3, 4, 5});
+  ASSERT_EQ(reading.state, DraftReading::State::Whole) << reading.reason;
+  EXPECT_EQ(Images(reading.day), Images(typed));
 }
 
 // A log of one stored day on the faulty disk, with the draft old already written.

@@ -25,11 +25,12 @@ void Append(std::vector<std::uint8_t>& bytes, const std::array<std::uint8_t, N>&
   bytes.insert(bytes.end(), image.begin(), image.end());
 }
 
-// What the day entry lets into a text field: codes 32 to 125.
+// What the day entry lets into a text field: codes 32 to 125, and the code
+// page 437 letters 128 to 254 typed beyond ASCII.
 bool TypedText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
     const auto code = static_cast<unsigned char>(c);
-    return code >= 32 && code <= 125;
+    return (code >= 32 && code <= 125) || (code >= 128 && code <= 254);
   });
 }
 
