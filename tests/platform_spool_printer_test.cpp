@@ -1,10 +1,13 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,6 +185,39 @@ TEST_F(SpoolPrinterTest, SilentCommandsAreStoppedAtTheBound) {
             std::optional<std::string>("lp did not answer within 1 s"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(std::filesystem::exists(printFile));
+}
+
+// A PATH directory the user may not search (kept by su or runuser from the
+// account before) hides no print system: one found after it is used, and
+// none at all means the print file, as when there is no such directory.
+TEST_F(SpoolPrinterTest, AnUnsearchableDirectoryOnPathIsPassedOver) {
+  namespace fs = std::filesystem;
+  TempDir locked;
+  fs::permissions(locked.path(), fs::perms::none);
+  fs::permissions(bin.path(), fs::perms::all);
+  fs::permissions(work.path(), fs::perms::all);
+  setenv("PATH", (locked.str() + ":" + bin.str()).c_str(), 1);
+  // Permissions do not bind root: the report is printed as nobody there.
+  const auto printAsUser = [this](const std::string& report) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      _exit(3);
+    }
+    if (const std::optional<std::string> failure = Printer().Print(report)) {
+      std::fprintf(stderr, "%s\n", failure->c_str());
+      _exit(1);
+    }
+    _exit(0);
+  };
+  EXPECT_EXIT(printAsUser(kFirst), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Contents(printFile), kFirst);
+
+  Script("lpstat", "echo 'system default destination: office'");
+  RecordingLp();
+  EXPECT_EXIT(printAsUser(kSecond), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Contents(Kept("stdin")), kSecond);
+  EXPECT_EQ(Contents(printFile), kFirst);
+  fs::permissions(locked.path(), fs::perms::owner_all);
 }
 
 TEST_F(SpoolPrinterTest, UnwritablePrintFileIsAFailure) {

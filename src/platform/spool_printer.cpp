@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,23 @@ struct ChildRun {
 
 enum class Capture { StandardOutput, StandardError };
 
+// Whether any PATH directory holds an entry of this name. posix_spawnp answers
+// EACCES when one directory on PATH may not be searched, even if the program is
+// in none of them; as for a shell, that is "not found".
+bool OnPath(const std::string& name) {
+  const char* variable = std::getenv("PATH");
+  std::string_view rest = variable != nullptr ? variable : "/bin:/usr/bin";
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view directory = rest.substr(0, colon);
+    const std::string candidate =
+        (directory.empty() ? std::string(".") : std::string(directory)) + "/" + name;
+    if (::access(candidate.c_str(), F_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
 // Runs a program found on PATH with fixed arguments and no shell: input on its
 // standard input, one of its output streams kept, the other sent to
 // /dev/null, so nothing reaches the terminal. It runs in a process group of
@@ -158,7 +176,8 @@ ChildRun RunChild(const std::vector<std::string>& args, std::string_view input, 
   inRead.Close();
   outWrite.Close();
   if (spawned != 0) {
-    run.outcome = spawned == ENOENT ? ChildRun::Outcome::NotFound : ChildRun::Outcome::NotStarted;
+    const bool notFound = spawned == ENOENT || (spawned == EACCES && !OnPath(args[0]));
+    run.outcome = notFound ? ChildRun::Outcome::NotFound : ChildRun::Outcome::NotStarted;
     run.code = spawned;
     return run;
   }
