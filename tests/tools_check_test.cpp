@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/system_error.h"
+#include "store/draft.h"
 #include "store/log.h"
 #include "store/log_files.h"
 #include "store/records.h"
@@ -411,6 +413,42 @@ TEST(ToolsCheck, InterruptedStoreIsNoDamageAndIsCompletedAsAStartWould) {
     // The program's start leaves the same index.
     { Log log(started); }
     EXPECT_EQ(started.Bytes(kIndexFileName), fs.Bytes(kIndexFileName));
+  }
+}
+
+// The check tells of a draft as the program will take it: offered when it
+// reads whole against this log, set aside when it does not; never damage.
+TEST(ToolsCheck, ADraftIsToldAsTheProgramWillTakeIt) {
+  NewDay typed;
+  typed.day.location = "CADDO LAKE";
+  typed.day.date = "080291";
+  typed.details.resize(1);
+  typed.details[0].species = "BASS";
+  typed.remarks = {"foggy"};
+  const std::vector<std::uint8_t> whole = EncodeDraft(typed, {3, 3, 3});
+  const std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 10);
+  const std::string aside = "LUNKLDG.DFT: a day typed but not stored that cannot be read whole (";
+  struct Case {
+    const char* name;
+    std::optional<std::vector<std::uint8_t>> draft;
+    std::optional<std::string> note;
+  };
+  const Case cases[] = {
+      {"none", std::nullopt, std::nullopt},
+      {"whole", whole,
+       "LUNKLDG.DFT: a day typed but not stored; the program offers it at its next start"},
+      {"cut short", cut, aside + "cut short); the program sets it aside at its next start"},
+      {"from a larger log", EncodeDraft(typed, {5, 3, 3}),
+       aside + "it was not written for this log); the program sets it aside at its next start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultyFileSystem fs;
+    LogRecords().PutInto(fs);
+    if (c.draft) fs.Put(kDraftFileName, *c.draft);
+    LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
+    EXPECT_EQ(DraftNote(fs, log), c.note);
+    EXPECT_TRUE(CheckLog(log).sound());
   }
 }
 

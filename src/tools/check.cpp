@@ -200,16 +200,20 @@ std::string CheckResult::Summary(const LogFiles& log) const {
          std::to_string(log.Count(LogPart::Index)) + " index entries";
 }
 
-std::optional<std::string> DraftNote(FileSystem& fs) {
-  bool there = true;
-  try {
-    there = fs.OpenExisting(kDraftFileName, false) != nullptr;
-  } catch (const SystemError&) {
-    // Something is there, if not a file the check may read.
+std::optional<std::string> DraftNote(FileSystem& fs, const LogFiles& log) {
+  const DraftReading draft = ReadDraft(fs, {log.dayCount(), log.detailCount(), log.remarksCount()});
+  switch (draft.state) {
+    case DraftReading::State::Absent:
+      return std::nullopt;
+    case DraftReading::State::Whole:
+      return std::string(kDraftFileName) +
+             ": a day typed but not stored; the program offers it at its next start";
+    case DraftReading::State::Unreadable:
+      break;
   }
-  if (!there) return std::nullopt;
-  return std::string(kDraftFileName) +
-         ": a day typed but not stored; the program offers it at its next start";
+  // The program never offers such a draft; it renames it aside.
+  return std::string(kDraftFileName) + ": a day typed but not stored that cannot be read whole (" +
+         draft.reason + "); the program sets it aside at its next start";
 }
 
 CheckResult CheckLog(LogFiles& log) {

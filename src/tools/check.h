@@ -31,8 +31,9 @@ struct CheckResult {
 CheckResult CheckLog(LogFiles& log);
 
 // A line telling of a day typed but not stored (the program's draft), or
-// nothing. It is no damage: the program offers the day at its next start.
-std::optional<std::string> DraftNote(FileSystem& fs);
+// nothing. It is no damage: the program offers the day at its next start, or
+// sets it aside when it cannot be read whole against log.
+std::optional<std::string> DraftNote(FileSystem& fs, const LogFiles& log);
 
 // Mends what check found in log, which was opened with LogAccess::Repair on fs,
 // and completes an interrupted store. Returns one line per change made; a

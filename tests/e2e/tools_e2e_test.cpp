@@ -98,12 +98,14 @@ TEST(ToolsEndToEnd, ADraftIsToldByTheCheckAndLeftOutOfTheExport) {
   log.CopyFrom(kFixtures / "foreign-log");
   fs::resize_file(log.path() / kRemarksFileName, 4 * 83);  // sound
   const ToolRun exported = RunTool(scratch, LUNKER_EXPORT_BINARY, {"--json", log.str()});
+  // Blanks, which no day record holds where its numbers are.
   std::ofstream(log.path() / "LUNKLDG.DFT", std::ios::binary) << std::string(128, ' ');
 
   const ToolRun checked = RunTool(scratch, LUNKER_CHECK_BINARY, {log.str()});
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;  // no damage
   EXPECT_EQ(checked.out,
-            "LUNKLDG.DFT: a day typed but not stored; the program offers it at its next start\n"
+            "LUNKLDG.DFT: a day typed but not stored that cannot be read whole (its day record "
+            "is damaged); the program sets it aside at its next start\n"
             "sound: 4 days, 6 detail records, 4 remarks records, 4 index entries\n");
   const ToolRun again = RunTool(scratch, LUNKER_EXPORT_BINARY, {"--json", log.str()});
   EXPECT_EQ(again.status, exported.status);
