@@ -152,17 +152,23 @@ TEST(ReadOnlyLog, MissingFileIsAnErrorAndNothingIsCreated) {
 }
 
 // Read-only media: the program's open falls back to reading, and a start's
-// completion of an interrupted store is not done either.
+// completion of an interrupted store is not written either; the day it left
+// is found all the same, from an entry in memory.
 TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
+  const auto expectFound = [](Log& log) {
+    EXPECT_TRUE(log.readOnly());
+    EXPECT_EQ(log.dayCount(), 2);
+    EXPECT_EQ(log.indexCount(), 1);
+    ASSERT_EQ(log.index().count(), 2);
+    EXPECT_EQ(log.index().at(2).dayRecord, 2);
+    EXPECT_EQ(log.index().at(2).key, KeyFromFileEntry(IndexEntryOf(*log.Day(2), 2)));
+  };
   FaultyFileSystem fs = StoredLog(true);
   fs.SetReadOnlyMedia(true);
   const Before before(fs);
   {
     Log log(fs);
-    EXPECT_TRUE(log.readOnly());
-    EXPECT_EQ(log.dayCount(), 2);
-    EXPECT_EQ(log.indexCount(), 1);
-    EXPECT_EQ(log.index().count(), 1);
+    expectFound(log);
   }
   ExpectNothingChanged(fs, before);
 
@@ -171,8 +177,7 @@ TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
   const Before untouched(writable);
   {
     Log log(writable, LogAccess::ReadOnly);
-    EXPECT_TRUE(log.readOnly());
-    EXPECT_EQ(log.indexCount(), 1);
+    expectFound(log);
   }
   ExpectNothingChanged(writable, untouched);
 }
@@ -292,6 +297,18 @@ TEST(ReadOnlyProgram, LookUpViewAndPrintWorkCorrectionsAndAdditionsAreRefused) {
   RunProgramOn(fs, print);
   ASSERT_EQ(print.printer.reports.size(), 1u);
   EXPECT_NE(print.printer.reports[0].find("LAKE"), std::string::npos);
+  ExpectNothingChanged(fs, before);
+}
+
+// The day a stop left unindexed is listed as after a writable start.
+TEST(ReadOnlyProgram, ADayAStopLeftUnindexedIsListed) {
+  FaultyFileSystem fs = StoredLog(true);
+  fs.SetReadOnlyMedia(true);
+  const Before before(fs);
+  ProgramRun run;
+  run.device.Type("x2\rriver\r");
+  RunProgramOn(fs, run);
+  EXPECT_EQ(run.Row(8).substr(0, 20), "1.   5/ 7/89  RIVER ") << run.Row(8);
   ExpectNothingChanged(fs, before);
 }
 

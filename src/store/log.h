@@ -22,7 +22,8 @@ class Log {
   // Opens or creates the log in fs's directory and loads the index in file
   // order; SortIndex puts it in key order (start-up does it after the title).
   // With LogAccess::ReadOnly (asked for, or a log that cannot be written)
-  // nothing is created or written, not even an interrupted store's completion.
+  // nothing is created or written, not even an interrupted store's completion:
+  // that day's index entry is then kept in memory alone.
   explicit Log(FileSystem& fs, LogAccess access = LogAccess::OpenOrCreate);
 
   // Whether the day file held no day when the log was opened (a new log).
