@@ -182,7 +182,9 @@ TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
   ExpectNothingChanged(writable, untouched);
 }
 
-TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaStaysTheCreateError) {
+// A log file missing where nothing can be written: the error names that
+// file, and why it cannot be made; an empty folder's is its creation error.
+TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaIsNamedWithTheReason) {
   FaultyFileSystem fs = StoredLog();
   fs.Remove(kIndexFileName);
   fs.SetReadOnlyMedia(true);
@@ -190,10 +192,22 @@ TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaStaysTheCreateError) {
     Log log(fs);
     FAIL() << "opened a log without its index file";
   } catch (const SystemError& error) {
-    EXPECT_EQ(error.file(), kDayFileName);  // the first file that could not be opened to write
-    EXPECT_EQ(error.error(), EROFS);
+    EXPECT_EQ(error.file(), kIndexFileName);
+    EXPECT_STREQ(error.what(),
+                 "LUNKLDG.IDX: no such file, and none can be made where the log cannot be "
+                 "written (LUNKLDG.HDR: Read-only file system)");
   }
   EXPECT_FALSE(fs.Exists(kIndexFileName));
+
+  FaultyFileSystem empty;
+  empty.SetReadOnlyMedia(true);
+  try {
+    Log log(empty);
+    FAIL() << "opened a log on empty read-only media";
+  } catch (const SystemError& error) {
+    EXPECT_STREQ(error.what(), "LUNKLDG.HDR: cannot create: Read-only file system");
+  }
+  EXPECT_FALSE(empty.Exists(kDayFileName));
 }
 
 TEST(ReadOnlyLog, TheLockKeepsAWriterOutWhileItIsRead) {

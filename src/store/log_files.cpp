@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <unordered_set>
@@ -302,8 +303,13 @@ LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index, LogAccess access) 
       const SystemError cannotWrite = error;
       try {
         files.OpenExistingFiles(fs, false);
-      } catch (const MissingLogFile&) {
-        throw cannotWrite;
+      } catch (const MissingLogFile& missing) {
+        if (missing.file() == cannotWrite.file()) throw cannotWrite;  // its creation failed
+        // The file at fault is the missing one, not the one that may be read.
+        throw SystemError(missing.file(),
+                          "no such file, and none can be made where the log "
+                          "cannot be written (" +
+                              cannotWrite.file() + ": " + std::strerror(cannotWrite.error()) + ")");
       }
       files.readOnly_ = true;
     }
