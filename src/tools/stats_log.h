@@ -1,0 +1,50 @@
+#pragma once
+// The log as the statistics read it: one day at a time with its catch lines
+// and remarks, so that memory never grows with the log. Whatever a damaged
+// log made us leave out gets one line, worded as the export words it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/file_io.h"
+#include "store/records.h"
+#include "tools/log_reader.h"
+
+namespace lunker {
+
+struct LoggedDay {
+  std::int32_t number = 0;  // its record number in the day file
+  DayRecord day;
+  std::vector<DetailRecord> lines;  // in chain order
+  std::vector<std::string> remarks;
+};
+
+// Opens the log read-only and locked (throws MissingLogFile or SystemError, a
+// log in use among them) and reads it on request.
+class StatsSource {
+ public:
+  explicit StatsSource(FileSystem& fs);
+
+  std::int32_t DayCount() const { return log_.Count(LogPart::Day); }
+  // Day n with its lines and remarks, or none when n is no day of the file.
+  std::optional<LoggedDay> Day(std::int32_t n);
+  // Every day in file order; each is handed over once and not kept.
+  void ForEachDay(const std::function<void(const LoggedDay&)>& visit);
+
+  // What was left out so far, each named once.
+  const std::vector<std::string>& skipped() const { return skipped_; }
+  void Skip(std::string line);
+
+ private:
+  void ReadDay(std::int32_t n, LoggedDay& out);
+
+  LogReader log_;
+  ChainWalker details_;
+  ChainWalker remarks_;
+  std::vector<std::string> skipped_;
+};
+
+}  // namespace lunker
