@@ -197,7 +197,8 @@ class Parser {
   explicit Parser(std::string_view text) : tokens_(Tokens(text)) {}
 
   std::unique_ptr<Condition> Whole() {
-    if (Peek().type == Token::Type::End) throw ExpressionError(1, "the expression is empty");
+    if (Peek().type == Token::Type::End)
+      throw ExpressionError(Peek().column, "the expression is empty");
     auto condition = Or();
     const Token& rest = Peek();
     if (rest.type == Token::Type::Close) throw ExpressionError(rest.column, "\")\" without \"(\"");

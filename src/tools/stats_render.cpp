@@ -81,10 +81,9 @@ void TextTable(const StatsTable& table, int width, bool unicode, std::string& ou
   }
   std::size_t used = 0;
   for (std::size_t w : widths) used += w + kGap;
-  const std::size_t barWidth =
-      bars ? std::min(kLongestBar, available > used ? std::max(available - used, kShortestBar) - 1
-                                                    : kShortestBar)
-           : 0;
+  // What is left after the columns; too narrow for even a short bar, none.
+  const std::size_t left = available > used ? available - used : 0;
+  const std::size_t barWidth = !bars || left < 2 ? 0 : std::min(kLongestBar, left);
   double most = 0;
   if (bars) {
     for (const auto& row : table.rows)
@@ -102,7 +101,7 @@ void TextTable(const StatsTable& table, int width, bool unicode, std::string& ou
   out += (bars ? heading : heading.substr(0, heading.find_last_not_of(' ') + 1)) + "\n";
   for (const auto& row : table.rows) {
     std::string text = line([&](std::size_t c) { return row[c].text; });
-    if (bars) {
+    if (barWidth > 0) {
       const double value = row[table.barColumn].number.value_or(0);
       text += std::string(kGap, ' ') + Bar(most > 0 ? value / most : 0, barWidth, unicode);
     }
