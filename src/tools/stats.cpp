@@ -280,7 +280,7 @@ class Builder {
 
     StatsTable species;
     species.name = "species";
-    species.title = "By species";
+    species.title = "Fish by species";
     species.columns = {{"species", "Species"},
                        {"days", "Days"},
                        {"fish", "Fish"},
@@ -301,9 +301,10 @@ class Builder {
     }
     report.tables.push_back(std::move(species));
     report.tables.push_back(
-        CountTable("location", "By location", "Location", locations_, MoreFish));
-    report.tables.push_back(CountTable("month", "By month of the year", "Month", months_, InOrder));
-    report.tables.push_back(CountTable("year", "By year", "Year", years_, InOrder));
+        CountTable("location", "Fish by location", "Location", locations_, MoreFish));
+    report.tables.push_back(
+        CountTable("month", "Fish by month of the year", "Month", months_, InOrder));
+    report.tables.push_back(CountTable("year", "Fish by year", "Year", years_, InOrder));
   }
 
   StatsTable CountTable(const char* name, const char* title, const char* heading,
@@ -328,7 +329,7 @@ class Builder {
   StatsTable ByTable(const StatsField& field, const Tallies& tallies, double overall) {
     StatsTable table;
     table.name = std::string("by ") + field.name;
-    table.title = std::string("By ") + field.name;
+    table.title = std::string("Rate by ") + field.name;
     table.columns = {{field.name, field.name},
                      {"days", "Days"},
                      {"fish", "Fish"},

@@ -10,12 +10,12 @@ namespace lunker {
 
 namespace {
 
-constexpr int kViewWidth = 640;
-constexpr int kLabelRight = 214;
-constexpr int kBarLeft = 222;
-constexpr int kBarLongest = 290;
-constexpr int kRowHeight = 22;
-constexpr std::size_t kLabelLongest = 30;
+// Each value on its own line above its bar, so that a phone's width still
+// shows the text at a readable size.
+constexpr int kViewWidth = 420;
+constexpr int kBarLongest = 270;
+constexpr int kRowHeight = 34;
+constexpr std::size_t kLabelLongest = 60;
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -67,7 +67,7 @@ h1{font-size:1.4rem;margin:0 0 .5rem}
 h2{font-size:1.05rem;margin:0 0 .3rem}
 figure{margin:1.2rem 0;break-inside:avoid}
 figcaption{font-size:.85rem;color:#444;margin-top:.2rem}
-svg{display:block;width:100%;height:auto;max-width:640px}
+svg{display:block;width:100%;height:auto;max-width:480px}
 svg text{font-size:12px;fill:#1a1a1a}
 svg .value{fill:#444}
 rect{fill:#2d6a9f}
@@ -94,30 +94,31 @@ void Chart(const StatsTable& table, std::string& out) {
   const int height = std::max(rows, 1) * kRowHeight + 6;
   double most = 0;
   for (const auto& row : table.rows) most = std::max(most, row[table.barColumn].number.value_or(0));
-  const std::string what = table.columns[table.barColumn].heading;
   out += "<figure class=\"chart\" id=\"" + Id(table.name) + "\"><h2>" + Escaped(table.title) +
          "</h2>\n<svg viewBox=\"0 0 " + std::to_string(kViewWidth) + " " + std::to_string(height) +
          "\" role=\"img\" aria-label=\"" + Escaped(table.title) + "\">\n";
   for (int k = 0; k < rows; ++k) {
     const auto& row = table.rows[static_cast<std::size_t>(k)];
-    const double value = row[table.barColumn].number.value_or(0);
-    const int y = 3 + k * kRowHeight;
-    char rect[160];
-    std::snprintf(rect, sizeof rect, "<rect x=\"%d\" y=\"%d\" width=\"%.1f\" height=\"16\"/>",
-                  kBarLeft, y, most > 0 ? value / most * kBarLongest : 0.0);
+    const StatsCell& shown = row[static_cast<std::size_t>(table.barColumn)];
+    const double value = shown.number.value_or(0);
     const double width = most > 0 ? value / most * kBarLongest : 0;
-    std::string figure = row[table.barColumn].text + " " + what;
-    if (table.daysColumn >= 0 && table.daysColumn != table.barColumn) {
+    const int y = 2 + k * kRowHeight;
+    std::string figure = table.columns[static_cast<std::size_t>(table.barColumn)].name == "rate"
+                             ? "rate " + shown.text
+                             : shown.text + " fish";
+    if (table.daysColumn >= 0) {
       const StatsCell& days = row[static_cast<std::size_t>(table.daysColumn)];
       figure += ", " + days.text + (days.number == 1 ? " day" : " days");
     }
-    char place[96];
-    std::snprintf(place, sizeof place, "x=\"%.1f\" y=\"%d\"", kBarLeft + width + 5, y + 12);
+    char bar[200];
+    std::snprintf(bar, sizeof bar,
+                  "<rect x=\"0\" y=\"%d\" width=\"%.1f\" height=\"14\"/>"
+                  "<text class=\"value\" x=\"%.1f\" y=\"%d\">",
+                  y + 15, width, width + 5, y + 26);
     out += "<g class=\"bar\" data-label=\"" + Escaped(row[0].text) + "\"><title>" +
-           Escaped(row[0].text) + ": " + Escaped(figure) + "</title><text class=\"label\" x=\"" +
-           std::to_string(kLabelRight) + "\" y=\"" + std::to_string(y + 12) +
-           "\" text-anchor=\"end\">" + Escaped(Shortened(row[0].text)) + "</text>" + rect +
-           "<text class=\"value\" " + place + ">" + Escaped(figure) + "</text></g>\n";
+           Escaped(row[0].text) + ": " + Escaped(figure) +
+           "</title><text class=\"label\" x=\"0\" y=\"" + std::to_string(y + 11) + "\">" +
+           Escaped(Shortened(row[0].text)) + "</text>" + bar + Escaped(figure) + "</text></g>\n";
   }
   if (rows == 0) out += "<text x=\"0\" y=\"16\">(no days)</text>\n";
   out += "</svg>";
