@@ -19,7 +19,7 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
-#include "shell/startup.h"
+#include "base/version.h"
 #include "store/file_io.h"
 #include "tools/stats.h"
 #include "tools/stats_like.h"
@@ -296,9 +296,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
     return source.skipped().empty() ? 0 : 1;
   } catch (const lunker::NoSuchDay& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-    return 2;
-  } catch (const lunker::MissingLogFile& error) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
     return 2;
   } catch (const lunker::SystemError& error) {

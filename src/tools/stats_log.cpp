@@ -19,8 +19,7 @@ void NoteChainEnd(const ChainWalk& walk, std::int32_t d, const char* what, Stats
 
 }  // namespace
 
-StatsSource::StatsSource(FileSystem& fs)
-    : log_(fs, false), details_(log_, LogPart::Detail), remarks_(log_, LogPart::Remarks) {
+StatsSource::StatsSource(FileSystem& fs) : log_(LogFiles::OpenExisting(fs, LogAccess::ReadOnly)) {
   for (LogPart part : kLogParts) {
     if (log_.TrailingBytes(part) == 0 || part == LogPart::Index) continue;
     Skip(std::string(FileNameOf(part)) + ": partial record " +
@@ -37,15 +36,15 @@ void StatsSource::Skip(std::string line) {
 
 void StatsSource::ReadDay(std::int32_t n, LoggedDay& out) {
   out.number = n;
-  out.day = *log_.Day(n);
+  out.day = *log_.ReadDay(n);
   out.lines.clear();
   out.remarks.clear();
-  const ChainWalk lineWalk = details_.Walk(out.day.firstDetail);
-  for (std::int32_t k : lineWalk.records) out.lines.push_back(*log_.Detail(k));
+  const ChainWalk lineWalk = log_.Walk(LogPart::Detail, out.day.firstDetail);
+  for (std::int32_t k : lineWalk.records) out.lines.push_back(*log_.ReadDetail(k));
   NoteChainEnd(lineWalk, n, "detail", *this);
-  const ChainWalk remarkWalk = remarks_.Walk(out.day.firstRemark);
+  const ChainWalk remarkWalk = log_.Walk(LogPart::Remarks, out.day.firstRemark);
   for (std::int32_t k : remarkWalk.records)
-    out.remarks.push_back(TrimmedUtf8(log_.Remark(k)->text));
+    out.remarks.push_back(TrimmedUtf8(log_.ReadRemark(k)->text));
   NoteChainEnd(remarkWalk, n, "remarks", *this);
 }
 
@@ -58,7 +57,7 @@ std::optional<LoggedDay> StatsSource::Day(std::int32_t n) {
 
 void StatsSource::ForEachDay(const std::function<void(const LoggedDay&)>& visit) {
   LoggedDay day;  // one buffer for the whole walk
-  for (std::int32_t d = 1; d <= log_.Count(LogPart::Day); ++d) {
+  for (std::int32_t d = 1; d <= log_.dayCount(); ++d) {
     ReadDay(d, day);
     visit(day);
   }

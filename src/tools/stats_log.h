@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "store/file_io.h"
+#include "store/log_files.h"
 #include "store/records.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 
@@ -28,7 +28,7 @@ class StatsSource {
  public:
   explicit StatsSource(FileSystem& fs);
 
-  std::int32_t DayCount() const { return log_.Count(LogPart::Day); }
+  std::int32_t DayCount() const { return log_.dayCount(); }
   // Day n with its lines and remarks, or none when n is no day of the file.
   std::optional<LoggedDay> Day(std::int32_t n);
   // Every day in file order; each is handed over once and not kept.
@@ -41,9 +41,7 @@ class StatsSource {
  private:
   void ReadDay(std::int32_t n, LoggedDay& out);
 
-  LogReader log_;
-  ChainWalker details_;
-  ChainWalker remarks_;
+  LogFiles log_;
   std::vector<std::string> skipped_;
 };
 

@@ -21,7 +21,6 @@
 #include "support/log_builder.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -124,15 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--csv", "--json"},
                    2,
                    "one of --csv, --json and --html at most; see --help"},
-        StatusCase{"NoValue", {"--species"}, 2, "--species needs a value; see --help"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        StatusCase{"NoFileName", {"--html="}, 2, "--html needs a file name; see --help"},
+    [](const auto& info) {
+  return std::string(info.param.name); });
 
 TEST(StatsEndToEnd, LogInUseMissingFileAndDamagedChain) {
   TempDir log, scratch;
   WriteGeneratedLog(log.path());
   {
     PosixFileSystem files(log.str());
-    LogReader holder(files, false);  // holds the lock as the program would
+    // Holds the lock as the program would.
+    LogFiles holder = LogFiles::OpenExisting(files, LogAccess::ReadOnly);
     const ToolRun inUse = RunStats(scratch, {log.str()});
     EXPECT_EQ(inUse.status, 2);
     EXPECT_EQ(inUse.out, "");
