@@ -123,9 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--csv", "--json"},
                    2,
                    "one of --csv, --json and --html at most; see --help"},
-        StatusCase{"NoFileName", {"--html="}, 2, "--html needs a file name; see --help"},
-    [](const auto& info) {
-  return std::string(info.param.name); });
+        StatusCase{"NoFileName", {"--html="}, 2, "--html needs a file name; see --help"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatsEndToEnd, LogInUseMissingFileAndDamagedChain) {
   TempDir log, scratch;
