@@ -369,6 +369,16 @@ bool LogFiles::ReadRaw(LogPart part, std::int32_t n, std::span<std::uint8_t> out
   return FileOf(part).ReadAt(offset, out) == out.size();
 }
 
+std::int32_t LogFiles::ReadRawRecords(LogPart part, std::int32_t first,
+                                      std::span<std::uint8_t> out) {
+  if (!Holds(part, first)) return 0;
+  const std::size_t length = RecordLengthOf(part);
+  const std::size_t room =
+      std::min<std::size_t>(out.size() / length, static_cast<std::size_t>(Count(part) - first) + 1);
+  const std::uint64_t offset = static_cast<std::uint64_t>(first - 1) * length;
+  return static_cast<std::int32_t>(FileOf(part).ReadAt(offset, out.first(room * length)) / length);
+}
+
 std::vector<std::uint8_t> LogFiles::Bytes(LogPart part) {
   File& file = FileOf(part);
   std::vector<std::uint8_t> bytes(file.Size());

@@ -130,6 +130,10 @@ class LogFiles {
   // Record n's bytes as stored (out is one record long); false when n names
   // no record of the file.
   bool ReadRaw(LogPart part, std::int32_t n, std::span<std::uint8_t> out);
+  // Records first, first + 1, ... as stored, as many as out has room for and
+  // the file holds, in one read: how many whole records were read. For a
+  // reader going through a file in order.
+  std::int32_t ReadRawRecords(LogPart part, std::int32_t first, std::span<std::uint8_t> out);
   // Every byte of a file as it is, a partial record included.
   std::vector<std::uint8_t> Bytes(LogPart part);
 

@@ -40,13 +40,20 @@ struct Tally {
 class Tallies {
  public:
   Tally& At(const std::string& group, std::int32_t day, double order = 0) {
-    std::string key = UpperCase(group);
-    auto [it, added] = groups_.try_emplace(std::move(key));
+    return Count(Of(group, order), day);
+  }
+  // The group's tally, not counted.
+  Tally& Of(const std::string& group, double order = 0) {
+    auto [it, added] = groups_.try_emplace(UpperCase(group));
     Tally& tally = it->second;
     if (added) {
       tally.shown = group;
       tally.order = order;
     }
+    return tally;
+  }
+  // Counts day once in tally.
+  static Tally& Count(Tally& tally, std::int32_t day) {
     if (tally.lastDay != day) {
       tally.lastDay = day;
       ++tally.days;
@@ -55,12 +62,70 @@ class Tallies {
   }
   std::vector<const Tally*> All() const {
     std::vector<const Tally*> all;
-    for (const auto& [key, tally] : groups_) all.push_back(&tally);
+    // Groups that only a filtered-out value led to were never counted.
+    for (const auto& [key, tally] : groups_) {
+      if (tally.days > 0) all.push_back(&tally);
+    }
     return all;
   }
 
  private:
   std::unordered_map<std::string, Tally> groups_;
+};
+
+// The stored bytes a field's value comes from, so that each distinct stored
+// value is read, banded and looked up by name once, not once a day.
+void RawKey(const StatsField& field, const DayFacts& facts, const DetailRecord* line,
+            std::string& key) {
+  const DayRecord& day = *facts.day;
+  key.clear();
+  const auto number = [&key](std::int16_t n) {
+    key += static_cast<char>(n & 0xFF);
+    key += static_cast<char>((n >> 8) & 0xFF);
+  };
+  if (field.ofLine && line == nullptr) {
+    key = '\x01';  // a day without lines
+    return;
+  }
+  key = '\x02';
+  switch (field.derived) {
+    // What the date gives, not the date: days would each be their own value.
+    case Derived::Month:
+      key += static_cast<char>(facts.month.value_or(0));
+      return;
+    case Derived::Year:
+      number(static_cast<std::int16_t>(facts.year.value_or(0)));
+      return;
+    case Derived::MoonPhase:
+      key += static_cast<char>(facts.phase ? static_cast<int>(*facts.phase) + 1 : 0);
+      return;
+    case Derived::Solunar:
+      number(line->time);
+      key += day.majorHi;
+      key += day.majorLo;
+      key += day.minorHi;
+      key += day.minorLo;
+      return;
+    case Derived::None:
+      break;
+  }
+  const DayField& stored = *field.stored;
+  if (stored.dayText != nullptr) key += day.*stored.dayText;
+  if (stored.dayNumber != nullptr) number(day.*stored.dayNumber);
+  if (stored.dayTrend != nullptr) key += day.*stored.dayTrend;
+  if (stored.lineText != nullptr) key += line->*stored.lineText;
+  if (stored.lineNumber != nullptr) number(line->*stored.lineNumber);
+}
+
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+// One --by table's tallies, reached through the stored value.
+struct ByTallies {
+  Tallies groups;
+  std::unordered_map<std::string, Tally*, KeyHash, std::equal_to<>> byStored;
 };
 
 bool IsNotEntered(const Tally& t) { return t.shown == kNotEntered; }
@@ -176,7 +241,7 @@ class Builder {
     if (summary_) Summary(report);
     const double overall = PerDay(fish_, days_);
     for (std::size_t k = 0; k < by_.size(); ++k)
-      report.tables.push_back(ByTable(*by_[k], byTallies_[k], overall));
+      report.tables.push_back(ByTable(*by_[k], byTallies_[k].groups, overall));
     if (target_) report.tables.push_back(LikeTable());
     return report;
   }
@@ -189,7 +254,7 @@ class Builder {
 
   void Take(const LoggedDay& day) {
     const DayFacts facts = FactsOf(day.day, options_.currentYear);
-    NoteUnreadable(day);
+    NoteUnreadable(day, facts);
     // The lines the filter keeps; a day without lines is judged on its own.
     lines_.clear();
     bool kept = false;
@@ -236,23 +301,35 @@ class Builder {
     }
     for (std::size_t k = 0; k < by_.size(); ++k) {
       const StatsField& field = *by_[k];
-      Tallies& tallies = byTallies_[k];
+      ByTallies& tallies = byTallies_[k];
       if (!field.ofLine) {
-        tallies.At(GroupOf(field, ValueOf(field, facts, nullptr)), d).fish += fish;
+        Tallies::Count(GroupFor(field, tallies, facts, nullptr), d).fish += fish;
         continue;
       }
-      if (lines_.empty()) tallies.At(std::string(kNotEntered), d);
+      if (lines_.empty()) Tallies::Count(GroupFor(field, tallies, facts, nullptr), d);
       for (const DetailRecord* line : lines_)
-        tallies.At(GroupOf(field, ValueOf(field, facts, line)), d).fish += line->quantity;
+        Tallies::Count(GroupFor(field, tallies, facts, line), d).fish += line->quantity;
     }
     if (target_) Consider(day, facts);
   }
 
-  void NoteUnreadable(const LoggedDay& day) {
-    const std::string where = "day " + std::to_string(day.number) + ": ";
+  Tally& GroupFor(const StatsField& field, ByTallies& tallies, const DayFacts& facts,
+                  const DetailRecord* line) {
+    RawKey(field, facts, line, key_);
+    if (auto it = tallies.byStored.find(std::string_view(key_)); it != tallies.byStored.end())
+      return *it->second;
+    Tally& tally = tallies.groups.Of(GroupOf(field, ValueOf(field, facts, line)));
+    tallies.byStored.emplace(key_, &tally);
+    return tally;
+  }
+
+  void NoteUnreadable(const LoggedDay& day, const DayFacts& facts) {
+    if (facts.year) return;
     const std::string date = TrimmedUtf8(day.day.date);
-    if (!date.empty() && !FactsOf(day.day, options_.currentYear).year)
-      source_.Skip(where + "date \"" + date + "\" is not readable; left out of its month and year");
+    if (!date.empty()) {
+      source_.Skip("day " + std::to_string(day.number) + ": date \"" + date +
+                   "\" is not readable; left out of its month and year");
+    }
   }
 
   void Consider(const LoggedDay& day, const DayFacts& facts) {
@@ -384,7 +461,8 @@ class Builder {
   std::int64_t days_ = 0, fish_ = 0;
   std::string first_, last_;
   Tallies species_, locations_, months_, years_;
-  std::vector<Tallies> byTallies_;
+  std::vector<ByTallies> byTallies_;
+  std::string key_;  // reused for every stored value looked up
   std::optional<LikeConditions> target_;
   std::optional<std::int32_t> likeDay_;
   std::vector<Neighbour> neighbours_;

@@ -32,6 +32,16 @@ std::optional<int> ClockMinutes(const std::optional<std::string>& time) {
   return std::stoi(time->substr(0, 2)) * 60 + std::stoi(time->substr(3, 2));
 }
 
+// A solunar time as the export reads it (the minutes may be blank), in minutes.
+std::optional<int> SolunarMinutes(std::string_view stored) {
+  if (stored.size() != 4 || stored == "    ") return std::nullopt;
+  const auto hour = TwoDigits(stored.substr(0, 2));
+  const auto minutes =
+      stored.substr(2, 2) == "  " ? std::optional<int>(0) : TwoDigits(stored.substr(2, 2));
+  if (!hour || !minutes || *hour > 24 || *minutes > 59) return std::nullopt;
+  return *hour % 24 * 60 + *minutes;
+}
+
 int ClockDistance(int a, int b) {
   const int d = std::abs(a - b) % 1440;
   return std::min(d, 1440 - d);
@@ -195,13 +205,18 @@ DayFacts FactsOf(const DayRecord& day, int currentYear) {
       facts.month = month;
       facts.dayOfMonth = dom;
       facts.phase = MoonPhaseOn(*facts.year, *month, *dom);
-      char text[40];
-      std::snprintf(text, sizeof text, "%04d-%02d-%02d", *facts.year, *month, *dom);
-      facts.isoDate = text;
+      // Built by hand: this runs once for every day of the log.
+      const auto digits = [](int value, int count) {
+        std::string text(static_cast<std::size_t>(count), '0');
+        for (int k = count - 1; k >= 0; --k, value /= 10)
+          text[static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
+        return text;
+      };
+      facts.isoDate = digits(*facts.year, 4) + "-" + digits(*month, 2) + "-" + digits(*dom, 2);
     }
   }
   const std::string* times[4] = {&day.majorHi, &day.majorLo, &day.minorHi, &day.minorLo};
-  for (int k = 0; k < 4; ++k) facts.solunar[k] = ClockMinutes(SolunarTime(*times[k]));
+  for (int k = 0; k < 4; ++k) facts.solunar[k] = SolunarMinutes(*times[k]);
   return facts;
 }
 

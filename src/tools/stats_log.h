@@ -39,9 +39,29 @@ class StatsSource {
   void Skip(std::string line);
 
  private:
+  // A window of a file's records read in one go: chains mostly run forward
+  // through their file, so a day's lines are nearly always in the window.
+  class Window {
+   public:
+    Window(LogFiles& log, LogPart part);
+    // Record n's bytes, or none when it cannot be read.
+    const std::uint8_t* Record(std::int32_t n);
+
+   private:
+    LogFiles& log_;
+    LogPart part_;
+    std::vector<std::uint8_t> bytes_;
+    std::int32_t first_ = 0, count_ = 0;
+  };
+
   void ReadDay(std::int32_t n, LoggedDay& out);
+  // The chain from first, its records handed to take, bounded as the store's walks are.
+  template <class Take>
+  void Walk(LogPart part, Window& window, std::int32_t d, std::int32_t first, Take take);
 
   LogFiles log_;
+  Window days_, details_, remarks_;
+  std::vector<std::int32_t> visited_;  // of the walk under way
   std::vector<std::string> skipped_;
 };
 
