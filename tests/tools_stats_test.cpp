@@ -12,6 +12,7 @@
 #include "tools/stats_expression.h"
 #include "tools/stats_fields.h"
 #include "tools/stats_like.h"
+#include "tools/stats_log.h"
 #include "tools/stats_render.h"
 
 namespace lunker {
@@ -63,6 +64,35 @@ TEST(StatsMoonPhase, StoredDatesTakeTheirCenturyByTheRule) {
   EXPECT_EQ(FactsOf(eclipse1991, kYear).phase, MoonPhase::New);
   EXPECT_EQ(FactsOf(eclipse2024, kYear).phase, MoonPhase::New);
   EXPECT_FALSE(FactsOf(DayAt("", "1391 x"), kYear).phase.has_value());
+}
+
+// Chains that leave the window of records read at once, run backwards or
+// loop are read as the store walks them.
+TEST(StatsSource, ChainsAcrossTheReadWindowAndBackIntoThemselves) {
+  FaultyFileSystem fs;
+  LogBuilder log;
+  for (int d = 1; d <= 300; ++d) log.Day(DayAt("LAKE", " 1 124"), {Catch("BASS", d)}, {"one"});
+  log.lines()[0].nextDetail = 299;  // day 1: its line, then far ahead
+  log.lines()[298].nextDetail = 2;  // and back to the start
+  log.lines()[4].nextDetail = 5;    // day 5 loops on its line
+  log.PutInto(fs);
+  StatsSource source(fs);
+  std::vector<int> first;
+  std::size_t days = 0;
+  source.ForEachDay([&](const LoggedDay& day) {
+    ++days;
+    if (day.number == 1) {
+      for (const DetailRecord& line : day.lines) first.push_back(line.quantity);
+    }
+    EXPECT_EQ(day.remarks, std::vector<std::string>{"one"});
+  });
+  EXPECT_EQ(days, 300u);
+  EXPECT_EQ(first, (std::vector<int>{1, 299, 2}));
+  EXPECT_EQ(source.skipped(),
+            (std::vector<std::string>{
+                "day 5: detail chain stopped at link 5 from record 5, back into the chain"}));
+  EXPECT_FALSE(source.Day(301).has_value());
+  EXPECT_EQ(source.Day(300)->lines.front().quantity, 300);
 }
 
 struct GroupCase {
