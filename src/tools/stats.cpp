@@ -441,9 +441,9 @@ class Builder {
     table.name = "like";
     table.title =
         likeDay_ ? "Days like day " + std::to_string(*likeDay_) : "Days like these conditions";
-    table.columns = {{"distance", "Dist"},      {"day", "Day"},       {"date", "Date"},
-                     {"location", "Location"},  {"caught", "Caught"}, {"lure", "Lure"},
-                     {"method", "Method/bait"}, {"depth", "Depth"}};
+    table.columns = {{"distance", "Dist"},     {"day", "Day"},       {"date", "Date", true},
+                     {"location", "Location"}, {"caught", "Caught"}, {"lure", "Lure"},
+                     {"method", "Bait"},       {"depth", "Depth"}};
     for (const Neighbour& n : neighbours_) {
       table.rows.push_back({NumberCell(n.distance, 2), NumberCell(n.day), TextCell(n.date),
                             TextCell(n.location), TextCell(n.caught), TextCell(n.lures),

@@ -72,7 +72,7 @@ void TextTable(const StatsTable& table, int width, bool unicode, std::string& ou
   while (total() > available) {
     std::size_t widest = columns;
     for (std::size_t c = 0; c < columns; ++c) {
-      if (!numeric[c] && widths[c] > kShortestText &&
+      if (!numeric[c] && !table.columns[c].whole && widths[c] > kShortestText &&
           (widest == columns || widths[c] > widths[widest]))
         widest = c;
     }

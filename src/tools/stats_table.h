@@ -16,6 +16,7 @@ struct StatsCell {
 struct StatsColumn {
   std::string name;     // for CSV and JSON
   std::string heading;  // for the terminal and the page
+  bool whole = false;   // never cut to fit a terminal (a date)
 };
 
 struct StatsTable {

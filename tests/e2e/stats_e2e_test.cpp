@@ -165,6 +165,17 @@ TEST(StatsEndToEnd, LogInUseMissingFileAndDamagedChain) {
   EXPECT_FALSE(fs::exists(log.path() / kRemarksFileName));
 }
 
+TEST(StatsEndToEnd, HelpStatesTheMethods) {
+  TempDir scratch;
+  const ToolRun help = RunStats(scratch, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* part : {"lunkerledger-stats (LUNKERLEDGER 1.5)", "Rate: (fish + 5 x overall)",
+                           "a prior worth 5 days", "Days like: the distance is a sum",
+                           "moonPhase", "Exit status: 0"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+  }
+}
+
 TEST(StatsEndToEnd, WritesNothingIntoTheLog) {
   TempDir log, scratch;
   WriteGeneratedLog(log.path());
