@@ -13,6 +13,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,10 +171,53 @@ TEST(StatsEndToEnd, HelpStatesTheMethods) {
   const ToolRun help = RunStats(scratch, {"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* part : {"lunkerledger-stats (LUNKERLEDGER 1.5)", "Rate: (fish + 5 x overall)",
-                           "a prior worth 5 days", "Days like: the distance is a sum",
-                           "moonPhase", "Exit status: 0"}) {
+                           "a prior worth 5 days", "Days like: the distance is a sum", "moonPhase",
+                           "Exit status: 0"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
   }
+}
+
+// Not a terminal: COLUMNS sets the width; the locale the bars.
+TEST(StatsEndToEnd, TablesFollowColumnsAndTheLocale) {
+  TempDir log, scratch;
+  WriteGeneratedLog(log.path());
+  struct Setting {
+    const char* locale;
+    const char* columns;
+    std::size_t width;
+    bool blocks;
+  };
+  for (const Setting& setting : {Setting{"C.UTF-8", "50", 50, true}, Setting{"C", "", 80, false},
+                                 Setting{"C", "wide", 80, false}}) {
+    ::setenv("LC_ALL", setting.locale, 1);
+    ::setenv("COLUMNS", setting.columns, 1);
+    const ToolRun run = RunStats(scratch, {"--by", "all", log.str()});
+    ::unsetenv("LC_ALL");
+    ::unsetenv("COLUMNS");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("\u2588") != std::string::npos, setting.blocks) << setting.locale;
+    EXPECT_EQ(run.out.find("  #") != std::string::npos, !setting.blocks) << setting.locale;
+    std::istringstream lines(run.out);
+    std::size_t widest = 0;
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t width = 0;
+      for (char c : line) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (line.rfind("Rate: ", 0) != 0) widest = std::max(widest, width);
+    }
+    EXPECT_LE(widest, setting.width) << setting.columns;
+    EXPECT_GE(widest, setting.width - 2) << setting.columns;  // the bars take what is left
+  }
+}
+
+TEST(StatsEndToEnd, APageThatCannotBeWrittenLeavesNothing) {
+  TempDir log, scratch;
+  WriteGeneratedLog(log.path());
+  const fs::path page = scratch.path() / "no such folder" / "stats.html";
+  const ToolRun run = RunStats(scratch, {"--html", page.string(), log.str()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(page.string() + ": No such file or directory"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(page.parent_path()));
 }
 
 TEST(StatsEndToEnd, WritesNothingIntoTheLog) {
