@@ -17,6 +17,7 @@
 #include "store/log_files.h"
 #include "support/crafted_sort_input.h"
 #include "support/literal_sort.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -48,7 +49,7 @@ void BM_SortIndex(benchmark::State& state) {
   auto entries = RealisticEntries(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    LocationIndex index;  // a fresh generator, as at start-up
+    LocationIndex index(kTestYear);  // a fresh generator, as at start-up
     for (const auto& e : entries) index.Append(e);
     state.ResumeTiming();
     index.SortIndex();
@@ -69,7 +70,7 @@ void BM_SortCrafted(benchmark::State& state) {
   });
   for (auto _ : state) {
     state.PauseTiming();
-    LocationIndex index;
+    LocationIndex index(kTestYear);
     for (const auto& e : entries) index.Append(e);
     state.ResumeTiming();
     index.SortIndex();
@@ -82,7 +83,7 @@ void BM_LiteralSort(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<LocationEntry> copy = entries;
-    LiteralSort literal(copy);
+    LiteralSort literal(copy, kTestYear);
     state.ResumeTiming();
     literal.SortIndex(1, static_cast<int>(copy.size()));
     benchmark::DoNotOptimize(copy.data());
@@ -123,7 +124,7 @@ void BM_LoadIndexFile(benchmark::State& state) {
   }
   PosixFileSystem fs(dir.string());
   for (auto _ : state) {
-    LocationIndex index;
+    LocationIndex index(kTestYear);
     LogFiles files = OpenLogFiles(fs, index);
     benchmark::DoNotOptimize(index.count());
   }

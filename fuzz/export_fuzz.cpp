@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "support/test_year.h"
 #include "tools/export.h"
 #include "tools/log_reader.h"
 
@@ -68,7 +69,7 @@ std::vector<Record> ReadCsv(std::string_view text) {
 std::string Export(FaultyFileSystem& fs, ExportFormat format, std::vector<std::string>& skipped) {
   LogReader log(fs, false);
   std::ostringstream out;
-  ExportLog(log, format, out, skipped);
+  ExportLog(log, format, kTestYear, out, skipped);
   return out.str();
 }
 

@@ -15,12 +15,13 @@
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
-#include "fuzz_support.h"
 #include "form/session.h"
+#include "fuzz_support.h"
 #include "review/look_up.h"
 #include "store/log.h"
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
+#include "support/test_year.h"
 #include "tools/check.h"
 #include "tools/log_reader.h"
 
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   device.console = &console;
   RecordingPrinter printer;
   std::optional<Log> log;
-  log.emplace(bytes.fs);
+  log.emplace(bytes.fs, kTestYear);
   log->SortIndex();
   Session session{console, colour ? ColourScheme::Colour() : ColourScheme::Monochrome(), *log,
                   printer};

@@ -13,6 +13,7 @@
 #include "support/day_typing.h"
 #include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -797,7 +798,7 @@ TEST(DayEntry, WritesLinesThenTheDayThenTheIndexEntry) {
   ScreenFixture f;
   RecordingFileSystem recorder(f.dir.str());
   f.log.reset();
-  f.log.emplace(recorder);
+  f.log.emplace(recorder, kTestYear);
   TypeGeneral(f);
   TypeDetailLine(f, "7\r\r\r", "one");
   TypeDetailLine(f, "8\r\r\r", "two");
@@ -831,10 +832,10 @@ struct FailingDisk {
   FailingDisk() {
     f.log.reset();
     {
-      Log log(disk);
+      Log log(disk, kTestYear);
       StoreSampleDay(log, "OLD LAKE", "010189", {SampleDetail()}, {"old remark"});
     }
-    f.log.emplace(disk);
+    f.log.emplace(disk, kTestYear);
     before = {disk.Bytes(kDayFileName), disk.Bytes(kIndexFileName)};
   }
   // Types the day and then answer; the storing fails at operation n from the
@@ -852,7 +853,7 @@ struct FailingDisk {
   }
   // The days the index file reaches, each whole: its lines all its own.
   std::vector<std::string> IndexedLocations() {
-    Log log(disk);
+    Log log(disk, kTestYear);
     std::vector<std::string> locations;
     for (std::int32_t n = 1; n <= log.indexCount(); ++n) {
       const std::int16_t d = log.IndexFileEntry(n)->dayRecord;

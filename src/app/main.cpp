@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/century.h"
 #include "base/input_closed.h"
 #include "base/system_error.h"
 #include "console/console.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kProgram = "lunkerledger";
 
 void PrintHelp() {
+  const int year = lunker::CurrentYear();
   std::printf(
       "LUNKERLEDGER %s - a full-screen log of fishing days for an 80 x 25 terminal.\n"
       "\n"
@@ -32,7 +34,9 @@ void PrintHelp() {
       "The log lives in the current directory, in four files created empty at\n"
       "the first start: %s (days), %s (catch lines),\n"
       "%s (remarks) and %s (index). Only one copy of the program\n"
-      "can use a directory's log at a time.\n"
+      "can use a directory's log at a time. Dates have two-digit years, taken in\n"
+      "the hundred years that end ten years after the current one (now %d-%d):\n"
+      "for one location, the look-up lists the latest day first by that rule.\n"
       "\n"
       "Keys: in the menu, Up and Down or a digit 1-5 move the bar and Enter runs\n"
       "the choice; 5 leaves. In the forms, Enter accepts a field, Shift-Tab or\n"
@@ -44,7 +48,8 @@ void PrintHelp() {
       "See also lunkerledger-check (check and repair a log) and\n"
       "lunkerledger-export (the log as CSV or JSON), and lunkerledger(1).\n",
       lunker::kProductVersion, kProgram, lunker::kDayFileName, lunker::kDetailFileName,
-      lunker::kRemarksFileName, lunker::kIndexFileName);
+      lunker::kRemarksFileName, lunker::kIndexFileName, lunker::FirstWindowYear(year),
+      lunker::LastWindowYear(year));
 }
 
 // The program takes no arguments; these two answer without touching the terminal
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
     lunker::SpoolPrinter printer;
     terminal.emplace();
     lunker::Console console(*terminal);
-    lunker::RunProgram(console, fs, printer);
+    lunker::RunProgram(console, fs, printer, lunker::CurrentYear());
     terminal->Restore();
     return 0;
   } catch (...) {

@@ -11,9 +11,9 @@
 
 namespace lunker {
 
-void RunProgram(Console& console, FileSystem& fs, Printer& printer) {
+void RunProgram(Console& console, FileSystem& fs, Printer& printer, int currentYear) {
   std::optional<Log> log;
-  const ColourScheme scheme = StartUp(console, fs, log);
+  const ColourScheme scheme = StartUp(console, fs, log, currentYear);
   Session session{console, scheme, *log, printer};
 
   MenuActions actions;

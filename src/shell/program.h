@@ -9,8 +9,9 @@
 
 namespace lunker {
 
-// Returns when the user leaves through the menu, with the log closed.
+// Returns when the user leaves through the menu, with the log closed. The
+// current year places two-digit years in their century.
 // Failures of the files or the keyboard are thrown (SystemError, InputClosed).
-void RunProgram(Console& console, FileSystem& fs, Printer& printer);
+void RunProgram(Console& console, FileSystem& fs, Printer& printer, int currentYear);
 
 }  // namespace lunker

@@ -42,7 +42,8 @@ void WelcomeScreen(Console& console) {
   console.Pause(kWelcomePause);
 }
 
-void TitleScreen(Console& console, const ColourScheme& scheme) {
+void TitleScreen(Console& console, const ColourScheme& scheme,
+                 const std::function<void()>& meanwhile) {
   console.SetPrintWindow();
   console.SetColours(scheme.normal);
   console.ClearWindow();
@@ -56,6 +57,10 @@ void TitleScreen(Console& console, const ColourScheme& scheme) {
   console.MoveTo(25, 1);
   console.SetCursor(false, scheme.cursorLine, scheme.cursorLine);
   console.Write("Press any key to Continue...");
+  if (meanwhile) {
+    console.Present();
+    meanwhile();
+  }
   // No trap is on yet, so every key, the arrows too, ends the wait.
   console.WaitForKey();
 }
@@ -70,22 +75,23 @@ void HeadingBox(Console& console, const ColourScheme& scheme) {
   console.SetColours(scheme.normal);
 }
 
-ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log) {
-  // The index and the counts start empty with the log.
+ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log, int currentYear) {
+  // The index and the counts start empty with the log. Everything that can
+  // fail (the files, their locks, the reads) is done here, before the title.
   console.SetPrintWindow();
-  log.emplace(fs);
+  log.emplace(fs, currentYear);
   if (log->openedEmpty()) WelcomeScreen(console);
 
   const bool colourDisplay = DisplayShowsColour(console.device());
   const ColourScheme scheme = colourDisplay ? ColourScheme::Colour() : ColourScheme::Monochrome();
 
-  TitleScreen(console, scheme);
-  // Sorted at every start: the index file keeps the order in which days were stored.
-  // Only memory changes, so Ctrl-C need not wait for a large index to be sorted.
-  {
+  // Sorted at every start, as the index file keeps the order in which days were
+  // stored: while the title waits for its key, so the menu follows the key at
+  // once. Only memory changes, so Ctrl-C need not wait for a large index.
+  TitleScreen(console, scheme, [&] {
     InterruptibleWork sorting(console.device());
     log->SortIndex();
-  }
+  });
 
   console.SetPrintWindow();
   console.SetColours(scheme.normal);

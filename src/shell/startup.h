@@ -2,6 +2,7 @@
 // The program's start: open the log, learn the display kind, show the first-run
 // welcome and the title, sort the index and draw the permanent heading box.
 
+#include <functional>
 #include <optional>
 
 #include "console/colour_scheme.h"
@@ -13,17 +14,21 @@ namespace lunker {
 
 inline constexpr const char* kProductVersion = "1.5";
 
-// Runs the start-up up to the heading box, opening the log into log, and
-// returns the colour scheme chosen; the menu arms its own traps next.
-// Failures of the log files are not caught here: SystemError reaches main.
-ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log);
+// Runs the start-up up to the heading box, opening the log into log (the
+// current year places two-digit years in their century), and returns the
+// colour scheme chosen; the menu arms its own traps next. Failures of the log
+// files are not caught here: SystemError reaches main.
+ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log, int currentYear);
 
 // Shown while the log is opened when no day is stored yet. Uses fixed colours:
 // the scheme is not chosen at that point.
 void WelcomeScreen(Console& console);
 
-// The title, then waits for any key, which is consumed.
-void TitleScreen(Console& console, const ColourScheme& scheme);
+// The title, then waits for any key, which is consumed. meanwhile runs once
+// the title is on the screen and before the key is read: work that needs no
+// answer from the user, done while the title is being read.
+void TitleScreen(Console& console, const ColourScheme& scheme,
+                 const std::function<void()>& meanwhile = {});
 
 // The product name framed on rows 1 to 3, kept there until the exit.
 void HeadingBox(Console& console, const ColourScheme& scheme);

@@ -11,7 +11,8 @@ std::int32_t LastOf(const std::vector<std::pair<std::int32_t, Record>>& chain) {
 
 }  // namespace
 
-Log::Log(FileSystem& fs) : files_(LogFiles::Open(fs, index_)) {
+Log::Log(FileSystem& fs, int currentYear)
+    : index_(currentYear), files_(LogFiles::Open(fs, index_)) {
   files_.CompleteInterruptedStore(index_);
 }
 

@@ -19,8 +19,9 @@ namespace lunker {
 class Log {
  public:
   // Opens or creates the log in fs's directory and loads the index in file
-  // order; SortIndex puts it in key order (start-up does it after the title).
-  explicit Log(FileSystem& fs);
+  // order; SortIndex puts it in key order (start-up does it under the title).
+  // The current year places two-digit years in their century for that order.
+  Log(FileSystem& fs, int currentYear);
 
   // Whether the day file held no day when the log was opened (a new log).
   bool openedEmpty() const { return files_.openedEmpty(); }

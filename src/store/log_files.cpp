@@ -197,14 +197,8 @@ LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index) {
       std::min<std::int32_t>(files.indexCount_, LocationIndex::kCapacity - index.count()));
   if (loaded > 0) {
     std::vector<std::uint8_t> bytes(loaded * kIndexEntryLength);
-    std::size_t got = files.indexFile_->ReadAt(0, bytes);
-    std::size_t whole = std::min(got / kIndexEntryLength, loaded);
-    for (std::size_t k = 0; k < whole; ++k) {
-      std::span<const std::uint8_t, kIndexEntryLength> image(bytes.data() + k * kIndexEntryLength,
-                                                             kIndexEntryLength);
-      const IndexEntry entry = DecodeIndexEntry(image);
-      index.Append(LocationEntry{KeyFromFileEntry(entry), entry.dayRecord});
-    }
+    const std::size_t got = files.indexFile_->ReadAt(0, bytes);
+    index.AppendFileImage(std::span<const std::uint8_t>(bytes.data(), got));
   }
   return files;
 }
