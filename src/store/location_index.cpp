@@ -69,6 +69,22 @@ int KeyOrder::Compare(const IndexKey& a, const IndexKey& b) const {
   return std::memcmp(x.bytes.data(), y.bytes.data(), kIndexKeyLength);
 }
 
+void LocationIndex::AppendFromFile(File& file, std::size_t entries) {
+  entries = std::min(entries, static_cast<std::size_t>(kCapacity - count()));
+  entries_.reserve(entries_.size() + entries);
+  // A piece at a time through a small buffer: no copy of the whole file.
+  constexpr std::size_t kPiece = 1024;
+  std::array<std::uint8_t, kPiece * kIndexEntryLength> piece;
+  for (std::size_t done = 0; done < entries;) {
+    const std::size_t want = std::min(kPiece, entries - done) * kIndexEntryLength;
+    const std::size_t got =
+        file.ReadAt(done * kIndexEntryLength, std::span<std::uint8_t>(piece.data(), want));
+    AppendFileImage(std::span<const std::uint8_t>(piece.data(), got));
+    if (got < want) break;
+    done += got / kIndexEntryLength;
+  }
+}
+
 bool LocationIndex::Append(const LocationEntry& entry) {
   if (Full()) return false;
   entries_.push_back(entry);

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "store/file_io.h"
 #include "store/records.h"
 
 namespace lunker {
@@ -59,8 +60,11 @@ class LocationIndex {
   bool Append(const LocationEntry& entry);
   // Appends the index file's entries held whole in image, in file order, as
   // many as there is room for; each key is the entry's own bytes with the month
-  // taken by IndexMonth. One reservation, no allocation per entry.
+  // taken by IndexMonth. No allocation per entry.
   void AppendFileImage(std::span<const std::uint8_t> image);
+  // The first entries of the index file the same way, read in pieces into one
+  // reservation; stops at the end of the file. Read errors throw SystemError.
+  void AppendFromFile(File& file, std::size_t entries);
 
   // Puts positions low..high into key order; ties, and the generator after
   // the sort, end exactly as the log's random-pivot quicksort leaves them.

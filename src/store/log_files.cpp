@@ -195,11 +195,7 @@ LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index) {
   // Entries past the capacity cannot be held; only the first ones are loaded.
   auto loaded = static_cast<std::size_t>(
       std::min<std::int32_t>(files.indexCount_, LocationIndex::kCapacity - index.count()));
-  if (loaded > 0) {
-    std::vector<std::uint8_t> bytes(loaded * kIndexEntryLength);
-    const std::size_t got = files.indexFile_->ReadAt(0, bytes);
-    index.AppendFileImage(std::span<const std::uint8_t>(bytes.data(), got));
-  }
+  index.AppendFromFile(*files.indexFile_, loaded);
   return files;
 }
 
