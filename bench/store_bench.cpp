@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/century.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
@@ -59,14 +60,17 @@ void BM_SortIndex(benchmark::State& state) {
 
 // Crafted against the pivot draws of a fresh run: range(1) entries share each
 // key (1: all distinct). The keys differ only in their last five places, where
-// comparing them costs most.
+// comparing them costs most; the year is the one at that place of the century
+// window, so that the keys rise with the rank.
 void BM_SortCrafted(benchmark::State& state) {
   const int tie = static_cast<int>(state.range(1));
   auto entries = CraftedEntries(static_cast<int>(state.range(0)), [tie](int rank) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%05d", rank / tie);
-    std::string text = digits;
-    return MakeIndexKey(std::string(24, 'L') + text[0], text.substr(1, 2), text.substr(3, 2));
+    const int value = rank / tie;
+    char year[4], month[4];
+    std::snprintf(year, sizeof year, "%02d",
+                  (FirstWindowYear(kTestYear) + value / 100 % 100) % 100);
+    std::snprintf(month, sizeof month, "%02d", value % 100);
+    return MakeIndexKey(std::string(24, 'L') + std::to_string(value / 10000), year, month);
   });
   for (auto _ : state) {
     state.PauseTiming();

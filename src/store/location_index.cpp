@@ -241,15 +241,88 @@ bool Less(const SortItem& a, const SortItem& b) {
   return a.words[3] >> kDayBits < b.words[3] >> kDayBits;
 }
 
+// One partition's scans and swaps as written: i runs up over keys not above
+// the pivot at to, j down over keys not below it, and the two found are
+// swapped until the scans meet; returns where they met. The stops are found a
+// block at a time without a branch per key, then taken in the order the
+// scans reach them: a swap changes only the two places swapped, so the keys
+// between i and j, classified ahead, stay as they were.
+template <typename Swap>
+int ScanAndSwap(std::vector<SortItem>& items, int from, int to, const Swap& swap) {
+  constexpr int kBlock = 64;
+  const SortItem pivot = items[to];
+  int i = from, j = to;
+  // A short range is quicker scanned key by key.
+  if (to - from < kBlock) {
+    for (;;) {
+      while (i < j && !Less(pivot, items[i])) ++i;
+      while (i < j && !Less(items[j], pivot)) --j;
+      if (i >= j) return i;
+      swap(i, j);
+    }
+  }
+  int above[kBlock], below[kBlock];
+  int aboveCount = 0, aboveTaken = 0, belowCount = 0, belowTaken = 0;
+  int nextUp = from, nextDown = to;  // the first places not yet classified
+  for (;;) {
+    // The i scan: the next key above the pivot in i..j-1, else j.
+    for (;;) {
+      if (aboveTaken == aboveCount) {
+        if (nextUp >= j) {
+          i = j;
+          break;
+        }
+        const int end = std::min(nextUp + kBlock, j);
+        aboveCount = aboveTaken = 0;
+        for (int p = nextUp; p < end; ++p) {
+          above[aboveCount] = p;
+          aboveCount += Less(pivot, items[p]);
+        }
+        nextUp = end;
+        continue;
+      }
+      i = std::min(above[aboveTaken++], j);
+      break;
+    }
+    if (i >= j) return i;
+    // The j scan: the next key below the pivot in j down to i+1, else i.
+    for (;;) {
+      if (belowTaken == belowCount) {
+        if (nextDown <= i) {
+          j = i;
+          break;
+        }
+        const int end = std::max(nextDown - kBlock, i);
+        belowCount = belowTaken = 0;
+        for (int q = nextDown; q > end; --q) {
+          below[belowCount] = q;
+          belowCount += Less(items[q], pivot);
+        }
+        nextDown = end;
+        continue;
+      }
+      j = std::max(below[belowTaken++], i);
+      break;
+    }
+    if (i >= j) return i;
+    swap(i, j);
+  }
+}
+
 // Dense ranks of the items' keys (equal keys, equal ranks), for the tree.
 std::vector<int> DenseRanks(const std::vector<SortItem>& items) {
-  std::vector<int> order(items.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return Less(items[a], items[b]); });
+  struct Ranked {
+    SortItem item;
+    int origin;
+  };
+  std::vector<Ranked> order(items.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = {items[k], static_cast<int>(k)};
+  std::sort(order.begin(), order.end(),
+            [](const Ranked& a, const Ranked& b) { return Less(a.item, b.item); });
   std::vector<int> rank(items.size());
   for (std::size_t k = 0, r = 0; k < order.size(); ++k) {
-    if (k > 0 && Less(items[order[k - 1]], items[order[k]])) ++r;
-    rank[static_cast<std::size_t>(order[k])] = static_cast<int>(r);
+    if (k > 0 && Less(order[k - 1].item, order[k].item)) ++r;
+    rank[static_cast<std::size_t>(order[k].origin)] = static_cast<int>(r);
   }
   return rank;
 }
@@ -321,13 +394,7 @@ void LocationIndex::SortIndex(int low, int high) {
           swap(i, j);
         }
       } else {
-        const SortItem pivot = items[to];
-        for (;;) {
-          while (i < j && !Less(pivot, items[i])) ++i;
-          while (i < j && !Less(items[j], pivot)) --j;
-          if (i >= j) break;
-          swap(i, j);
-        }
+        i = ScanAndSwap(items, from, to, swap);
       }
       swap(i, to);
       if (i - from < to - i) {
