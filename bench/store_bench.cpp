@@ -135,6 +135,24 @@ void BM_LoadIndexFile(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+// The index file's bytes, already in memory, made into the index: the load
+// without the system calls.
+void BM_AppendFileImage(benchmark::State& state) {
+  std::vector<std::uint8_t> image;
+  for (const auto& e : RealisticEntries(LocationIndex::kCapacity)) {
+    std::string text = e.key.Text();
+    const IndexImage entry =
+        Encode(IndexEntry{text.substr(0, 25), text.substr(25, 2), text.substr(27, 2), e.dayRecord});
+    image.insert(image.end(), entry.begin(), entry.end());
+  }
+  for (auto _ : state) {
+    LocationIndex index(kTestYear);
+    index.AppendFileImage(image);
+    benchmark::DoNotOptimize(index.at(index.count()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+}
+
 BENCHMARK(BM_SortIndex)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortCrafted)
     ->Args({2114, 1})
@@ -146,6 +164,7 @@ BENCHMARK(BM_SortCrafted)
 BENCHMARK(BM_StableSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndexFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFileImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lunker
