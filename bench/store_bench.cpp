@@ -129,7 +129,7 @@ void BM_LoadIndexFile(benchmark::State& state) {
   PosixFileSystem fs(dir.string());
   for (auto _ : state) {
     LocationIndex index(kTestYear);
-    LogFiles files = OpenLogFiles(fs, index);
+    LogFiles files = LogFiles::Open(fs, index);
     benchmark::DoNotOptimize(index.count());
   }
   std::filesystem::remove_all(dir);

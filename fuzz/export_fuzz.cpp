@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "store/log_files.h"
 #include "support/test_year.h"
 #include "tools/export.h"
-#include "tools/log_reader.h"
 
 using namespace lunker;
 
@@ -67,7 +67,7 @@ std::vector<Record> ReadCsv(std::string_view text) {
 }
 
 std::string Export(FaultyFileSystem& fs, ExportFormat format, std::vector<std::string>& skipped) {
-  LogReader log(fs, false);
+  LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   std::ostringstream out;
   ExportLog(log, format, kTestYear, out, skipped);
   return out.str();

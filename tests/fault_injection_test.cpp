@@ -27,7 +27,6 @@
 #include "support/temp_dir.h"
 #include "support/test_year.h"
 #include "tools/check.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -48,7 +47,7 @@ struct DayImages {
 std::vector<DayImages> StoredDays(const FaultyFileSystem& disk) {
   FaultyFileSystem fs = disk.Clone();
   LocationIndex index(kTestYear);
-  LogFiles files = OpenLogFiles(fs, index);
+  LogFiles files = LogFiles::Open(fs, index);
   std::vector<DayImages> days;
   for (std::int32_t n = 1; n <= files.indexCount(); ++n) {
     const IndexEntry entry = *files.ReadIndexEntry(n);
@@ -91,7 +90,7 @@ void RepairIndex(FaultyFileSystem& disk) {
   }
   {
     PosixFileSystem fs(dir.str());
-    LogReader reader(fs, true);
+    LogFiles reader = LogFiles::OpenExisting(fs, LogAccess::Repair);
     RepairLog(fs, reader, CheckLog(reader));
   }
   for (const std::string& name : kLogFiles) {

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "console/device.h"
+#include "form/read_only.h"
 
 namespace lunker {
 
@@ -42,7 +44,7 @@ void WelcomeScreen(Console& console) {
   console.Pause(kWelcomePause);
 }
 
-void TitleScreen(Console& console, const ColourScheme& scheme,
+void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly,
                  const std::function<void()>& meanwhile) {
   console.SetPrintWindow();
   console.SetColours(scheme.normal);
@@ -57,6 +59,10 @@ void TitleScreen(Console& console, const ColourScheme& scheme,
   console.MoveTo(25, 1);
   console.SetCursor(false, scheme.cursorLine, scheme.cursorLine);
   console.Write("Press any key to Continue...");
+  if (readOnly) {
+    console.MoveTo(25, 80 - static_cast<int>(std::string_view(kReadOnlyNotice).size()));
+    console.Write(kReadOnlyNotice);
+  }
   if (meanwhile) {
     console.Present();
     meanwhile();
@@ -76,11 +82,14 @@ void HeadingBox(Console& console, const ColourScheme& scheme) {
 }
 
 ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log, int currentYear) {
-  // The index and the counts start empty with the log. Everything that can
-  // fail (the files, their locks, the reads) is done here, before the title.
-  console.SetPrintWindow();
+  // The index and the counts start empty with the log.
   log.emplace(fs, currentYear);
-  if (log->openedEmpty()) WelcomeScreen(console);
+  return StartUp(console, *log);
+}
+
+ColourScheme StartUp(Console& console, Log& log) {
+  console.SetPrintWindow();
+  if (log.openedEmpty()) WelcomeScreen(console);
 
   const bool colourDisplay = DisplayShowsColour(console.device());
   const ColourScheme scheme = colourDisplay ? ColourScheme::Colour() : ColourScheme::Monochrome();
@@ -88,9 +97,9 @@ ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log, 
   // Sorted at every start, as the index file keeps the order in which days were
   // stored: while the title waits for its key, so the menu follows the key at
   // once. Only memory changes, so Ctrl-C need not wait for a large index.
-  TitleScreen(console, scheme, [&] {
+  TitleScreen(console, scheme, log.readOnly(), [&] {
     InterruptibleWork sorting(console.device());
-    log->SortIndex();
+    log.SortIndex();
   });
 
   console.SetPrintWindow();

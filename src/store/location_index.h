@@ -44,7 +44,7 @@ class LocationIndex {
   explicit LocationIndex(int currentYear) : order_(currentYear) {}
 
   // The most days the index file's 16-bit day number can address.
-  static constexpr int kCapacity = 32767;
+  static constexpr int kCapacity = kMaxDays;
 
   int count() const { return static_cast<int>(entries_.size()); }
   bool Full() const { return count() >= kCapacity; }

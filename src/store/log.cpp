@@ -11,9 +11,9 @@ std::int32_t LastOf(const std::vector<std::pair<std::int32_t, Record>>& chain) {
 
 }  // namespace
 
-Log::Log(FileSystem& fs, int currentYear)
-    : index_(currentYear), files_(LogFiles::Open(fs, index_)) {
-  files_.CompleteInterruptedStore(index_);
+Log::Log(FileSystem& fs, int currentYear, LogAccess access)
+    : index_(currentYear), files_(LogFiles::Open(fs, index_, access)) {
+  if (!files_.readOnly()) files_.CompleteInterruptedStore(index_);
 }
 
 bool Log::Full() const { return files_.LogFull() || index_.Full(); }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/log_reader.h"
+#include "store/log_files.h"
 
 namespace lunker {
 
@@ -28,7 +28,7 @@ enum class ExportFormat { Csv, Json };
 // Writes the log to out, its years in the century window of currentYear.
 // Whatever had to be left out (a partial record, a chain cut short, a value
 // that is no date or time) gets one line in skipped.
-void ExportLog(LogReader& log, ExportFormat format, int currentYear, std::ostream& out,
+void ExportLog(LogFiles& log, ExportFormat format, int currentYear, std::ostream& out,
                std::vector<std::string>& skipped);
 
 }  // namespace lunker
