@@ -234,11 +234,15 @@ LocationEntry EntryOf(const SortItem& item, const KeyOrder& order) {
   return {order.Stored(sortable), static_cast<std::int16_t>(item.words[3] & 0xFFFF)};
 }
 
+// The first word that differs decides, picked without a branch.
 bool Less(const SortItem& a, const SortItem& b) {
-  if (a.words[0] != b.words[0]) return a.words[0] < b.words[0];
-  if (a.words[1] != b.words[1]) return a.words[1] < b.words[1];
-  if (a.words[2] != b.words[2]) return a.words[2] < b.words[2];
-  return a.words[3] >> kDayBits < b.words[3] >> kDayBits;
+  std::uint64_t x = a.words[3] >> kDayBits, y = b.words[3] >> kDayBits;
+  for (int w = 2; w >= 0; --w) {
+    const bool differ = a.words[w] != b.words[w];
+    x = differ ? a.words[w] : x;
+    y = differ ? b.words[w] : y;
+  }
+  return x < y;
 }
 
 // One partition's scans and swaps as written: i runs up over keys not above
