@@ -386,9 +386,15 @@ TEST_P(CommandLine, AnswersWithoutTouchingTheLog) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-const std::vector<std::string> kHelpText = {
-    "LUNKERLEDGER 1.5", "current directory", "LUNKLDG.HDR", "LUNKLDG.DTL",
-    "LUNKLDG.REM",      "LUNKLDG.IDX",       "Enter",       "ten years after the current one"};
+const std::vector<std::string> kHelpText = {"LUNKERLEDGER 1.5",
+                                            "current directory",
+                                            "LUNKLDG.HDR",
+                                            "LUNKLDG.DTL",
+                                            "LUNKLDG.REM",
+                                            "LUNKLDG.IDX",
+                                            "LUNKLDG.DFT",
+                                            "Enter",
+                                            "ten years after the current one"};
 const std::vector<std::string> kRefusal = {"lunkerledger: takes no arguments"};
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
