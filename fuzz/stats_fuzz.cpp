@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "support/test_year.h"
 #include "tools/stats.h"
 #include "tools/stats_page.h"
 #include "tools/stats_render.h"
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t length = std::min<std::size_t>(data[0], size - 1);
   const std::string text(reinterpret_cast<const char*>(data + 1), length);
   StatsOptions options;
-  options.currentYear = 2026;
+  options.currentYear = kTestYear;
   options.by = AllByFields();
   try {
     options.where = ParseCondition(text);

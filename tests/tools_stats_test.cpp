@@ -7,6 +7,7 @@
 
 #include "support/faulty_file_system.h"
 #include "support/log_builder.h"
+#include "support/test_year.h"
 #include "tools/moon_phase.h"
 #include "tools/stats.h"
 #include "tools/stats_expression.h"
@@ -20,7 +21,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-constexpr int kYear = 2026;
+constexpr int kYear = kTestYear;
 
 struct PhaseCase {
   int year, month, day;

@@ -79,8 +79,9 @@ void PrintHelp() {
       "\n"
       "Days like: %s\n"
       "\n"
-      "Years 00-99 are taken as the hundred years that end ten years from now. The\n"
-      "log is locked while it is read; nothing is written or created. Terminal\n"
+      "A two-digit year is taken in the hundred years that end ten years after the\n"
+      "current one (now %d-%d), for its month, year and moon phase. The log is\n"
+      "locked while it is read; nothing is written or created. Terminal\n"
       "tables fit the window's width (else COLUMNS, else 80); their bars are block\n"
       "elements under a UTF-8 locale, else \"#\".\n"
       "\n"
@@ -88,7 +89,8 @@ void PrintHelp() {
       "error), 2 the log could not be read, is in use, an option or expression was\n"
       "refused, or the output could not be written.\n",
       kProgram, lunker::kProductVersion, kProgram, lunker::kPriorDays, lunker::kPriorDays,
-      lunker::kPriorDays, lunker::kLikeMethod);
+      lunker::kPriorDays, lunker::kLikeMethod, lunker::FirstWindowYear(lunker::CurrentYear()),
+      lunker::LastWindowYear(lunker::CurrentYear()));
 }
 
 bool WriteOut(std::string_view text) {
