@@ -311,6 +311,24 @@ TEST(StatsTables, SummaryIsWorkedByHand) {
             (Rows{{"2023", "9", "0", "0.00"}, {"2024", "21", "109", "5.19"}}));
 }
 
+TEST(StatsTables, AnEmptyLogHasEmptyTables) {
+  FaultyFileSystem fs;
+  LogBuilder().PutInto(fs);
+  StatsOptions options;
+  options.currentYear = kYear;
+  StatsSource source(fs);
+  const StatsReport report = BuildReport(source, options);
+  EXPECT_EQ(TableRows(report, "summary"), (Rows{{"0", "", "", "0"}}));
+  EXPECT_TRUE(TableRows(report, "species").empty());
+  options.by = AllByFields();
+  StatsSource again(fs);
+  for (const StatsTable& table : BuildReport(again, options).tables)
+    EXPECT_TRUE(table.rows.empty());
+  options.likeDay = 1;
+  StatsSource third(fs);
+  EXPECT_THROW(BuildReport(third, options), NoSuchDay);
+}
+
 TEST(StatsTables, OneLuckyDayRanksBelowASteadyOne) {
   WorkedLog worked;
   StatsOptions options;

@@ -226,8 +226,10 @@ class Builder {
     if (like_ && options_.likeDay) {
       const std::optional<LoggedDay> day = source_.Day(*options_.likeDay);
       if (!day) {
-        throw NoSuchDay("--like " + std::to_string(*options_.likeDay) + ": the log has days 1 to " +
-                        std::to_string(source_.DayCount()));
+        const std::string asked = "--like " + std::to_string(*options_.likeDay) + ": ";
+        throw NoSuchDay(source_.DayCount() == 0 ? asked + "the log holds no day"
+                                                : asked + "the log has days 1 to " +
+                                                      std::to_string(source_.DayCount()));
       }
       const DayFacts facts = FactsOf(day->day, options_.currentYear);
       target_ = ConditionsOf(facts);
