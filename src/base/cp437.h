@@ -4,6 +4,7 @@
 // a terminal or an exported file as a control character.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace lunker {
@@ -12,5 +13,8 @@ namespace lunker {
 char32_t Cp437CodePoint(std::uint8_t byte);
 // The same glyph encoded in UTF-8 (one to three bytes).
 std::string_view Cp437Glyph(std::uint8_t byte);
+// The byte whose glyph is code point, the way back; none when code page 437
+// has no such character. A blank is 32, never the 0 that is also drawn blank.
+std::optional<std::uint8_t> Cp437Byte(char32_t codePoint);
 
 }  // namespace lunker
