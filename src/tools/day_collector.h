@@ -32,7 +32,7 @@ class DayCollector {
   void Fault(long line, std::string_view what, std::string_view why);
   // Reading on would only find faults that are not listed, or more days
   // than a log holds.
-  bool Stopped() const { return faults_.size() >= kMaxFaults || tooMany_; }
+  bool Stopped() const { return faultsLeftOut_ || tooMany_; }
 
   const std::string& fileName() const { return fileName_; }
   std::vector<NewDay>& days() { return days_; }
