@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -123,6 +124,9 @@ std::int32_t ExistingDays(lunker::FileSystem& fs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG, and the
+  // files are put back, instead of the signal ending the import half-way.
+  std::signal(SIGXFSZ, SIG_IGN);
   const ImportArguments arguments = ParseArguments(argc, argv);
   if (arguments.refused) return Refuse(*arguments.refused);
   if (arguments.help) {
