@@ -16,7 +16,6 @@
 #include "tools/day_collector.h"
 #include "tools/export.h"
 #include "tools/import.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -96,7 +95,7 @@ struct Exports {
   }
   std::string Export(ExportFormat format) const {
     PosixFileSystem fs(log.str());
-    LogReader reader(fs, false);
+    LogFiles reader = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
     std::ostringstream out;
     std::vector<std::string> skipped;
     ExportLog(reader, format, out, skipped);

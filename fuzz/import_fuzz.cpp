@@ -12,7 +12,6 @@
 #include "tools/day_collector.h"
 #include "tools/export.h"
 #include "tools/import.h"
-#include "tools/log_reader.h"
 
 using namespace lunker;
 
@@ -21,7 +20,7 @@ namespace {
 constexpr int kYear = 2026;
 
 std::string ExportOf(FaultyFileSystem& disk, ExportFormat format) {
-  LogReader reader(disk, false);
+  LogFiles reader = LogFiles::OpenExisting(disk, LogAccess::ReadOnly);
   std::ostringstream out;
   std::vector<std::string> skipped;
   ExportLog(reader, format, out, skipped);

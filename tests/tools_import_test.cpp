@@ -18,11 +18,11 @@
 #include "support/faulty_file_system.h"
 #include "support/log_check.h"
 #include "support/temp_dir.h"
+#include "tools/check.h"
 #include "tools/csv_reader.h"
 #include "tools/day_collector.h"
 #include "tools/export.h"
 #include "tools/import.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -45,7 +45,7 @@ FaultyFileSystem ForeignLog() {
 
 std::string Export(const FaultyFileSystem& disk, ExportFormat format) {
   FaultyFileSystem copy = disk.Clone();
-  LogReader reader(copy, false);
+  LogFiles reader = LogFiles::OpenExisting(copy, LogAccess::ReadOnly);
   std::ostringstream out;
   std::vector<std::string> skipped;
   ExportLog(reader, format, out, skipped);
@@ -87,6 +87,17 @@ std::vector<std::string> Problems(const FaultyFileSystem& disk) {
   for (std::string& problem : CheckToolProblems(dir.path()))
     problems.push_back("check: " + problem);
   return problems;
+}
+
+std::vector<std::string> CheckToolProblemsOf(const FaultyFileSystem& disk) {
+  TempDir dir;
+  for (const char* name : kLogFiles) {
+    const std::vector<std::uint8_t> bytes = disk.Bytes(name);
+    std::ofstream(dir.path() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  return CheckToolProblems(dir.path());
 }
 
 std::string Bytes(const FaultyFileSystem& disk, const char* name) {
@@ -355,6 +366,26 @@ TEST(ToolsImport, AFailedWriteLeavesTheFilesAsTheyWere) {
   }
 }
 
+// A cut between the days' sync and their index entries' leaves several days
+// unindexed at once: the check calls it no damage, and the repair writes their
+// entries as the program's start would.
+TEST(ToolsImport, DaysLeftUnindexedByACutAreCompletedByTheCheckRepair) {
+  FaultyFileSystem disk = ForeignLog();
+  const std::string entries = Bytes(disk, kIndexFileName);
+  Import(disk, Export(FullWidthLog(), ExportFormat::Csv), ImportFormat::Csv);
+  const std::vector<std::uint8_t> index = disk.Bytes(kIndexFileName);
+  disk.Put(kIndexFileName, {index.begin(), index.begin() + entries.size()});
+
+  LogFiles log = LogFiles::OpenExisting(disk, LogAccess::Repair);
+  const CheckResult found = CheckLog(log);
+  EXPECT_EQ(found.interruptedDay, 5);
+  EXPECT_TRUE(found.sound()) << found.problems.front();
+  EXPECT_EQ(RepairLog(disk, log, found),
+            std::vector<std::string>{"LUNKLDG.IDX: entries 5 to 8 written for days 5 to 8, "
+                                     "completing its interrupted store"});
+  EXPECT_EQ(Bytes(disk, kIndexFileName), std::string(index.begin(), index.end()));
+}
+
 // The whole records of each file: what the old days are made of.
 std::vector<std::string> WholeRecords(const FaultyFileSystem& disk) {
   const std::size_t lengths[] = {kDayRecordLength, kDetailRecordLength, kRemarksRecordLength,
@@ -389,8 +420,14 @@ TEST(ToolsImport, APowerCutLeavesNoneOrAllOfTheDays) {
     }
     disk.PowerFail();
     disk.FailOperation(0, 0);
-    { Log reopened(disk); }  // the program's start completes what it can
-    // At most the partial remarks record the foreign log came with.
+    // The check finds it sound as the cut left it and once the program's start
+    // has completed what it can: at most the partial remarks record the
+    // foreign log came with (the tests' own check counts days not yet indexed).
+    for (const std::string& problem : CheckToolProblemsOf(disk)) {
+      EXPECT_EQ(problem, "LUNKLDG.REM: record 5 is partial (4 of 83 bytes)")
+          << "cut at operation " << n;
+    }
+    { Log reopened(disk); }
     for (const std::string& problem : Problems(disk)) {
       EXPECT_EQ(problem, "check: LUNKLDG.REM: record 5 is partial (4 of 83 bytes)")
           << "cut at operation " << n;

@@ -16,14 +16,13 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
-#include "shell/startup.h"
+#include "base/version.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log.h"
 #include "store/log_files.h"
 #include "tools/day_collector.h"
 #include "tools/import.h"
-#include "tools/log_reader.h"
 #include "tools/progress.h"
 
 namespace {
@@ -114,8 +113,8 @@ ImportArguments ParseArguments(int argc, char** argv) {
 // writing anything (a directory without a log holds none).
 std::int32_t ExistingDays(lunker::FileSystem& fs) {
   try {
-    lunker::LogReader log(fs, false);
-    return log.Count(lunker::LogPart::Day);
+    const lunker::LogFiles log = lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly);
+    return log.dayCount();
   } catch (const lunker::MissingLogFile&) {
     return 0;
   }

@@ -77,6 +77,19 @@ struct ByteTable {
   }
 };
 
+// The code points of bytes 128 to 254 in code point order, for the reverse look-up.
+struct LetterTable {
+  std::array<std::pair<char32_t, std::uint8_t>, 127> byCodePoint{};
+
+  LetterTable() {
+    for (int b = 128; b <= 254; ++b) {
+      byCodePoint[static_cast<std::size_t>(b - 128)] = {kCodePoints[b],
+                                                        static_cast<std::uint8_t>(b)};
+    }
+    std::sort(byCodePoint.begin(), byCodePoint.end());
+  }
+};
+
 }  // namespace
 
 char32_t Cp437CodePoint(std::uint8_t byte) { return kCodePoints[byte]; }
@@ -93,6 +106,15 @@ std::optional<std::uint8_t> Cp437Byte(char32_t codePoint) {
       [](char32_t cp, const std::pair<char32_t, std::uint8_t>& entry) { return cp < entry.first; });
   if (past == table.entries.begin() || std::prev(past)->first != codePoint) return std::nullopt;
   return std::prev(past)->second;
+}
+
+std::optional<std::uint8_t> Cp437LetterByte(char32_t codePoint) {
+  static const LetterTable table;
+  const auto& entries = table.byCodePoint;
+  const auto found = std::lower_bound(entries.begin(), entries.end(),
+                                      std::pair<char32_t, std::uint8_t>{codePoint, 0});
+  if (found == entries.end() || found->first != codePoint) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace lunker

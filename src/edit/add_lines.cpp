@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/text.h"
@@ -55,7 +56,7 @@ class Additions {
         WriteAt(console_, row, 1, std::string(kScreenColumns, ' '), scheme_.normal);
         break;
       }
-      const std::string text = FitText(finished, kRemarksTextLength);
+      const std::string text = FitText(finished, kRemarksTextWidth);
       const std::int32_t record =
           session_.log.AppendRemarksLines(in.dayRecord, std::vector<std::string>{text});
       if (record == 0) {  // the day is gone from its file: nothing can be linked to it
@@ -80,7 +81,10 @@ class Additions {
       DrawDetailCaptions(console_, kFormTop, scheme_.normal);
       DetailRecord line;
       if (!TypeDetailLine(line)) break;
-      session_.log.AppendDetailLines(in.dayRecord, std::vector<DetailRecord>{line});
+      if (session_.log.AppendDetailLines(in.dayRecord, std::vector<DetailRecord>{line}) == 0) {
+        console_.Beep();  // the day is gone from its file, as for the remarks
+        break;
+      }
     }
     console_.SetPrintWindow();
     return {true, in.lastRemark, in.linesShown};
@@ -93,10 +97,17 @@ class Additions {
   void ReachEndOfRemarks(const AddLinesInputs& in, AddLinesResult& result) {
     if (!in.remark) return;
     RemarksRecord record = *in.remark;
-    // A walk takes no more steps than the file has records, so a broken
-    // chain cannot hold it.
+    // The walk ends, as the viewer's does, at a line already shown, so a chain
+    // that comes back on itself numbers new lines after those on the screen;
+    // and it takes no more steps than the file has records.
+    std::unordered_set<std::int32_t> seen{in.lastRemark};
+    const std::vector<RemarkLine>& shown = session_.remarkLines;
+    for (std::size_t k = 0; k < shown.size() && k < static_cast<std::size_t>(in.linesShown); ++k) {
+      seen.insert(shown[k].record);
+    }
     for (std::int32_t steps = 0; record.nextRemark != 0 && steps < session_.log.remarksCount();
          ++steps) {
+      if (!seen.insert(record.nextRemark).second) break;
       const std::optional<RemarksRecord> next = session_.log.Remark(record.nextRemark);
       if (!next) break;
       result.lastRemark = record.nextRemark;
@@ -110,7 +121,7 @@ class Additions {
   void SetRemarkLine(int n, const std::string& text, std::int32_t record) {
     std::vector<RemarkLine>& lines = session_.remarkLines;
     if (static_cast<int>(lines.size()) < n) lines.resize(n);
-    lines[n - 1] = {FitText(text, kRemarksTextLength), record};
+    lines[n - 1] = {FitText(text, kRemarksTextWidth), record};
   }
 
   void ScrollRemarks() {
@@ -127,7 +138,7 @@ class Additions {
     WriteAt(console_, row, 1, std::to_string(n) + ".", scheme_.highlight);
     console_.SetColours(scheme_.normal);
     console_.PadToColumn(kTextColumn);
-    WriteAt(console_, row, kTextColumn, std::string(kRemarksTextLength, '.'), scheme_.normal);
+    WriteAt(console_, row, kTextColumn, std::string(kRemarksTextWidth, '.'), scheme_.normal);
     std::string text;
     if (!carry.empty()) {
       WriteAt(console_, row, kTextColumn, carry, scheme_.highlight);
@@ -159,6 +170,8 @@ class Additions {
         } else {
           WriteAt(console_, row, column, std::string(1, char(key.ch)), scheme_.highlight);
         }
+      } else if (key.Is(kForeignCharacter)) {
+        console_.Beep();
       }
       // Other keys do not fit a remarks line and are ignored without a sound.
     }

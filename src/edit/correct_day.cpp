@@ -446,6 +446,7 @@ class Correction {
       if (key.Is(kBackspace)) return std::nullopt;
       // Keys without a character, control codes and the marks of trapped
       // keys are no part of a line number; the row holds 44 characters.
+      if (key.Is(kForeignCharacter)) console_.Beep();
       if (!key.IsText() || static_cast<int>(entry.size()) >= kLineEntryLength) continue;
       WriteAt(console_, kPromptRow, column, std::string(1, char(key.ch)), scheme_.highlight);
       entry += char(key.ch);
@@ -454,7 +455,7 @@ class Correction {
 
   // Overwrites characters of the line in place; every way out saves it.
   void EditRemarksLine(RemarkLine& line, int row) {
-    line.text = FitText(line.text, kRemarksTextLength);
+    line.text = FitText(line.text, kRemarksTextWidth);
     int column = kRemarkTextColumn;
     for (;;) {
       console_.SetCursor(true, 0, scheme_.cursorLine);
@@ -470,11 +471,14 @@ class Correction {
         if (++column > kLastArrowColumn) break;
         continue;
       }
-      if (!key.IsText()) continue;
+      if (!key.IsText()) {
+        if (key.Is(kForeignCharacter)) console_.Beep();
+        continue;
+      }
       WriteAt(console_, row, column, std::string(1, char(key.ch)), scheme_.highlight);
       const int p = column - (kRemarkTextColumn - 1);
       line.text[p - 1] = char(key.ch);
-      if (p == static_cast<int>(kRemarksTextLength)) break;
+      if (p == static_cast<int>(kRemarksTextWidth)) break;
       ++column;
     }
     SaveRemarksLine(line);

@@ -15,7 +15,6 @@
 #include "store/log_files.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -95,7 +94,8 @@ TEST(ImportEndToEnd, ALogInUseIsRefusedAndKeptAsItWas) {
   log.CopyFrom(kFixtures / "foreign-log");
   const std::string before = Slurp(log.path() / kDayFileName);
   PosixFileSystem files(log.str());
-  LogReader holder(files, false);  // holds the lock as the program would
+  const LogFiles holder =
+      LogFiles::OpenExisting(files, LogAccess::ReadOnly);  // holds the lock as the program would
   const ToolRun run =
       RunTool(scratch, LUNKER_IMPORT_BINARY, {(kFixtures / "foreign-log.csv").string(), log.str()});
   EXPECT_EQ(run.status, 2);
