@@ -38,10 +38,11 @@ void Write(const fs::path& path, const std::string& text) {
 }
 
 // Runs a tool with standard input from input and its two outputs kept apart.
+// before is shell text run first (a limit to set).
 ToolRun RunTool(const TempDir& scratch, const char* binary, std::vector<std::string> arguments,
-                const fs::path& input = "/dev/null") {
-  std::vector<std::string> argv = {"sh", "-c",
-                                   "\"$0\" \"$@\" <\"$IN\" >\"$OUT\" 2>\"$ERR\"; echo $?", binary};
+                const fs::path& input = "/dev/null", const std::string& before = "") {
+  std::vector<std::string> argv = {
+      "sh", "-c", before + "\"$0\" \"$@\" <\"$IN\" >\"$OUT\" 2>\"$ERR\"; echo $?", binary};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
   ::setenv("IN", input.c_str(), 1);
@@ -101,6 +102,26 @@ TEST(ImportEndToEnd, ALogInUseIsRefusedAndKeptAsItWas) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
   EXPECT_EQ(Slurp(log.path() / kDayFileName), before);
+}
+
+// A file-size limit stops the write part-way: every file is put back, and the
+// message names the file and the reason.
+TEST(ImportEndToEnd, AFileSizeLimitLeavesTheLogAsItWas) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  std::vector<std::string> before;
+  for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName})
+    before.push_back(Slurp(log.path() / name));
+  const fs::path csv = kFixtures / "foreign-log.csv";
+  const ToolRun run = RunTool(scratch, LUNKER_IMPORT_BINARY, {csv.string(), log.str()}, "/dev/null",
+                              "ulimit -f 2; ");  // 1024 bytes a file
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "lunkerledger-import: LUNKLDG.DTL: cannot write: File too large; nothing imported\n");
+  EXPECT_EQ(run.out, "");
+  std::size_t k = 0;
+  for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName})
+    EXPECT_EQ(Slurp(log.path() / name), before[k++]) << name;
 }
 
 // The new days go on after the old and the program lists them together.
