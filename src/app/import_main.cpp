@@ -154,8 +154,22 @@ int main(int argc, char** argv) {
   std::istream& in = standardInput ? std::cin : file;
 
   lunker::DayCollector days(fileName, lunker::CurrentYear());
-  lunker::ReadImport(in, arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv,
-                     days);
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  {
+    // A file's size gives the bar its end; standard input shows the count alone.
+    std::error_code unknown;
+    const std::uintmax_t size =
+        standardInput ? 0 : std::filesystem::file_size(*arguments.file, unknown);
+    lunker::ProgressBar bar(stderr, terminal, "days read");
+    days.progress = [&](std::size_t read, std::uint64_t bytes) {
+      const std::string text = std::to_string(read) + " days read";
+      bar.Show(size > 0 && !unknown ? static_cast<double>(bytes) / static_cast<double>(size) : -1.0,
+               text);
+    };
+    lunker::ReadImport(in, arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv,
+                       days);
+    days.progress = nullptr;
+  }
   if (in.bad()) {
     std::fprintf(stderr, "%s: %s: could not be read\n", kProgram, fileName.c_str());
     return 2;
@@ -193,7 +207,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", fault.c_str());
       return 1;
     }
-    lunker::ProgressBar bar(stderr, isatty(STDERR_FILENO) == 1, "days stored");
+    lunker::ProgressBar bar(stderr, terminal, "days stored");
     const long total = static_cast<long>(days.days().size());
     const lunker::ImportSummary summary =
         lunker::StoreImportedDays(log, days, [&](std::int32_t done) { bar.Show(done, total); });

@@ -91,6 +91,7 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
                      std::to_string(columns.size()));
       continue;
     }
+    days.Reached(reader.consumed());
     const std::string dayText = dayColumn ? row[*dayColumn].text : "";
     // A row without a day number is a day of its own.
     if (!open || dayText.empty() || dayText != runDay) {

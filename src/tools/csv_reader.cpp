@@ -11,6 +11,7 @@ CsvReader::CsvReader(std::istream& in) : in_(in.rdbuf()) {}
 int CsvReader::Get() {
   const int c = in_->sbumpc();
   if (c == '\n') ++line_;
+  if (c != kEnd) ++consumed_;
   return c;
 }
 

@@ -4,6 +4,7 @@
 // never closed stops the reading with the line it happened on.
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class CsvReader {
   // fault() says why and faultLine() where; nothing more is read.
   Result Next(std::vector<CsvField>& row);
   long rowLine() const { return rowLine_; }
+  // Bytes read so far.
+  std::uint64_t consumed() const { return consumed_; }
   const std::string& fault() const { return fault_; }
   long faultLine() const { return faultLine_; }
 
@@ -37,6 +40,7 @@ class CsvReader {
 
   std::streambuf* in_;
   long line_ = 1;
+  std::uint64_t consumed_ = 0;
   long rowLine_ = 0;
   bool started_ = false;
   std::string fault_;

@@ -17,6 +17,7 @@ void DayCollector::BeginDay(long line) {
     return;
   }
   ++seen_;
+  if (progress && seen_ % 512 == 0) progress(seen_, reached_);
   day_ = NewDay{};
   // What is not given is stored as the program stores a field left empty.
   DetailRecord none;

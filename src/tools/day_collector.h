@@ -4,6 +4,8 @@
 // takes it, and every fault is kept as "FILE:LINE: field: reason".
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,12 @@ class DayCollector {
   static constexpr std::size_t kMaxFaults = 100;
 
   DayCollector(std::string fileName, int currentYear);
+
+  // Told every few hundred days begun how many, and how many bytes of the file
+  // the reader had reached, for a progress bar.
+  std::function<void(std::size_t days, std::uint64_t bytes)> progress;
+  // How far into the file the reader is.
+  void Reached(std::uint64_t bytes) { reached_ = bytes; }
 
   // A new day from line on (the one open is ended first).
   void BeginDay(long line);
@@ -50,6 +58,7 @@ class DayCollector {
   NewDay day_;
   bool open_ = false;
   std::size_t seen_ = 0;  // days begun, kept or not
+  std::uint64_t reached_ = 0;
   bool tooMany_ = false;
   std::vector<std::string> faults_;
   bool faultsLeftOut_ = false;

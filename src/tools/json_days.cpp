@@ -173,6 +173,7 @@ class DaysHandler {
     } else {
       const Context context = stack_.back();
       if (context == Context::Days && object) {
+        days_.Reached(static_cast<std::uint64_t>(*reached_ - text_.data()));
         days_.BeginDay(Line());
         next = Context::Day;
       } else if (context == Context::Days) {

@@ -18,14 +18,23 @@ ProgressBar::ProgressBar(std::FILE* out, bool terminal, std::string what)
       drawn_(start_) {}
 
 void ProgressBar::Show(long done, long total) {
-  if (!terminal_ || total <= 0) return;
+  const std::string text =
+      std::to_string(done) + (total > 0 ? "/" + std::to_string(total) : "") + " " + what_;
+  Show(total > 0 ? static_cast<double>(std::min(done, total)) / total : -1.0, text);
+}
+
+void ProgressBar::Show(double fraction, const std::string& text) {
+  if (!terminal_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (now - start_ < kMoment || (shown_ && now - drawn_ < kRedraw && done < total)) return;
+  if (now - start_ < kMoment || (shown_ && now - drawn_ < kRedraw && fraction < 1.0)) return;
   drawn_ = now;
   shown_ = true;
-  const int filled = static_cast<int>(kWidth * std::min(done, total) / total);
-  std::fprintf(out_, "\r[%s%s] %ld/%ld %s", std::string(filled, '#').c_str(),
-               std::string(kWidth - filled, '.').c_str(), done, total, what_.c_str());
+  std::string bar;
+  if (fraction >= 0) {
+    const int filled = static_cast<int>(kWidth * std::min(fraction, 1.0));
+    bar = "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] ";
+  }
+  std::fprintf(out_, "\r%s%s\033[K", bar.c_str(), text.c_str());
   std::fflush(out_);
 }
 

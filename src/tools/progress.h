@@ -14,7 +14,10 @@ class ProgressBar {
   ProgressBar(std::FILE* out, bool terminal, std::string what);
   ~ProgressBar() { Clear(); }
 
+  // done of total, as a bar; with no total known, the count alone.
   void Show(long done, long total);
+  // A bar filled to fraction (0 to 1) beside text.
+  void Show(double fraction, const std::string& text);
   // Takes the bar off the line, so what follows starts on a clean one.
   void Clear();
 
