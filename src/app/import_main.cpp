@@ -187,6 +187,11 @@ int main(int argc, char** argv) {
   const std::string counts =
       lunker::SummaryCounts(days.days().size(), days.detailCount(), days.remarksCount());
 
+  if (days.days().empty()) {
+    // Nothing to bring in: not even a new log is made.
+    std::printf("%s: no days to import; nothing written\n", fileName.c_str());
+    return std::fflush(stdout) == 0 ? 0 : 2;
+  }
   try {
     lunker::PosixFileSystem fs(directory);
     if (arguments.dryRun) {
@@ -212,12 +217,8 @@ int main(int argc, char** argv) {
     const lunker::ImportSummary summary =
         lunker::StoreImportedDays(log, days, [&](std::int32_t done) { bar.Show(done, total); });
     bar.Clear();
-    if (summary.days == 0) {
-      std::printf("%s: no days to import; nothing written\n", fileName.c_str());
-    } else {
-      std::printf("%s: %s imported as days %d to %d\n", fileName.c_str(), counts.c_str(),
-                  summary.firstDay, summary.lastDay);
-    }
+    std::printf("%s: %s imported as days %d to %d\n", fileName.c_str(), counts.c_str(),
+                summary.firstDay, summary.lastDay);
     return std::fflush(stdout) == 0 ? 0 : 2;
   } catch (const lunker::SystemError& error) {
     std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, error.what());

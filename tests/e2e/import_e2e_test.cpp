@@ -82,6 +82,12 @@ TEST(ImportEndToEnd, AFileWithFaultsWritesNothing) {
                          csv.string() + "; nothing written\n");
   EXPECT_TRUE(Empty(log.path()));  // not even a new log
 
+  Write(csv, "day,date,airTemp\r\n");
+  const ToolRun none = RunTool(scratch, LUNKER_IMPORT_BINARY, {csv.string(), log.str()});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, csv.string() + ": no days to import; nothing written\n");
+  EXPECT_TRUE(Empty(log.path()));
+
   Write(csv, "day,date,airTemp\r\n1,2024-02-29,50\r\n");
   const ToolRun dry =
       RunTool(scratch, LUNKER_IMPORT_BINARY, {"--dry-run", csv.string(), log.str()});
