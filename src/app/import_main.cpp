@@ -1,6 +1,7 @@
 // lunkerledger-import: brings the days of a CSV or JSON file, as the export
 // writes them, into a log (the current directory, or the one given).
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -109,6 +109,32 @@ ImportArguments ParseArguments(int argc, char** argv) {
   return parsed;
 }
 
+// A file read through its descriptor, so that a failing read is told apart
+// from the end of the file instead of passing for it.
+class FileBuffer : public std::streambuf {
+ public:
+  explicit FileBuffer(int fd) : fd_(fd) {}
+  int error() const { return error_; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error_ = errno;
+      if (got <= 0) return traits_type::eof();
+      setg(buffer_, buffer_, buffer_ + got);
+      return traits_type::to_int_type(*gptr());
+    }
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  char buffer_[1 << 16];
+};
+
 // The day count of the log in the directory, read under its lock without
 // writing anything (a directory without a log holds none).
 std::int32_t ExistingDays(lunker::FileSystem& fs) {
@@ -143,15 +169,21 @@ int main(int argc, char** argv) {
 
   const bool standardInput = *arguments.file == "-";
   const std::string fileName = standardInput ? "standard input" : *arguments.file;
-  std::ifstream file;
+  int fd = STDIN_FILENO;
   if (!standardInput) {
-    file.open(*arguments.file, std::ios::binary);
-    if (!file) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(*arguments.file, ignored)) {
+      std::fprintf(stderr, "%s: %s: is a directory\n", kProgram, fileName.c_str());
+      return 2;
+    }
+    fd = ::open(arguments.file->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
       std::fprintf(stderr, "%s: %s: %s\n", kProgram, fileName.c_str(), std::strerror(errno));
       return 2;
     }
   }
-  std::istream& in = standardInput ? std::cin : file;
+  FileBuffer buffer(fd);
+  std::istream in(&buffer);
 
   lunker::DayCollector days(fileName, lunker::CurrentYear());
   const bool terminal = isatty(STDERR_FILENO) == 1;
@@ -170,8 +202,9 @@ int main(int argc, char** argv) {
                        days);
     days.progress = nullptr;
   }
-  if (in.bad()) {
-    std::fprintf(stderr, "%s: %s: could not be read\n", kProgram, fileName.c_str());
+  if (buffer.error() != 0) {
+    std::fprintf(stderr, "%s: %s: %s; nothing imported\n", kProgram, fileName.c_str(),
+                 std::strerror(buffer.error()));
     return 2;
   }
   for (const std::string& fault : days.faults()) std::fprintf(stderr, "%s\n", fault.c_str());

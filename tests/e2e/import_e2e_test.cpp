@@ -194,6 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
             "NoSuchFile", {"/nonexistent/days.csv"}, 2, "/nonexistent/days.csv: No such file"},
         ArgumentCase{
             "NoSuchDirectory", {"-", "/nonexistent"}, 2, "/nonexistent: no such directory"},
+        ArgumentCase{"ADirectory", {"--dry-run", "/tmp"}, 2, "/tmp: is a directory"},
+        // A read that fails is not taken for the end of the file.
+        ArgumentCase{"ReadFails",
+                     {"--dry-run", "/proc/self/mem"},
+                     2,
+                     "/proc/self/mem: Input/output error; nothing imported"},
         ArgumentCase{"Three", {"a", "b", "c"}, 2, "one file and one directory at most"}),
     [](const auto& info) { return std::string(info.param.name); });
 
