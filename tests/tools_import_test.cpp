@@ -143,6 +143,7 @@ FaultyFileSystem FullWidthLog() {
       if (field.kind == FieldKind::Whole) SetStoredNumber(field, day.day, none, numbers[d]);
       if (field.kind == FieldKind::SolunarTime) SetStoredText(field, day.day, none, solunar[d]);
     }
+    day.day.location = UpperCase(day.day.location);  // as the program keeps it
     day.day.date = dates[d];
     day.day.barometer = numbers[d];
     day.day.baroTrend = "+- -"[d];
@@ -249,6 +250,7 @@ TEST(ToolsImport, JsonFaultsAreNamedWithTheLineOfTheirValue) {
       {"[\n {\n  \"airTemp\": 40000\n }\n]\n", "in:3: airTemp: outside -32768 to 32767"},
       {"[\n {\n  \"airTemp\": 12.5\n }\n]\n", "in:3: airTemp: not a whole number"},
       {"[\n {\n  \"weight\": 3\n }\n]\n", "in:3: weight: not a field of a day"},
+      {"[\n {\n  \"weight\": {\"kg\": [3]}\n }\n]\n", "in:3: weight: not a field of a day"},
       {"[\n {\n  \"lines\": [\n   {\"bait\": \"x\"}\n  ]\n }\n]\n",
        "in:4: bait: not a field of a catch line"},
       {"[\n {\n  \"sky\": true\n }\n]\n", "in:3: true or false is no value of a field"},
@@ -302,15 +304,15 @@ TEST(ToolsImport, FaultsStopAtAHundred) {
 TEST(ToolsImport, RowsOfADayAreItsLinesAndAMissingColumnIsEmpty) {
   const std::string text =
       "location,day,time,species,remarks\r\n"
-      "LAKE,1,06:00,bass,\"first\nsecond\"\r\n"
-      "LAKE,1,00:05,pike,\"first\nsecond\"\r\n"
+      "Lake,1,06:00,bass,\"first\nsecond\"\r\n"
+      "Lake,1,00:05,pike,\"first\nsecond\"\r\n"
       "POND,,,,\r\n"
       "RIVER,,,,\r\n";
   DayCollector days = Read(text, ImportFormat::Csv);
   ASSERT_EQ(days.faults(), std::vector<std::string>{});
   ASSERT_EQ(days.days().size(), 3u);
   const NewDay& first = days.days()[0];
-  EXPECT_EQ(first.day.location, FitText("LAKE", kLocationWidth));
+  EXPECT_EQ(first.day.location, FitText("LAKE", kLocationWidth));  // in capitals, to be found
   EXPECT_EQ(first.day.date, "      ");
   ASSERT_EQ(first.details.size(), 2u);
   EXPECT_EQ(first.details[1].time, 2405);  // the hour after midnight, as typed

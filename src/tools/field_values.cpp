@@ -6,6 +6,7 @@
 
 #include "base/century.h"
 #include "base/cp437.h"
+#include "base/text.h"
 
 namespace lunker {
 
@@ -186,6 +187,9 @@ std::optional<std::string> PutFieldValue(const DayField& field, std::string_view
   switch (field.kind) {
     case FieldKind::Text:
       why = FitsText(text, field.width, stored);
+      // The program keeps locations in capitals and finds them by their
+      // capitals: one in small letters could never be looked up.
+      if (field.dayText == &DayRecord::location) stored = UpperCase(std::move(stored));
       break;
     case FieldKind::Tendency:
       if (text != "" && text != "+" && text != "-") return "not + (rising), - (falling) or empty";

@@ -81,6 +81,8 @@ class DaysHandler {
     key_ = name;
     skipValue_ = false;
     const Context context = stack_.back();
+    // Keys inside a value being passed over are not the export's to check.
+    if (context != Context::Day && context != Context::Line) return true;
     const bool known = context == Context::Day
                            ? (name == "day" || name == "lines" || name == "remarks" ||
                               (FindField(name) && FindField(name)->of == FieldOf::Day))
