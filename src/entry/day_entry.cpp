@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "console/trap_scope.h"
 #include "entry/date_field.h"
+#include "entry/draft_keeper.h"
 #include "entry/remarks_editor.h"
 #include "form/day_layout.h"
 #include "form/field_editor.h"
@@ -133,18 +134,24 @@ class DayEntryScreen {
       : session_(session),
         console_(session.console),
         scheme_(session.scheme),
-        editor_(session.console, session.scheme) {}
+        editor_(session.console, session.scheme),
+        draft_(session) {}
 
   // One day from its date to the question; false when the user leaves.
   bool EnterDay() {
     DrawScreen();
+    draft_.Begin();
     NewDay newDay;
-    if (!EnterGeneral(newDay.day)) return false;
+    if (!EnterGeneral(newDay.day)) {
+      draft_.Drop();  // given up
+      return false;
+    }
     newDay.details = EnterDetails();
     WriteAt(console_, 15, 38, "Detail", scheme_.normal);
     WriteAt(console_, 21, 38, "Remarks", scheme_.SectionColours());
     RemarksEditor remarks(console_, scheme_);
-    newDay.remarks = remarks.EnterRemarks();
+    newDay.remarks = remarks.EnterRemarks(
+        [this](const std::vector<std::string>& lines) { draft_.Remarks(lines); });
     // The whole day goes to the log in one ordered commit, so that an entry
     // interrupted at any earlier point leaves nothing behind.
     StoreDay(newDay);
@@ -206,6 +213,7 @@ class DayEntryScreen {
         const std::optional<std::string> date = DateField(console_, scheme_);
         if (!date) return false;
         day.date = *date;
+        draft_.General(day);
         field = 0;
         continue;
       }
@@ -213,6 +221,7 @@ class DayEntryScreen {
       Highlight(current.lit);
       const std::optional<bool> forward = EnterGeneralField(current, day);
       if (!forward) continue;  // refused: the same field again
+      draft_.General(day);
       field = *forward ? field + 1 : field - 1;
     }
     Highlight(0);
@@ -305,9 +314,13 @@ class DayEntryScreen {
                   scheme_.highlight);
           const TimeFieldResult time = editor_.EditTimeField(kDetailTop, kDetailTimeColumn);
           WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text, scheme_.normal);
-          if (time.outcome == EditOutcome::Escape) return lines;
+          if (time.outcome == EditOutcome::Escape) {
+            draft_.Lines(lines, nullptr);  // the line begun is dropped
+            return lines;
+          }
           if (time.outcome == EditOutcome::BackTab) continue;
           line.time = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
+          draft_.Lines(lines, &line);
           field = 0;
           continue;
         }
@@ -326,6 +339,7 @@ class DayEntryScreen {
           console_.Beep();
           continue;
         }
+        draft_.Lines(lines, &line);
         ++field;
       }
       lines.push_back(line);
@@ -344,11 +358,13 @@ class DayEntryScreen {
     for (;;) {
       try {
         session_.log.StoreNewDay(newDay);
+        draft_.Drop();  // only after the synced commit
         return;
       } catch (const SystemError& error) {
         ShowStoreFailure(error);
         const KeyCode key = console_.WaitForKey();
         WriteAt(console_, kStatusRow, 1, std::string(kScreenColumns, ' '), scheme_.normal);
+        // Given up: the draft stays, and the next start offers the day again.
         if (key.Is(kEscape)) return;
       }
     }
@@ -376,6 +392,7 @@ class DayEntryScreen {
   Console& console_;
   const ColourScheme& scheme_;
   FieldEditor editor_;
+  DraftKeeper draft_;
   CaptionSet lit_ = 0;
 };
 
