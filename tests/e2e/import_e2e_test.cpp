@@ -13,6 +13,7 @@
 
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "support/random_log.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -128,6 +129,27 @@ TEST(ImportEndToEnd, AFileSizeLimitLeavesTheLogAsItWas) {
   std::size_t k = 0;
   for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName})
     EXPECT_EQ(Slurp(log.path() / name), before[k++]) << name;
+}
+
+// Days that do not fit in what the log has left are refused whole, with both
+// counts, and nothing is written; a dry run says the same.
+TEST(ImportEndToEnd, DaysBeyondTheLogsRoomAreRefusedWhole) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  FillLog(log.path(), 32766);
+  const std::string days = Slurp(log.path() / kDayFileName);
+  const fs::path csv = scratch.path() / "two.csv";
+  Write(csv, "location\r\nPOND\r\nLAKE\r\n");
+  for (const bool dry : {true, false}) {
+    std::vector<std::string> arguments = {csv.string(), log.str()};
+    if (dry) arguments.insert(arguments.begin(), "--dry-run");
+    const ToolRun run = RunTool(scratch, LUNKER_IMPORT_BINARY, arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, csv.string() +
+                           ": 2 days do not fit: the log holds 32766 days and has room for "
+                           "32767 at most\n");
+    EXPECT_EQ(Slurp(log.path() / kDayFileName), days);
+  }
 }
 
 // The new days go on after the old and the program lists them together.
