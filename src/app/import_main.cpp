@@ -240,6 +240,15 @@ int main(int argc, char** argv) {
                   counts.c_str());
       return std::fflush(stdout) == 0 ? 0 : 2;
     }
+    // A log this import makes and then fails to fill is taken away again.
+    bool noLog = true;
+    for (const char* name : {lunker::kDayFileName, lunker::kDetailFileName,
+                             lunker::kRemarksFileName, lunker::kIndexFileName}) {
+      std::error_code ignored;
+      if (std::filesystem::symlink_status(std::filesystem::path(directory) / name, ignored)
+              .type() != std::filesystem::file_type::not_found)
+        noLog = false;
+    }
     lunker::Log log(fs);
     const bool fits = log.RoomFor(days.days().size(), days.detailCount(), days.remarksCount());
     if (const std::string fault = lunker::RoomFault(days, log.dayCount(), fits); !fault.empty()) {
@@ -248,8 +257,27 @@ int main(int argc, char** argv) {
     }
     lunker::ProgressBar bar(stderr, terminal, "days stored");
     const long total = static_cast<long>(days.days().size());
-    const lunker::ImportSummary summary =
-        lunker::StoreImportedDays(log, days, [&](std::int32_t done) { bar.Show(done, total); });
+    lunker::ImportSummary summary;
+    try {
+      summary =
+          lunker::StoreImportedDays(log, days, [&](std::int32_t done) { bar.Show(done, total); });
+    } catch (const lunker::SystemError&) {
+      // Still under the log's lock, and only when the store has put every
+      // file back to empty.
+      const char* const names[] = {lunker::kIndexFileName, lunker::kRemarksFileName,
+                                   lunker::kDetailFileName, lunker::kDayFileName};
+      bool empty = noLog;
+      for (const char* name : names) {
+        std::error_code unknown;
+        empty = empty &&
+                std::filesystem::file_size(std::filesystem::path(directory) / name, unknown) == 0 &&
+                !unknown;
+      }
+      if (empty) {
+        for (const char* name : names) fs.Remove(name);
+      }
+      throw;
+    }
     bar.Clear();
     std::printf("%s: %s imported as days %d to %d\n", fileName.c_str(), counts.c_str(),
                 summary.firstDay, summary.lastDay);

@@ -129,6 +129,14 @@ TEST(ImportEndToEnd, AFileSizeLimitLeavesTheLogAsItWas) {
   std::size_t k = 0;
   for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName})
     EXPECT_EQ(Slurp(log.path() / name), before[k++]) << name;
+
+  // Into a directory without a log: the log made for the import goes again.
+  TempDir fresh;
+  const ToolRun into = RunTool(scratch, LUNKER_IMPORT_BINARY, {csv.string(), fresh.str()},
+                               "/dev/null", "ulimit -f 1; ");
+  EXPECT_EQ(into.status, 2);
+  EXPECT_NE(into.err.find("File too large"), std::string::npos) << into.err;
+  EXPECT_TRUE(Empty(fresh.path()));
 }
 
 // Days that do not fit in what the log has left are refused whole, with both
