@@ -352,8 +352,9 @@ std::vector<std::string> RepairLog(FileSystem& fs, LogFiles& log, const CheckRes
   if (check.indexDamaged) {
     RepairIndex(fs, log, actions);
   } else if (check.interruptedDay != 0) {
-    // Completed by the very step the program's start takes, so both agree.
-    LocationIndex unused;
+    // Completed by the very step the program's start takes, so both agree. The
+    // index is only appended to, never ordered, so its year does not matter.
+    LocationIndex unused(0);
     if (log.CompleteInterruptedStore(unused)) {
       const std::int32_t last = log.indexCount(), first = check.interruptedDay;
       const std::int32_t firstEntry = last - (log.dayCount() - first);
