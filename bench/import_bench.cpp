@@ -87,7 +87,7 @@ struct Exports {
   Exports() {
     PosixFileSystem fs(log.str());
     {
-      Log full(fs);
+      Log full(fs, CurrentYear());
       full.StoreNewDays(FullLogDays());
     }
     csv = Export(ExportFormat::Csv);
@@ -98,7 +98,7 @@ struct Exports {
     LogFiles reader = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
     std::ostringstream out;
     std::vector<std::string> skipped;
-    ExportLog(reader, format, out, skipped);
+    ExportLog(reader, format, CurrentYear(), out, skipped);
     return out.str();
   }
 };
@@ -129,7 +129,7 @@ void BM_Import(benchmark::State& state) {
     ReadImport(in, json ? ImportFormat::Json : ImportFormat::Csv, days);
     if (!days.faults().empty()) state.SkipWithError(days.faults().front().c_str());
     PosixFileSystem fs(dir->str());
-    Log log(fs);
+    Log log(fs, CurrentYear());
     StoreImportedDays(log, days);
     state.PauseTiming();
     dir.reset();

@@ -23,7 +23,7 @@ std::string ExportOf(FaultyFileSystem& disk, ExportFormat format) {
   LogFiles reader = LogFiles::OpenExisting(disk, LogAccess::ReadOnly);
   std::ostringstream out;
   std::vector<std::string> skipped;
-  ExportLog(reader, format, out, skipped);
+  ExportLog(reader, format, kYear, out, skipped);
   return out.str();
 }
 
@@ -36,7 +36,7 @@ bool ImportAndExport(const std::string& text, bool json, std::string& exported) 
   if (!days.faults().empty()) return false;
   FaultyFileSystem disk;
   {
-    Log log(disk);
+    Log log(disk, kYear);
     StoreImportedDays(log, days);
   }
   exported = ExportOf(disk, json ? ExportFormat::Json : ExportFormat::Csv);

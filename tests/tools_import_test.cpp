@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "base/century.h"
 #include "base/system_error.h"
 #include "store/log.h"
 #include "store/log_files.h"
 #include "support/faulty_file_system.h"
 #include "support/log_check.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 #include "tools/check.h"
 #include "tools/csv_reader.h"
 #include "tools/day_collector.h"
@@ -48,12 +48,12 @@ std::string Export(const FaultyFileSystem& disk, ExportFormat format) {
   LogFiles reader = LogFiles::OpenExisting(copy, LogAccess::ReadOnly);
   std::ostringstream out;
   std::vector<std::string> skipped;
-  ExportLog(reader, format, out, skipped);
+  ExportLog(reader, format, kTestYear, out, skipped);
   return out.str();
 }
 
 // Reads text as the tool does, with this year for the century rule.
-DayCollector Read(const std::string& text, ImportFormat format, int year = CurrentYear()) {
+DayCollector Read(const std::string& text, ImportFormat format, int year = kTestYear) {
   DayCollector days("in", year);
   std::istringstream in(text);
   ReadImport(in, format, days);
@@ -65,7 +65,7 @@ std::vector<std::string> Import(FaultyFileSystem& disk, const std::string& text,
                                 ImportFormat format) {
   DayCollector days = Read(text, format);
   if (!days.faults().empty()) return days.faults();
-  Log log(disk);
+  Log log(disk, kTestYear);
   StoreImportedDays(log, days);
   return {};
 }
@@ -120,7 +120,7 @@ TEST(ToolsImport, ForeignLogComesBackByteForByte) {
 // their ends, times and dates at theirs, days with and without lines and remarks.
 FaultyFileSystem FullWidthLog() {
   FaultyFileSystem disk;
-  Log log(disk);
+  Log log(disk, kTestYear);
   std::uint8_t next = 1;
   const auto text = [&](std::size_t width) {
     std::string s;
@@ -131,7 +131,7 @@ FaultyFileSystem FullWidthLog() {
     }
     return s;
   };
-  const char* dates[] = {"123199", " 1 100", " 22904", "103107"};
+  const char* dates[] = {"123137", " 1 100", " 22904", "103136"};  // the window's ends
   const std::int16_t numbers[] = {-32768, 32767, 0, -1};
   const std::int16_t times[] = {2359, 2400, 2405, 100};
   const char* solunar[] = {"2359", "2400", " 530", "    "};
@@ -330,7 +330,7 @@ TEST(ToolsImport, DaysGoOnAfterThoseOfTheLog) {
                    ImportFormat::Csv),
             std::vector<std::string>{});
   EXPECT_EQ(Bytes(disk, kDayFileName).substr(0, before.size()), before);
-  Log log(disk);
+  Log log(disk, kTestYear);
   EXPECT_EQ(log.dayCount(), 6);
   ASSERT_EQ(log.index().count(), 6);
   log.SortIndex();
@@ -429,7 +429,7 @@ TEST(ToolsImport, APowerCutLeavesNoneOrAllOfTheDays) {
       EXPECT_EQ(problem, "LUNKLDG.REM: record 5 is partial (4 of 83 bytes)")
           << "cut at operation " << n;
     }
-    { Log reopened(disk); }
+    { Log reopened(disk, kTestYear); }
     for (const std::string& problem : Problems(disk)) {
       EXPECT_EQ(problem, "check: LUNKLDG.REM: record 5 is partial (4 of 83 bytes)")
           << "cut at operation " << n;

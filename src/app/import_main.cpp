@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
               .type() != std::filesystem::file_type::not_found)
         noLog = false;
     }
-    lunker::Log log(fs);
+    lunker::Log log(fs, lunker::CurrentYear());
     const bool fits = log.RoomFor(days.days().size(), days.detailCount(), days.remarksCount());
     if (const std::string fault = lunker::RoomFault(days, log.dayCount(), fits); !fault.empty()) {
       std::fprintf(stderr, "%s\n", fault.c_str());
