@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/cp437.h"
 #include "console/console.h"
 #include "entry/day_entry.h"
 #include "form/session.h"
-#include "base/cp437.h"
 #include "platform/renderer.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
@@ -24,6 +24,7 @@
 #include "store/location_index.h"
 #include "store/log_files.h"
 #include "support/recording_printer.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -69,7 +70,7 @@ std::vector<std::pair<ScreenBuffer, CursorState>> Frames(std::vector<KeyPress> k
     std::optional<Log> log;
     RecordingPrinter printer;
     try {
-      const ColourScheme scheme = StartUp(console, fs, log);
+      const ColourScheme scheme = StartUp(console, fs, log, kTestYear);
       Session session{console, scheme, *log, printer};
       MenuActions actions;
       actions.dayEntry = [&session] { DayEntry(session); };

@@ -13,6 +13,7 @@
 #include "support/day_typing.h"
 #include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -798,7 +799,7 @@ TEST(DayEntry, WritesLinesThenTheDayThenTheIndexEntry) {
   ScreenFixture f;
   RecordingFileSystem recorder(f.dir.str());
   f.log.reset();
-  f.log.emplace(recorder);
+  f.log.emplace(recorder, kTestYear);
   TypeGeneral(f);
   TypeDetailLine(f, "7\r\r\r", "one");
   TypeDetailLine(f, "8\r\r\r", "two");
@@ -835,10 +836,10 @@ struct FailingDisk {
   FailingDisk() {
     f.log.reset();
     {
-      Log log(disk);
+      Log log(disk, kTestYear);
       StoreSampleDay(log, "OLD LAKE", "010189", {SampleDetail()}, {"old remark"});
     }
-    f.log.emplace(disk);
+    f.log.emplace(disk, kTestYear);
     // The operations counted are the log's own, whatever the draft writes between.
     disk.AimAt({kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName});
     before = {disk.Bytes(kDayFileName), disk.Bytes(kIndexFileName)};
@@ -858,7 +859,7 @@ struct FailingDisk {
   }
   // The days the index file reaches, each whole: its lines all its own.
   std::vector<std::string> IndexedLocations() {
-    Log log(disk);
+    Log log(disk, kTestYear);
     std::vector<std::string> locations;
     for (std::int32_t n = 1; n <= log.indexCount(); ++n) {
       const std::int16_t d = log.IndexFileEntry(n)->dayRecord;
@@ -945,7 +946,7 @@ TEST(DayEntry, AnotherDayAfterAGivenUpStoreSetsTheFirstDaysDraftAside) {
   // The given-up day under its new name, the new day under the draft's.
   FaultyFileSystem copy = t.disk.Clone();
   copy.Put(kDraftFileName, t.disk.Bytes(aside));
-  EXPECT_EQ(Log(copy).ReadDraft().day.day.comment.substr(0, 8), "good day");
+  EXPECT_EQ(Log(copy, kTestYear).ReadDraft().day.day.comment.substr(0, 8), "good day");
   EXPECT_EQ(t.f.log->ReadDraft().day.day.date, "070189");
 }
 
@@ -1006,13 +1007,21 @@ TEST(DayEntry, AFullLogIsReportedAndNothingAsked) {
   ScreenFixture f;
   f.log.reset();
   {
+    // Every day indexed, as in a log filled to the brim: days without entries
+    // would be taken for a store cut short and indexed at the open.
     std::ofstream day(f.dir.path() / kDayFileName, std::ios::binary);
+    std::ofstream index(f.dir.path() / kIndexFileName, std::ios::binary);
     const std::string record(kDayRecordLength, ' ');
-    for (int n = 0; n < 32767; ++n) day << record;
+    for (int n = 1; n <= 32767; ++n) {
+      day << record;
+      const IndexImage entry = Encode(IndexEntry{"", "", "", static_cast<std::int16_t>(n)});
+      index.write(reinterpret_cast<const char*>(entry.data()), entry.size());
+    }
   }
   f.ReopenLog();
   ASSERT_TRUE(f.log->Full());
   const std::size_t before = f.FileBytes(kDayFileName).size();
+  const std::vector<std::uint8_t> entries = f.FileBytes(kIndexFileName);
   f.Type("061589");
   EXPECT_TRUE(RunDayEntry(f));
   EXPECT_EQ(f.device.KeysLeft(), 6u);
@@ -1022,7 +1031,7 @@ TEST(DayEntry, AFullLogIsReportedAndNothingAsked) {
   EXPECT_EQ(f.TextAt(5, 1, 4), "    ");
   EXPECT_EQ(f.device.pauses.size(), 1u);
   EXPECT_EQ(f.FileBytes(kDayFileName).size(), before);
-  EXPECT_TRUE(f.FileBytes(kIndexFileName).empty());
+  EXPECT_EQ(f.FileBytes(kIndexFileName), entries);
   EXPECT_FALSE(AnyTrapOn(f));
 }
 

@@ -21,6 +21,7 @@
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -32,7 +33,7 @@ const char* const kLogFiles[] = {kDayFileName, kDetailFileName, kRemarksFileName
 FaultyFileSystem StoredLog(bool interrupted = false) {
   FaultyFileSystem fs;
   {
-    Log log(fs);
+    Log log(fs, kTestYear);
     StoreSampleDay(log, "LAKE", "061589", {SampleDetail(), SampleDetail(1015, "pike")}, {"calm"});
     StoreSampleDay(log, "RIVER", " 5 789", {}, {"high water"});
   }
@@ -107,7 +108,7 @@ TEST(ReadOnlyLog, OpensTheFilesAsTheyAreAndTellsWhereChainsEnd) {
 TEST(ReadOnlyLog, EveryWriteIsRefusedAndNothingReachesTheDisk) {
   FaultyFileSystem fs = StoredLog();
   const Before before(fs);
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles log = LogFiles::Open(fs, index, LogAccess::ReadOnly);
   EXPECT_EQ(index.count(), 2);
 
@@ -167,7 +168,7 @@ TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
   fs.SetReadOnlyMedia(true);
   const Before before(fs);
   {
-    Log log(fs);
+    Log log(fs, kTestYear);
     expectFound(log);
   }
   ExpectNothingChanged(fs, before);
@@ -176,7 +177,7 @@ TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
   FaultyFileSystem writable = StoredLog(true);
   const Before untouched(writable);
   {
-    Log log(writable, LogAccess::ReadOnly);
+    Log log(writable, kTestYear, LogAccess::ReadOnly);
     expectFound(log);
   }
   ExpectNothingChanged(writable, untouched);
@@ -189,7 +190,7 @@ TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaIsNamedWithTheReason) {
   fs.Remove(kIndexFileName);
   fs.SetReadOnlyMedia(true);
   try {
-    Log log(fs);
+    Log log(fs, kTestYear);
     FAIL() << "opened a log without its index file";
   } catch (const SystemError& error) {
     EXPECT_EQ(error.file(), kIndexFileName);
@@ -202,7 +203,7 @@ TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaIsNamedWithTheReason) {
   FaultyFileSystem empty;
   empty.SetReadOnlyMedia(true);
   try {
-    Log log(empty);
+    Log log(empty, kTestYear);
     FAIL() << "opened a log on empty read-only media";
   } catch (const SystemError& error) {
     EXPECT_STREQ(error.what(), "LUNKLDG.HDR: cannot create: Read-only file system");
@@ -213,17 +214,17 @@ TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaIsNamedWithTheReason) {
 TEST(ReadOnlyLog, TheLockKeepsAWriterOutWhileItIsRead) {
   TempDir dir;
   PosixFileSystem fs(dir.str());
-  { Log created(fs); }
+  { Log created(fs, kTestYear); }
   {
     LogFiles reader = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
     try {
-      Log writer(fs);
+      Log writer(fs, kTestYear);
       FAIL() << "a writer opened a log being read";
     } catch (const SystemError& error) {
       EXPECT_NE(std::string(error.what()).find("in use"), std::string::npos) << error.what();
     }
   }
-  Log writer(fs);  // the reader gone, the log is free again
+  Log writer(fs, kTestYear);  // the reader gone, the log is free again
   EXPECT_FALSE(writer.readOnly());
 }
 
@@ -238,7 +239,7 @@ struct ProgramRun {
 
 void RunProgramOn(FaultyFileSystem& fs, ProgramRun& s) {
   try {
-    RunProgram(s.console, fs, s.printer);
+    RunProgram(s.console, fs, s.printer, kTestYear);
     ADD_FAILURE() << "the program ended";
   } catch (const ScriptExhausted&) {
   }

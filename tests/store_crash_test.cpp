@@ -8,6 +8,7 @@
 #include "base/system_error.h"
 #include "store/log_files.h"
 #include "support/faulty_file_system.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -38,7 +39,7 @@ struct StoredImages {
 // Walks every day the index file reaches and checks that each link names a
 // record that is there and belongs to that day.
 std::vector<StoredImages> ReadConsistentLog(FaultyFileSystem& fs) {
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles files = LogFiles::Open(fs, index);
   std::vector<StoredImages> days;
   for (std::int32_t n = 1; n <= files.indexCount(); ++n) {
@@ -70,7 +71,7 @@ std::vector<StoredImages> ReadConsistentLog(FaultyFileSystem& fs) {
 // A log of two stored days, the starting point of every cut.
 FaultyFileSystem TwoDayLog() {
   FaultyFileSystem fs;
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles files = LogFiles::Open(fs, index);
   files.StoreNewDay(index, MakeDay("LAKE", "010189", 2, 1));
   files.StoreNewDay(index, MakeDay("RIVER", " 5 789", 0, 3));
@@ -79,7 +80,7 @@ FaultyFileSystem TwoDayLog() {
 
 long OperationsToStore(const NewDay& day) {
   FaultyFileSystem fs = TwoDayLog();
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles files = LogFiles::Open(fs, index);
   long before = fs.operations();
   files.StoreNewDay(index, day);
@@ -101,7 +102,7 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
     SCOPED_TRACE("cut at operation " + std::to_string(n) + " of " + std::to_string(total));
     FaultyFileSystem fs = start.Clone();
     {
-      LocationIndex index;
+      LocationIndex index(kTestYear);
       LogFiles files = LogFiles::Open(fs, index);
       index.SortIndex();
       fs.FailOperation(n, error);
@@ -142,7 +143,7 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
       }
       // A log recovered from the cut takes the next day normally.
       {
-        LocationIndex index;
+        LocationIndex index(kTestYear);
         LogFiles files = LogFiles::Open(fs, index);
         files.StoreNewDay(index, MakeDay("POND", "123199", 2, 2));
       }
@@ -182,7 +183,7 @@ TEST(StoreCrash, PowerLossWhileAddingLinesKeepsTheChainWhole) {
     FaultyFileSystem fs = start.Clone();
     bool finished = false;
     {
-      LocationIndex index;
+      LocationIndex index(kTestYear);
       LogFiles files = LogFiles::Open(fs, index);
       fs.FailOperation(n, EIO);
       try {

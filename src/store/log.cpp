@@ -13,7 +13,8 @@ std::int32_t LastOf(const std::vector<std::pair<std::int32_t, Record>>& chain) {
 
 }  // namespace
 
-Log::Log(FileSystem& fs, LogAccess access) : fs_(fs), files_(LogFiles::Open(fs, index_, access)) {
+Log::Log(FileSystem& fs, int currentYear, LogAccess access)
+    : fs_(fs), index_(currentYear), files_(LogFiles::Open(fs, index_, access)) {
   if (!files_.readOnly()) {
     files_.CompleteInterruptedStore(index_);
   } else if (const std::int32_t d = files_.InterruptedStoreDay(); d != 0 && !index_.Full()) {
@@ -27,6 +28,12 @@ Log::Log(FileSystem& fs, LogAccess access) : fs_(fs), files_(LogFiles::Open(fs, 
 bool Log::Full() const { return files_.LogFull() || index_.Full(); }
 
 StoredDay Log::StoreNewDay(const NewDay& newDay) { return files_.StoreNewDay(index_, newDay); }
+
+void Log::StoreNewDays(const std::vector<NewDay>& days,
+                       const std::function<void(std::int32_t)>& progress) {
+  files_.StoreNewDays(index_, days, progress);
+  if (!days.empty()) index_.SortIndex();
+}
 
 std::int32_t Log::AppendDetailLines(std::int32_t day, const std::vector<DetailRecord>& lines) {
   auto record = files_.ReadDay(day);

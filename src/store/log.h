@@ -4,6 +4,7 @@
 // commit, so a stop at any moment leaves every stored day readable.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -20,11 +21,12 @@ namespace lunker {
 class Log {
  public:
   // Opens or creates the log in fs's directory and loads the index in file
-  // order; SortIndex puts it in key order (start-up does it after the title).
+  // order; SortIndex puts it in key order (start-up does it under the title).
+  // The current year places two-digit years in their century for that order.
   // With LogAccess::ReadOnly (asked for, or a log that cannot be written)
   // nothing is created or written, not even an interrupted store's completion:
   // that day's index entry is then kept in memory alone.
-  explicit Log(FileSystem& fs, LogAccess access = LogAccess::OpenOrCreate);
+  Log(FileSystem& fs, int currentYear, LogAccess access = LogAccess::OpenOrCreate);
 
   // Whether the day file held no day when the log was opened (a new log).
   bool openedEmpty() const { return files_.openedEmpty(); }
@@ -62,6 +64,16 @@ class Log {
   // Throws SystemError when the day could not be stored; the log then holds
   // no index entry for it, and a second call stores it whole.
   StoredDay StoreNewDay(const NewDay& newDay);
+
+  // Many new days at once (an import), in the store's staged commit: none or
+  // all of them survive a failure or a power cut. The index is sorted after.
+  void StoreNewDays(const std::vector<NewDay>& days,
+                    const std::function<void(std::int32_t)>& progress = {});
+  // Whether that many more days, with that many lines, fit in the log.
+  bool RoomFor(std::size_t days, std::size_t details, std::size_t remarks) const {
+    return files_.RoomFor(days, details, remarks) &&
+           days <= static_cast<std::size_t>(LocationIndex::kCapacity - index_.count());
+  }
 
   // Extend day's chain at its end, found by a walk that stops at a record it
   // has visited: new records first, then the link to them (for a day without
