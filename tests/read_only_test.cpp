@@ -28,18 +28,18 @@ namespace {
 
 const char* const kLogFiles[] = {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName};
 
-// Two stored days; with interrupted, the second one's index entry is lost as a
-// stop before its sync leaves it, which a writable start would complete.
-FaultyFileSystem StoredLog(bool interrupted = false) {
+// Two stored days; the last lost days' index entries are lost as a stop
+// before their sync leaves them, which a writable start would complete.
+FaultyFileSystem StoredLog(int lost = 0) {
   FaultyFileSystem fs;
   {
     Log log(fs, kTestYear);
     StoreSampleDay(log, "LAKE", "061589", {SampleDetail(), SampleDetail(1015, "pike")}, {"calm"});
     StoreSampleDay(log, "RIVER", " 5 789", {}, {"high water"});
   }
-  if (interrupted) {
+  if (lost > 0) {
     std::vector<std::uint8_t> index = fs.Bytes(kIndexFileName);
-    index.resize(index.size() - kIndexEntryLength);
+    index.resize(index.size() - static_cast<std::size_t>(lost) * kIndexEntryLength);
     fs.Put(kIndexFileName, index);
   }
   return fs;
@@ -164,7 +164,7 @@ TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
     EXPECT_EQ(log.index().at(2).dayRecord, 2);
     EXPECT_EQ(log.index().at(2).key, KeyFromFileEntry(IndexEntryOf(*log.Day(2), 2)));
   };
-  FaultyFileSystem fs = StoredLog(true);
+  FaultyFileSystem fs = StoredLog(1);
   fs.SetReadOnlyMedia(true);
   const Before before(fs);
   {
@@ -174,13 +174,28 @@ TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
   ExpectNothingChanged(fs, before);
 
   // Asked for on a writable log, the same.
-  FaultyFileSystem writable = StoredLog(true);
+  FaultyFileSystem writable = StoredLog(1);
   const Before untouched(writable);
   {
     Log log(writable, kTestYear, LogAccess::ReadOnly);
     expectFound(log);
   }
   ExpectNothingChanged(writable, untouched);
+
+  // A stop after several days' records (an import) leaves each of them listed.
+  FaultyFileSystem both = StoredLog(2);
+  both.SetReadOnlyMedia(true);
+  const Before neither(both);
+  {
+    Log log(both, kTestYear);
+    EXPECT_EQ(log.indexCount(), 0);
+    ASSERT_EQ(log.index().count(), 2);
+    for (int d = 1; d <= 2; ++d) {
+      EXPECT_EQ(log.index().at(d).dayRecord, d);
+      EXPECT_EQ(log.index().at(d).key, KeyFromFileEntry(IndexEntryOf(*log.Day(d), d)));
+    }
+  }
+  ExpectNothingChanged(both, neither);
 }
 
 // A log file missing where nothing can be written: the error names that
@@ -317,7 +332,7 @@ TEST(ReadOnlyProgram, LookUpViewAndPrintWorkCorrectionsAndAdditionsAreRefused) {
 
 // The day a stop left unindexed is listed as after a writable start.
 TEST(ReadOnlyProgram, ADayAStopLeftUnindexedIsListed) {
-  FaultyFileSystem fs = StoredLog(true);
+  FaultyFileSystem fs = StoredLog(1);
   fs.SetReadOnlyMedia(true);
   const Before before(fs);
   ProgramRun run;

@@ -15,14 +15,7 @@ std::int32_t LastOf(const std::vector<std::pair<std::int32_t, Record>>& chain) {
 
 Log::Log(FileSystem& fs, int currentYear, LogAccess access)
     : fs_(fs), index_(currentYear), files_(LogFiles::Open(fs, index_, access)) {
-  if (!files_.readOnly()) {
-    files_.CompleteInterruptedStore(index_);
-  } else if (const std::int32_t d = files_.InterruptedStoreDay(); d != 0 && !index_.Full()) {
-    // Nothing may be written, yet the day was stored whole: it is found from
-    // an entry kept in memory alone.
-    index_.Append(LocationEntry{KeyFromFileEntry(IndexEntryOf(*files_.ReadDay(d), d)),
-                                static_cast<std::int16_t>(d)});
-  }
+  files_.CompleteInterruptedStore(index_);
 }
 
 bool Log::Full() const { return files_.LogFull() || index_.Full(); }

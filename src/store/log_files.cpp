@@ -633,7 +633,6 @@ std::int32_t LogFiles::InterruptedStoreDay() {
 }
 
 bool LogFiles::CompleteInterruptedStore(LocationIndex& index) {
-  if (readOnly_) return false;
   const std::int32_t first = InterruptedStoreDay();
   if (first == 0 || index.count() + (dayCount_ - first + 1) > LocationIndex::kCapacity)
     return false;
@@ -646,15 +645,19 @@ bool LogFiles::CompleteInterruptedStore(LocationIndex& index) {
     const IndexImage image = Encode(entries.back());
     bytes.insert(bytes.end(), image.begin(), image.end());
   }
-  AppendBytes(*indexFile_, indexCount_, kIndexEntryLength, bytes);
-  indexFile_->Sync();
-  indexCount_ = dayCount_;
-  // The entries replace a partial record the stop may have left behind them.
-  trailing_[static_cast<std::size_t>(LogPart::Index)] = 0;
+  // A log that can only be read lists the days all the same, from entries
+  // kept in memory alone.
+  if (!readOnly_) {
+    AppendBytes(*indexFile_, indexCount_, kIndexEntryLength, bytes);
+    indexFile_->Sync();
+    indexCount_ = dayCount_;
+    // The entries replace a partial record the stop may have left behind them.
+    trailing_[static_cast<std::size_t>(LogPart::Index)] = 0;
+  }
   for (std::size_t k = 0; k < entries.size(); ++k) {
     index.Append(LocationEntry{KeyFromFileEntry(entries[k]), static_cast<std::int16_t>(first + k)});
   }
-  return true;
+  return !readOnly_;
 }
 
 bool LogFiles::RoomFor(std::size_t days, std::size_t details, std::size_t remarks) const {

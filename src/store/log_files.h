@@ -195,7 +195,7 @@ class LogFiles {
   // cut) leaves the last days whole but found by nothing: no entry names them
   // and the index is as many entries short of the days. Their entries are
   // written now, as the store would have, so a day stored to its end is kept.
-  // True when they were.
+  // True when they were; a log that can only be read gets them in index alone.
   bool CompleteInterruptedStore(LocationIndex& index);
   // The first of the days such a stop left, the state CompleteInterruptedStore
   // completes: the last days, named by no index entry, the index exactly as
