@@ -16,4 +16,7 @@ std::string UpperCase(std::string text);
 // Without the blanks at either end.
 std::string Trimmed(std::string_view text);
 
+// Without the blanks at its end.
+std::string WithoutTrailingBlanks(std::string_view text);
+
 }  // namespace lunker

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "console/key_code.h"
 #include "form/day_layout.h"
+#include "form/detail_line.h"
 #include "form/field_editor.h"
 #include "form/remarks_text.h"
 #include "store/numeric.h"
@@ -79,7 +80,7 @@ class Additions {
       console_.ClearWindow();
       DrawDetailCaptions(console_, kFormTop, scheme_.normal);
       DetailRecord line;
-      if (!TypeDetailLine(line)) break;
+      if (!TypeDetailLine(console_, scheme_, editor_, kFormTop, line, LineTyping::NewLine)) break;
       session_.log.AppendDetailLines(in.dayRecord, std::vector<DetailRecord>{line});
     }
     console_.SetPrintWindow();
@@ -162,43 +163,6 @@ class Additions {
       }
       // Other keys do not fit a remarks line and are ignored without a sound.
     }
-  }
-
-  // One new line on the form; false when Esc in its time ends the additions.
-  bool TypeDetailLine(DetailRecord& line) {
-    for (int field = -1; field < kDetailFieldCount;) {
-      if (field < 0) {
-        LightCaption(0, true);
-        const TimeFieldResult time = editor_.EditTimeField(kFormTop, kDetailTimeColumn);
-        LightCaption(0, false);
-        if (time.outcome == EditOutcome::Escape) return false;
-        if (time.outcome == EditOutcome::BackTab) continue;
-        line.time = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
-        field = 0;
-        continue;
-      }
-      const DetailField& current = kDetailFields[field];
-      LightCaption(current.caption, true);
-      const TextFieldResult result =
-          editor_.EditTextField(kFormTop + current.row, current.column, current.width);
-      LightCaption(current.caption, false);
-      if (result.outcome == EditOutcome::BackTab) {
-        --field;
-        continue;
-      }
-      if (!TakeDetailField(line, current, result.text)) {
-        console_.Beep();
-        continue;
-      }
-      ++field;
-    }
-    return true;
-  }
-
-  void LightCaption(int which, bool lit) {
-    const Caption& caption = kDetailCaptions[which];
-    WriteAt(console_, kFormTop + caption.row, caption.column, caption.text,
-            lit ? scheme_.highlight : scheme_.normal);
   }
 
   Session& session_;

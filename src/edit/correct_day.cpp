@@ -11,8 +11,10 @@
 #include "console/key_code.h"
 #include "console/trap_scope.h"
 #include "form/day_layout.h"
+#include "form/detail_line.h"
 #include "form/field_editor.h"
 #include "form/formatting.h"
+#include "layout/day_fields.h"
 #include "store/numeric.h"
 
 namespace lunker {
@@ -79,43 +81,6 @@ class CorrectionRun {
   const ColourScheme& scheme_;
   TrapScope traps_;
 };
-
-enum class Kind { Text, Number, Barometer, Trend, Time };
-
-struct WeatherStep {
-  Kind kind;
-  GeneralCaption caption;  // lit while the field is edited
-  ValuePlace place;
-  int width;
-  int back;  // the step Shift-Tab leads to
-  std::string DayRecord::*text = nullptr;
-  std::int16_t DayRecord::*number = nullptr;
-  char DayRecord::*trend = nullptr;
-};
-
-// The general section in the order it is corrected.
-const WeatherStep kWeatherSteps[] = {
-    {Kind::Number, kAirTempCaption, kAirTempPlace, 4, 0, nullptr, &DayRecord::airTemp},
-    {Kind::Text, kSkyCaption, kSkyPlace, 15, 0, &DayRecord::sky},
-    {Kind::Text, kDirectionCaption, kWindDirectionPlace, 2, 1, &DayRecord::windDirection},
-    {Kind::Text, kVelocityCaption, kWindVelocityPlace, 2, 2, &DayRecord::windVelocity},
-    {Kind::Barometer, kBarometerCaption, kBarometerPlace, 5, 3, nullptr, &DayRecord::barometer},
-    {Kind::Trend, kBarometerCaption, kBaroTrendPlace, 1, 4, nullptr, nullptr,
-     &DayRecord::baroTrend},
-    {Kind::Text, kTemperatureCaption, kWaterTempPlace, 2, 4, &DayRecord::waterTemp},
-    {Kind::Number, kLevelCaption, kWaterLevelPlace, 4, 6, nullptr, &DayRecord::waterLevel},
-    {Kind::Trend, kLevelCaption, kLevelTrendPlace, 1, 7, nullptr, nullptr, &DayRecord::levelTrend},
-    {Kind::Text, kColorCaption, kWaterColorPlace, 10, 7, &DayRecord::waterColor},
-    {Kind::Text, kMoonCaption, kMoonPlace, 2, 9, &DayRecord::moon},
-    {Kind::Time, kMajorHiCaption, kMajorHiPlace, 0, 10, &DayRecord::majorHi},
-    {Kind::Time, kMajorLoCaption, kMajorLoPlace, 0, 11, &DayRecord::majorLo},
-    {Kind::Time, kMinorHiCaption, kMinorHiPlace, 0, 12, &DayRecord::minorHi},
-    {Kind::Time, kMinorLoCaption, kMinorLoPlace, 0, 13, &DayRecord::minorLo},
-};
-constexpr int kWeatherStepCount = static_cast<int>(std::size(kWeatherSteps));
-
-// A correction gives the quantity and the depth four places.
-int CorrectionWidth(const DetailField& field) { return field.number ? 4 : field.width; }
 
 // A month or day typed in more than two places is kept as its number in two.
 std::string TwoPlaces(const std::string& typed, double value) {
@@ -217,40 +182,9 @@ class Correction {
   // The walk works on a copy: the viewer's record changes only with the file.
   void DetailLine(const CorrectionInputs& in) {
     DetailRecord line = *in.detail;
-    const int top = in.firstDetailRow;
-    WriteAt(console_, top, 7, "..:..", scheme_.normal);
-    for (int step = -1; step < kDetailFieldCount;) {
-      if (step < 0) {
-        LightDetailCaption(0, top, true);
-        const TimeFieldResult time = editor_.EditTimeField(top, 7);
-        LightDetailCaption(0, top, false);
-        if (time.outcome == EditOutcome::BackTab) continue;
-        if (time.outcome == EditOutcome::Escape) {
-          ShowTime(console_, scheme_, top, 7, line.time);
-          return;
-        }
-        const std::int16_t t = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
-        if (t != 0) {
-          line.time = t;
-        } else {
-          ShowTime(console_, scheme_, top, 7, line.time);
-        }
-        step = 0;
-        continue;
-      }
-      const DetailField& current = kDetailFields[step];
-      const int row = top + current.row;
-      LightDetailCaption(current.caption, top, true);
-      const TextFieldResult result =
-          editor_.EditTextField(row, current.column, CorrectionWidth(current));
-      LightDetailCaption(current.caption, top, false);
-      const bool back = result.outcome == EditOutcome::BackTab;
-      if (!back && !result.text.empty() && !TakeDetailField(line, current, result.text)) {
-        console_.Beep();
-        continue;
-      }
-      WriteDetailValue(current, line, row);
-      step = back ? step - 1 : step + 1;
+    if (!TypeDetailLine(console_, scheme_, editor_, in.firstDetailRow, line,
+                        LineTyping::Correction)) {
+      return;
     }
     session_.log.RewriteDetail(in.detailRecord, line);
     *in.detail = line;
@@ -269,109 +203,61 @@ class Correction {
   }
 
  private:
-  // The general section from its rule at row top, field by field.
+  // The general section from its rule at row top, field by field, in the
+  // order of the day entry; the location and the comment are corrected on
+  // the day's list line instead.
   void WeatherBlock(DayRecord& day, int top) {
-    for (int step = 0; step < kWeatherStepCount;) {
-      const WeatherStep& current = kWeatherSteps[step];
-      const int row = top + current.place.row;
-      const int column = current.place.column;
-      LightGeneralCaption(current.caption, top, true);
-      const std::optional<bool> forward = WeatherField(current, day, row, column);
-      LightGeneralCaption(current.caption, top, false);
+    std::vector<const DayField*> steps;
+    for (const DayField* field : GeneralTypingOrder()) {
+      if (field->screen.corrected != 0) steps.push_back(field);
+    }
+    const int count = static_cast<int>(steps.size());
+    for (int step = 0; step < count;) {
+      const DayField& current = *steps[static_cast<std::size_t>(step)];
+      WriteCaption(console_, top, current, scheme_.highlight);
+      const std::optional<bool> forward = WeatherField(current, day, top);
+      WriteCaption(console_, top, current, scheme_.normal);
       if (!forward) continue;
-      step = *forward ? step + 1 : current.back;
+      step = *forward ? step + 1 : BackStep(steps, step);
     }
   }
 
+  // Shift-Tab passes over a tendency, to the number it belongs to.
+  static int BackStep(const std::vector<const DayField*>& steps, int step) {
+    int back = step - 1;
+    if (back >= 0 && steps[static_cast<std::size_t>(back)]->kind == FieldKind::Tendency) --back;
+    return std::max(back, 0);
+  }
+
   // true: on to the next step; false: Shift-Tab; nullopt: refused, the same again.
-  std::optional<bool> WeatherField(const WeatherStep& current, DayRecord& day, int row,
-                                   int column) {
-    if (current.kind == Kind::Time) {
+  std::optional<bool> WeatherField(const DayField& current, DayRecord& day, int top) {
+    const int row = top + current.screen.valueAt.row;
+    const int column = current.screen.valueAt.column;
+    DetailRecord noLine;  // a general field touches no catch line
+    if (current.kind == FieldKind::SolunarTime) {
       const TimeFieldResult time = editor_.EditTimeField(row, column);
       const std::string typed = time.hourText + time.minuteText;
       const bool back = time.outcome == EditOutcome::BackTab;
       // An Esc after the hour keeps the hour: whatever was typed stands.
       if (!back && !typed.empty()) {
-        day.*current.text = typed;
+        day.*current.dayText = typed;
         return true;
       }
-      ShowTime(console_, scheme_, row, column, RoundToInt16(NumericValue(day.*current.text)).value);
+      WriteShown(console_, scheme_, top, current, current.screen.kept, day, noLine);
       return !back;
     }
 
-    const TextFieldResult result = editor_.EditTextField(row, column, current.width);
+    const TextFieldResult result = editor_.EditTextField(row, column, current.screen.corrected);
     const bool back = result.outcome == EditOutcome::BackTab;
-    const std::string& text = result.text;
-    if (!back && !text.empty()) {
-      switch (current.kind) {
-        case Kind::Text:
-          day.*current.text = text;
-          return true;  // the typed text stays on the screen
-        case Kind::Number:
-        case Kind::Barometer: {
-          const std::optional<std::int16_t> value =
-              NumberValue(text, current.kind == Kind::Barometer ? 100.0 : 1.0);
-          if (!value) {
-            console_.Beep();
-            return std::nullopt;
-          }
-          day.*current.number = *value;
-          break;
-        }
-        case Kind::Trend:
-          day.*current.trend = text[0];
-          break;
-        case Kind::Time:
-          break;
+    if (!back && !result.text.empty()) {
+      if (!TakeTyped(current, day, noLine, result.text)) {
+        console_.Beep();
+        return std::nullopt;
       }
+      if (current.kind == FieldKind::Text) return true;  // the typed text stays on the screen
     }
-    WriteAt(console_, row, column, StoredWeatherValue(current, day), scheme_.highlight);
+    WriteShown(console_, scheme_, top, current, current.screen.kept, day, noLine);
     return !back;
-  }
-
-  static std::string StoredWeatherValue(const WeatherStep& step, const DayRecord& day) {
-    switch (step.kind) {
-      case Kind::Text:
-        return FitText(day.*step.text, step.width);
-      case Kind::Number: {
-        const int value = day.*step.number;
-        return value == 0 ? std::string(5, ' ') : FormatPicture("####", value);
-      }
-      case Kind::Barometer: {
-        const int value = day.*step.number;
-        return value == 0 ? std::string(5, ' ') : FormatBarometer(value);
-      }
-      case Kind::Trend:
-        return std::string(1, TrendMark(day.*step.trend));
-      case Kind::Time:
-        break;
-    }
-    return {};
-  }
-
-  void WriteDetailValue(const DetailField& step, const DetailRecord& line, int row) {
-    std::string shown;
-    if (step.text) {
-      shown = FitText(line.*step.text, step.width);
-    } else if (step.number == &DetailRecord::depth) {
-      const int depth = line.*step.number;
-      shown = depth == 0 ? std::string(4, ' ') : FormatPicture("###", depth);
-    } else {
-      shown = FormatPicture("####", line.*step.number);
-    }
-    WriteAt(console_, row, step.column, shown, scheme_.highlight);
-  }
-
-  void LightGeneralCaption(GeneralCaption which, int top, bool lit) {
-    const Caption& caption = kGeneralCaptions[which];
-    WriteAt(console_, top + caption.row, caption.column, caption.text,
-            lit ? scheme_.highlight : scheme_.normal);
-  }
-
-  void LightDetailCaption(int which, int top, bool lit) {
-    const Caption& caption = kDetailCaptions[which];
-    WriteAt(console_, top + caption.row, caption.column, caption.text,
-            lit ? scheme_.highlight : scheme_.normal);
   }
 
   // A line of input on the list line, echoed in status colours over "..".

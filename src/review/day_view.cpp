@@ -14,6 +14,7 @@
 #include "edit/correct_day.h"
 #include "form/day_layout.h"
 #include "form/formatting.h"
+#include "layout/day_fields.h"
 #include "review/look_up.h"
 
 namespace lunker {
@@ -24,15 +25,8 @@ constexpr int kLegendRow = 25;
 constexpr int kMarkRow = 21;
 constexpr int kMarkColumn = 44;
 constexpr int kRemarksShownAtOnce = 6;
-
-// Text at its value place of a block whose top row is top.
-void WriteValue(Console& console, int top, ValuePlace place, std::string_view text,
-                ColourPair colours) {
-  WriteAt(console, top + place.row, place.column, text, colours);
-}
-
-// Above four blanks, compared as bytes: a time was entered.
-bool SolunarGiven(const std::string& time) { return FitText(time, 4) > std::string(4, ' '); }
+// The detail line shown under its rule on row 14.
+constexpr int kFirstDetailRow = 15;
 
 }  // namespace
 
@@ -112,43 +106,9 @@ void LookUpScreen::DrawGeneral(int r) {
   WriteAt(console_, r, 45, rule, scheme_.normal);
   DrawWeatherCaptions(console_, r, scheme_.normal);
 
-  const ColourPair value = scheme_.highlight;
-  if (day.airTemp > 0)
-    WriteValue(console_, r, kAirTempPlace, FormatPicture("####", day.airTemp), value);
-  WriteValue(console_, r, kWaterTempPlace, FitText(day.waterTemp, 2), value);
-  WriteValue(console_, r, kSkyPlace, FitText(day.sky, 15), value);
-  if (day.waterLevel > 0) {
-    WriteValue(console_, r, kWaterLevelPlace, FormatPicture("####", day.waterLevel), value);
-    WriteAt(console_, r + kWaterLevelPlace.row, kFeetColumn, "ft", value);
-  }
-  // Only a rising or falling tendency has a mark.
-  if (day.levelTrend == '+' || day.levelTrend == '-') {
-    WriteValue(console_, r, kLevelTrendPlace, std::string(1, TrendMark(day.levelTrend)), value);
-  }
-  WriteValue(console_, r, kWaterColorPlace, FitText(day.waterColor, 10), value);
-  WriteValue(console_, r, kWindDirectionPlace, FitText(day.windDirection, 2), value);
-  const std::string velocity = FitText(day.windVelocity, 2);
-  if (velocity > "  ") {
-    WriteValue(console_, r, kWindVelocityPlace, velocity, value);
-    WriteAt(console_, r + kWindVelocityPlace.row, kMphColumn, "mph", value);
-  }
-  WriteValue(console_, r, kMoonPlace, FitText(day.moon, 2), value);
-  if (day.barometer > 0) {
-    WriteValue(console_, r, kBarometerPlace, FormatBarometer(day.barometer), value);
-  }
-  if (day.baroTrend == '+' || day.baroTrend == '-') {
-    WriteValue(console_, r, kBaroTrendPlace, std::string(1, TrendMark(day.baroTrend)), value);
-  }
-  const std::pair<ValuePlace, const std::string*> solunar[] = {{kMajorHiPlace, &day.majorHi},
-                                                               {kMajorLoPlace, &day.majorLo},
-                                                               {kMinorHiPlace, &day.minorHi},
-                                                               {kMinorLoPlace, &day.minorLo}};
-  for (const auto& [place, time] : solunar) {
-    if (!SolunarGiven(*time)) continue;
-    const TwelveHourTime shown = TimeTo12Hour(FitText(*time, 4));
-    WriteValue(console_, r, place, shown.text.substr(0, 2) + ":" + shown.text.substr(2, 2), value);
-    console_.PadToColumn(76);
-    console_.Write(shown.marker);
+  const DetailRecord noLine;  // the general section shows no catch line
+  for (const DayField& field : GeneralFields()) {
+    WriteShown(console_, scheme_, r, field, field.screen.viewed, day, noLine);
   }
   console_.SetColours(scheme_.normal);
 
@@ -207,27 +167,15 @@ void LookUpScreen::ShowDetail() {
   s_.lowerView = 'D';
   s_.detail = *record;
   s_.detailsSeen.insert(s_.nextDetailToShow);
-  DrawDetailCaptions(console_, 15, scheme_.normal);
+  DrawDetailCaptions(console_, kFirstDetailRow, scheme_.normal);
   WriteAt(console_, 14, 38, "Detail", scheme_.SectionColours());
 
   const DetailRecord& line = s_.detail;
   const ColourPair value = scheme_.highlight;
-  if (line.time != 0) {
-    const TwelveHourTime shown = TimeTo12Hour(TimeNumberText(line.time));
-    WriteAt(console_, 15, 7, shown.text.substr(0, 2) + ":" + shown.text.substr(2, 2), value);
-    console_.PadToColumn(13);
-    console_.Write(shown.marker);
+  const DayRecord noDay;  // a catch line's fields touch no day record
+  for (const DayField& field : LineFields()) {
+    WriteShown(console_, scheme_, kFirstDetailRow, field, field.screen.viewed, noDay, line);
   }
-  WriteAt(console_, 15, 37, FitText(line.area, 30), value);
-  WriteAt(console_, 16, 12, FitText(line.species, 10), value);
-  WriteAt(console_, 16, 39, FitText(line.method, 15), value);
-  WriteAt(console_, 16, 63, FitText(line.tackle, 15), value);
-  if (line.quantity > 0) WriteAt(console_, 17, 13, ListNumber(line.quantity), value);
-  if (line.depth > 0) WriteAt(console_, 17, 38, ListNumber(line.depth) + " ft", value);
-  WriteAt(console_, 17, 65, FitText(line.lure, 15), value);
-  WriteAt(console_, 18, 9, FitText(line.fishSize, 5), value);
-  WriteAt(console_, 18, 62, FitText(line.lureColor, 15), value);
-  WriteAt(console_, 19, 61, FitText(line.lureSize, 5), value);
 
   s_.shownDetail = s_.nextDetailToShow;
   if (DetailLinkGoesOn(line.nextDetail)) {
