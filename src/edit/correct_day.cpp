@@ -41,6 +41,12 @@ constexpr std::string_view kLinePrompt = "Enter Line # to Correct or (Q)uit...";
 constexpr int kLineEntryColumn = 37;
 constexpr int kLineEntryLength = kScreenColumns - kLineEntryColumn + 1;
 
+// The separate cursor block's Left and Right, with and without Caps Lock.
+constexpr int kTrapBlockRight = 19;
+constexpr int kTrapCapsBlockRight = 20;
+constexpr int kTrapBlockLeft = 21;
+constexpr int kTrapCapsBlockLeft = 22;
+
 // The keypad's Left and Right and those of the separate cursor block, with and
 // without Caps Lock, all reach the arrow handlers while a day is corrected.
 std::vector<TrapUse> ArrowTraps(Console& console) {
@@ -50,10 +56,10 @@ std::vector<TrapUse> ArrowTraps(Console& console) {
   return {
       {kTrapLeft, left},
       {kTrapRight, right},
-      {19, right, true, TrapKeyDefinition{kShiftCursorBlock, kScanRight}},
-      {20, right, true, TrapKeyDefinition{kCaps, kScanRight}},
-      {21, left, true, TrapKeyDefinition{kShiftCursorBlock, kScanLeft}},
-      {22, left, true, TrapKeyDefinition{kCaps, kScanLeft}},
+      {kTrapBlockRight, right, true, TrapKeyDefinition{kShiftCursorBlock, kScanRight}},
+      {kTrapCapsBlockRight, right, true, TrapKeyDefinition{kCaps, kScanRight}},
+      {kTrapBlockLeft, left, true, TrapKeyDefinition{kShiftCursorBlock, kScanLeft}},
+      {kTrapCapsBlockLeft, left, true, TrapKeyDefinition{kCaps, kScanLeft}},
   };
 }
 
@@ -102,7 +108,7 @@ class Correction {
       : session_(session),
         console_(session.console),
         scheme_(session.scheme),
-        editor_(session.console, session.scheme) {}
+        editor_(session.console, session.scheme, {kTrapBlockLeft, kTrapCapsBlockLeft}) {}
 
   bool ListLineAndGeneral(const CorrectionInputs& in) {
     DayRecord day = *in.day;

@@ -32,20 +32,26 @@ constexpr int kStatusRow = 24;
 constexpr int kGeneralTop = 6;
 constexpr int kDetailTop = 16;
 
-// Traps 15-25: the cursor keys in the shift states a keyboard reports them in.
-constexpr int kFirstDefinedTrap = 15;
-constexpr TrapKeyDefinition kTrapKeys[] = {
-    {kShiftCursorBlock, kScanLeft},
-    {kShiftCursorBlock, kScanRight},
-    {kShiftCursorBlock | kShiftCapsLock, kScanLeft},
-    {kShiftCursorBlock | kShiftCapsLock, kScanRight},
-    {kShiftCursorBlock, kScanUp},
-    {kShiftCursorBlock, kScanDown},
-    {kShiftCursorBlock | kShiftCapsLock, kScanUp},
-    {kShiftCursorBlock | kShiftCapsLock, kScanDown},
-    {0, kScanLeft},
-    {kShiftBoth, kScanRight},
-    {kShiftCapsLock, kScanLeft},
+// The cursor keys in the shift states a keyboard reports them in, on the
+// traps the day entry defines.
+struct EntryTrap {
+  int number;
+  TrapKeyDefinition key;
+};
+constexpr int kTrapCapsBlockUp = 21;
+constexpr int kTrapCapsBlockDown = 22;
+constexpr EntryTrap kEntryTraps[] = {
+    {kFirstDefinedTrap, {kShiftCursorBlock, kScanLeft}},
+    {16, {kShiftCursorBlock, kScanRight}},
+    {17, {kShiftCursorBlock | kShiftCapsLock, kScanLeft}},
+    {18, {kShiftCursorBlock | kShiftCapsLock, kScanRight}},
+    {19, {kShiftCursorBlock, kScanUp}},
+    {20, {kShiftCursorBlock, kScanDown}},
+    {kTrapCapsBlockUp, {kShiftCursorBlock | kShiftCapsLock, kScanUp}},
+    {kTrapCapsBlockDown, {kShiftCursorBlock | kShiftCapsLock, kScanDown}},
+    {23, {0, kScanLeft}},
+    {24, {kShiftBoth, kScanRight}},
+    {kLastDefinedTrap, {kShiftCapsLock, kScanLeft}},
 };
 
 std::vector<TrapUse> DayEntryTraps(Console& console) {
@@ -53,8 +59,8 @@ std::vector<TrapUse> DayEntryTraps(Console& console) {
   for (int number = kTrapUp; number <= kTrapDown; ++number) {
     uses.push_back({number, MarkTrappedKey(console)});
   }
-  for (int k = 0; k < static_cast<int>(std::size(kTrapKeys)); ++k) {
-    uses.push_back({kFirstDefinedTrap + k, MarkTrappedKey(console), true, kTrapKeys[k]});
+  for (const EntryTrap& trap : kEntryTraps) {
+    uses.push_back({trap.number, MarkTrappedKey(console), true, trap.key});
   }
   return uses;
 }
@@ -84,7 +90,9 @@ class DayEntryScreen {
       : session_(session),
         console_(session.console),
         scheme_(session.scheme),
-        editor_(session.console, session.scheme) {}
+        // The Caps Lock Up and Down of the cursor block are swallowed while a
+        // time is typed, as they always have been, rather than switch AM and PM.
+        editor_(session.console, session.scheme, {kTrapCapsBlockUp, kTrapCapsBlockDown}) {}
 
   // One day from its date to the question; false when the user leaves.
   bool EnterDay() {

@@ -56,8 +56,8 @@ LookUpScreen::LookUpScreen(Session& session, int mode)
       traps_(console_, {{kTrapF1, [this] { OnF1(); }, false},
                         {kTrapF2, [this] { OnF2(); }, false},
                         {kTrapF3, MarkTrappedKey(console_), false},
-                        {kTrapF4, [this] { console_.currentKey = KeyCode::Char(4); }, false},
-                        {kTrapF5, [this] { console_.currentKey = KeyCode::Char(5); }, false}}) {
+                        {kTrapF4, [this] { console_.currentKey = kF4Mark; }, false},
+                        {kTrapF5, [this] { console_.currentKey = kF5Mark; }, false}}) {
   s_.mode = mode;
 }
 
@@ -74,20 +74,20 @@ void LookUpScreen::Run() {
     while (!redraw) {
       // A trapped function key may have left its mark while a step ran.
       const KeyCode pending = console_.currentKey;
-      const bool marked = pending.Is(trappedKeyMark) || pending.Is(4) || pending.Is(5);
+      const bool marked = pending.Is(trappedKeyMark) || pending == kF4Mark || pending == kF5Mark;
       const KeyCode key = marked ? pending : console_.WaitForKey();
       if (s_.dayShown && key.Is(trappedKeyMark) && s_.correctionsMode) {
         redraw = CorrectGeneral();
         continue;
       }
-      // 4 and 5 are the marks F4 and F5 leave, but Ctrl-D and Ctrl-E type the
-      // same codes: with neither mode on they are any other key.
+      // Ctrl-D and Ctrl-E type the marks F4 and F5 leave: with neither mode
+      // on they are any other key.
       const bool modeOn = s_.correctionsMode || s_.additionsMode;
-      if (s_.dayShown && modeOn && key.Is(4)) {
+      if (s_.dayShown && modeOn && key == kF4Mark) {
         redraw = DetailKey();
         continue;
       }
-      if (s_.dayShown && modeOn && key.Is(5)) {
+      if (s_.dayShown && modeOn && key == kF5Mark) {
         redraw = RemarksKey();
         continue;
       }

@@ -13,6 +13,7 @@
 
 #include "base/text.h"
 #include "console/console.h"
+#include "console/trap_scope.h"
 #include "form/day_layout.h"
 #include "form/formatting.h"
 #include "layout/day_fields.h"
@@ -180,19 +181,15 @@ void ShowPrintFailure(Session& session, std::string_view reason) {
   const int row = console.Row(), column = console.Column();
   const KeyCode key = console.currentKey;
   // The acknowledging key must not reach the day view's function-key handlers.
-  std::vector<Console::TrapKey> traps;
-  for (int n = 1; n <= Console::kTrapCount; ++n) {
-    traps.push_back(console.SaveTrap(n));
-    console.TrapOff(n);
-  }
+  std::vector<TrapUse> allOff;
+  for (int n = 1; n <= Console::kTrapCount; ++n) allOff.push_back({n, nullptr, false});
+  std::optional<TrapScope> traps(std::in_place, console, std::move(allOff));
 
   WriteAt(console, 24, 1, FailureMessage(reason), session.scheme.status);
   console.WaitForKey();
   WriteAt(console, 24, 1, std::string(kScreenColumns, ' '), session.scheme.normal);
 
-  for (int n = 1; n <= Console::kTrapCount; ++n) {
-    console.RestoreTrap(n, std::move(traps[static_cast<std::size_t>(n - 1)]));
-  }
+  traps.reset();
   console.currentKey = key;
   console.SetPrintWindow(top, bottom);
   console.MoveTo(row, column);
