@@ -114,7 +114,7 @@ struct Screen {
 void BM_ScanForTheLastPage(benchmark::State& state) {
   FullLog full([](int i) { return i < 6; });
   Screen screen(full.log());
-  LookUpScreen lookUp(screen.session, 2);
+  LookUpScreen lookUp(screen.session, LookUpMode::ByLocation);
   lookUp.state().searchText = "LAKE";
   for (auto _ : state) {
     lookUp.StartListing();
@@ -128,7 +128,7 @@ void BM_PreviousPageFromThe100th(benchmark::State& state) {
   // One day in fifty matches: the pages lie far apart in the index.
   FullLog full([](int i) { return i % 50 == 0; });
   Screen screen(full.log());
-  LookUpScreen lookUp(screen.session, 2);
+  LookUpScreen lookUp(screen.session, LookUpMode::ByLocation);
   lookUp.state().searchText = "LAKE";
   lookUp.StartListing();
   for (int page = 1; page < 100; ++page) lookUp.NextPage();

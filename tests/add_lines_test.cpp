@@ -66,7 +66,7 @@ struct RemarksDay {
       WriteAt(f.console, 15 + k - 10, 1, std::to_string(k - 9) + ".", f.scheme.highlight);
       WriteAt(f.console, 15 + k - 10, 5, f.log->Remark(k)->text, f.scheme.highlight);
     }
-    in.mode = AddMode::R;
+    in.mode = AddMode::RemarksLines;
     in.dayRecord = 2;
     in.lastRemark = 12;
     in.remark = &last;
@@ -171,7 +171,7 @@ TEST(AddRemarks, LinesFromRow21OnScrollTheRemarksUp) {
   WriteAt(f.console, 21, 44, "< End > ", f.scheme.normal);
   RemarksRecord last = *f.log->Remark(6);
   f.Type("seventh\reighth\rEND\r");
-  AddLinesInputs in{AddMode::R, 1, 0, nullptr, 6, &last, 6};
+  AddLinesInputs in{AddMode::RemarksLines, 1, 0, nullptr, 6, &last, 6};
   const Outcome out = Add(f, in);
   ASSERT_TRUE(out.returned);
   EXPECT_EQ(out.result.lineCount, 8);
@@ -192,7 +192,7 @@ TEST(AddRemarks, LinesNotYetShownAreReadOnToTheEndAndAskForARedraw) {
     f.session().remarkLines.push_back({f.log->Remark(k)->text, k});
   RemarksRecord shown = *f.log->Remark(6);
   f.Type("tenth\r\r");
-  const Outcome out = Add(f, {AddMode::R, 1, 0, nullptr, 6, &shown, 6});
+  const Outcome out = Add(f, {AddMode::RemarksLines, 1, 0, nullptr, 6, &shown, 6});
   ASSERT_TRUE(out.returned);
   EXPECT_TRUE(out.result.redrawNeeded);
   EXPECT_EQ(out.result.lineCount, 10);
@@ -215,7 +215,7 @@ class DetailTest : public ::testing::Test {
     StoreSampleDay(*f.log, "POND", "061689",
                    std::vector<DetailRecord>(38, SampleDetail(800, "perch")));
     shown = *f.log->Detail(1);
-    in.mode = AddMode::D;
+    in.mode = AddMode::DetailLines;
     in.dayRecord = 1;
     in.detailRecord = 1;
     in.detail = &shown;
@@ -313,7 +313,7 @@ void StopAtEveryOperation(AddMode mode) {
       FaultyLog run(fs);
       const DetailRecord detail = *run.log.Detail(2);
       const RemarksRecord remark = *run.log.Remark(2);
-      if (mode == AddMode::R) {
+      if (mode == AddMode::RemarksLines) {
         run.device.Type("new one\rnew two\rEND\r");
       } else {
         for (int line = 0; line < 2; ++line) run.device.Type("9\r\r\rarea\r\r\r\r\r\r\r\r\r\r");
@@ -331,8 +331,9 @@ void StopAtEveryOperation(AddMode mode) {
     Log after(fs);
     ASSERT_EQ(BrokenChains(after), "");
     const DayRecord day = *after.Day(1);
-    const std::size_t lines = mode == AddMode::R ? after.RemarksChain(day.firstRemark).size()
-                                                 : after.DetailChain(day.firstDetail).size();
+    const std::size_t lines = mode == AddMode::RemarksLines
+                                  ? after.RemarksChain(day.firstRemark).size()
+                                  : after.DetailChain(day.firstDetail).size();
     EXPECT_GE(lines, 2u);
     EXPECT_LE(lines, 4u);
     StoreSampleDay(after, "RIVER", "061789", {SampleDetail()}, Lines(1, "river"));
@@ -344,8 +345,10 @@ void StopAtEveryOperation(AddMode mode) {
   }
 }
 
-TEST(AddLinesStop, RemarksChainsStayWholeAtEveryStop) { StopAtEveryOperation(AddMode::R); }
-TEST(AddLinesStop, DetailChainsStayWholeAtEveryStop) { StopAtEveryOperation(AddMode::D); }
+TEST(AddLinesStop, RemarksChainsStayWholeAtEveryStop) {
+  StopAtEveryOperation(AddMode::RemarksLines);
+}
+TEST(AddLinesStop, DetailChainsStayWholeAtEveryStop) { StopAtEveryOperation(AddMode::DetailLines); }
 
 }  // namespace
 }  // namespace lunker

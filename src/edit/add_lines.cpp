@@ -175,7 +175,8 @@ class Additions {
 
 AddLinesResult AddLines(Session& session, const AddLinesInputs& inputs) {
   Additions additions(session);
-  return inputs.mode == AddMode::R ? additions.Remarks(inputs) : additions.Detail(inputs);
+  return inputs.mode == AddMode::RemarksLines ? additions.Remarks(inputs)
+                                              : additions.Detail(inputs);
 }
 
 }  // namespace lunker

@@ -391,15 +391,15 @@ bool CorrectDay(Session& session, const CorrectionInputs& inputs) {
   CorrectionRun run(session.console, session.scheme);
   Correction correction(session);
   switch (inputs.mode) {
-    case CorrectionMode::B:
+    case CorrectionMode::ListLineAndGeneral:
       return correction.ListLineAndGeneral(inputs);
-    case CorrectionMode::T:
+    case CorrectionMode::GeneralOnTop:
       correction.General(inputs);
       return false;
-    case CorrectionMode::D:
+    case CorrectionMode::DetailLine:
       correction.DetailLine(inputs);
       return false;
-    case CorrectionMode::R:
+    case CorrectionMode::RemarksLines:
       correction.RemarksLines(inputs);
       return false;
   }

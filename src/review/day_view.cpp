@@ -90,14 +90,14 @@ void LookUpScreen::ShowDay() {
   TrapsOn({kTrapF1, kTrapF2, kTrapF3});
   s_.dayShown = true;
   ClearRows(14, 23);
-  s_.generalPos = 'B';
+  s_.general = GeneralPlace::BelowList;
   DrawGeneral(14);
   SetCycle(kDisplayDetail, kQuitFromDay, kDisplayDetail);
 }
 
 void LookUpScreen::DrawGeneral(int r) {
   const DayRecord& day = s_.day;
-  s_.lowerView = ' ';
+  s_.lowerView = LowerView::Nothing;
   console_.SetColours(scheme_.normal);
   console_.ClearWindow();
   const std::string rule(36, kRuleChar);
@@ -119,11 +119,10 @@ void LookUpScreen::DrawGeneral(int r) {
 }
 
 void LookUpScreen::ShowLower(int option) {
-  if (!s_.generalOnTop) {
+  if (s_.general != GeneralPlace::OnTop) {
     ClearRows(4, 13);
-    s_.generalPos = 'T';
     DrawGeneral(4);
-    s_.generalOnTop = true;
+    s_.general = GeneralPlace::OnTop;
   }
   console_.SetPrintWindow(14, 23);
   if (option == kDisplayDetail) {
@@ -136,7 +135,7 @@ void LookUpScreen::ShowLower(int option) {
 
 void LookUpScreen::ShowNotice(std::string_view text) {
   // The lower area then shows neither a detail line nor remarks.
-  s_.lowerView = ' ';
+  s_.lowerView = LowerView::Nothing;
   WriteAt(console_, 17, 30, text, scheme_.highlight);
   console_.SetColours(scheme_.normal);
 }
@@ -164,7 +163,7 @@ void LookUpScreen::ShowDetail() {
     ShowNotice("No Detail Available");
     return;
   }
-  s_.lowerView = 'D';
+  s_.lowerView = LowerView::Detail;
   s_.detail = *record;
   s_.detailsSeen.insert(s_.nextDetailToShow);
   DrawDetailCaptions(console_, kFirstDetailRow, scheme_.normal);
@@ -212,7 +211,7 @@ void LookUpScreen::ShowRemarkLine() {
     const ColourPair value = scheme_.highlight;
     std::int32_t next = 0;
     if (record) {
-      s_.lowerView = 'R';
+      s_.lowerView = LowerView::Remarks;
       s_.lastRemarkShown = s_.nextRemarkToShow;
       s_.lastRemark = *record;
       s_.remarksSeen.insert(s_.nextRemarkToShow);
@@ -303,7 +302,8 @@ void LookUpScreen::WriteArrow() { WriteAt(console_, 22, 38, "----->", scheme_.st
 bool LookUpScreen::CorrectGeneral() {
   WriteArrow();
   CorrectionInputs inputs;
-  inputs.mode = s_.generalPos == 'T' ? CorrectionMode::T : CorrectionMode::B;
+  inputs.mode = s_.general == GeneralPlace::OnTop ? CorrectionMode::GeneralOnTop
+                                                  : CorrectionMode::ListLineAndGeneral;
   inputs.dayRecord = s_.chosenDay;
   inputs.day = &s_.day;
   inputs.dayLineRow = s_.chosenRow;
@@ -319,7 +319,7 @@ bool LookUpScreen::CorrectGeneral() {
 }
 
 bool LookUpScreen::DetailKey() {
-  if (s_.lowerView != 'D') {
+  if (s_.lowerView != LowerView::Detail) {
     console_.Beep();
     console_.currentKey = {};
     return false;
@@ -327,7 +327,7 @@ bool LookUpScreen::DetailKey() {
   WriteArrow();
   if (s_.correctionsMode) {
     CorrectionInputs inputs;
-    inputs.mode = CorrectionMode::D;
+    inputs.mode = CorrectionMode::DetailLine;
     inputs.dayRecord = s_.chosenDay;
     inputs.day = &s_.day;
     inputs.detailRecord = s_.shownDetail;
@@ -338,7 +338,7 @@ bool LookUpScreen::DetailKey() {
     return true;
   }
   AddLinesInputs inputs;
-  inputs.mode = AddMode::D;
+  inputs.mode = AddMode::DetailLines;
   inputs.dayRecord = s_.chosenDay;
   inputs.detailRecord = s_.shownDetail;
   inputs.detail = &s_.detail;
@@ -354,7 +354,7 @@ bool LookUpScreen::DetailKey() {
 }
 
 bool LookUpScreen::RemarksKey() {
-  if (s_.lowerView != 'R') {
+  if (s_.lowerView != LowerView::Remarks) {
     console_.Beep();
     console_.currentKey = {};
     return false;
@@ -362,7 +362,7 @@ bool LookUpScreen::RemarksKey() {
   WriteArrow();
   if (s_.correctionsMode) {
     CorrectionInputs inputs;
-    inputs.mode = CorrectionMode::R;
+    inputs.mode = CorrectionMode::RemarksLines;
     inputs.dayRecord = s_.chosenDay;
     inputs.day = &s_.day;
     inputs.lastRemarkLine = s_.remarkLineCount;
@@ -371,7 +371,7 @@ bool LookUpScreen::RemarksKey() {
     return true;
   }
   AddLinesInputs inputs;
-  inputs.mode = AddMode::R;
+  inputs.mode = AddMode::RemarksLines;
   inputs.dayRecord = s_.chosenDay;
   inputs.lastRemark = s_.lastRemarkShown;
   inputs.remark = &s_.lastRemark;

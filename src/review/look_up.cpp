@@ -48,7 +48,7 @@ std::string EnterMark() { return "\x11\xD9"; }  // codes 17 and 217
 
 }  // namespace
 
-LookUpScreen::LookUpScreen(Session& session, int mode)
+LookUpScreen::LookUpScreen(Session& session, LookUpMode mode)
     : session_(session),
       console_(session.console),
       scheme_(session.scheme),
@@ -181,7 +181,7 @@ void LookUpScreen::NewSearch() {
   s_.dayShown = false;
   s_.correctionsMode = s_.additionsMode = false;
   s_.pageStart = 0;
-  s_.generalOnTop = false;
+  s_.general = GeneralPlace::BelowList;
   ClearRows(4, 25);
   DrawFrame();
   WriteAt(console_, 14, 1, std::string(80, kRuleChar), scheme_.normal);
@@ -211,14 +211,14 @@ std::string LookUpScreen::PadMonth(const std::string& text) const {
 
 void LookUpScreen::AskSearch() {
   switch (s_.mode) {
-    case 2: {
+    case LookUpMode::ByLocation: {
       s_.changeLabel = "Change Location  ";
       do {
         s_.searchText = UpperCase(*AskLine("Enter Location:"));
       } while (s_.searchText.empty());
       break;
     }
-    case 3: {
+    case LookUpMode::ByMonth: {
       s_.changeLabel = "Change Month #   ";
       std::string text;
       do {
@@ -260,9 +260,9 @@ bool LookUpScreen::Matches(const LocationEntry& entry) const {
   std::copy(month.begin(), month.end(), match.begin() + kMonthPlace);
   const std::string_view key(match.data(), match.size());
   switch (s_.mode) {
-    case 2:
+    case LookUpMode::ByLocation:
       return key.find(s_.searchText) != std::string_view::npos;
-    case 3:
+    case LookUpMode::ByMonth:
       return key.find(s_.searchText, kMonthPlace) != std::string_view::npos;
     default:
       return key.find(s_.searchText) != std::string_view::npos &&
@@ -398,7 +398,7 @@ void LookUpScreen::PickFromList() {
 }
 
 void LookUpScreen::BackToList() {
-  s_.generalOnTop = false;
+  s_.general = GeneralPlace::BelowList;
   s_.dayShown = false;
   console_.SetPrintWindow(14, 23);
   DrawGeneral(14);
@@ -415,9 +415,9 @@ void LookUpScreen::BackToList() {
 }
 
 void LookUpScreen::RebuildList() {
-  if (s_.generalOnTop) {
+  if (s_.general == GeneralPlace::OnTop) {
     // The upper area holds the general section: the list needs its frame back.
-    s_.generalOnTop = false;
+    s_.general = GeneralPlace::BelowList;
     ClearRows(4, 13);
     DrawFrame();
   }
@@ -458,7 +458,10 @@ void LookUpScreen::ShowOption() {
   console_.SetColours(scheme_.normal);
 }
 
-void LookUp(Session& session, int mode) {
+void LookUp(Session& session, int choice) {
+  const LookUpMode mode = choice == 2   ? LookUpMode::ByLocation
+                          : choice == 3 ? LookUpMode::ByMonth
+                                        : LookUpMode::ByLocationAndMonth;
   LookUpScreen screen(session, mode);
   screen.Run();
 }

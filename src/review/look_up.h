@@ -34,11 +34,23 @@ enum LookUpOption {
   kPrint = 11,
 };
 
+// What a look-up searches by: menu choices 2, 3 and 4.
+enum class LookUpMode { ByLocation, ByMonth, ByLocationAndMonth };
+
+// Where the day view has the picked day's general section.
+enum class GeneralPlace {
+  BelowList,  // rows 14 on, under the list
+  OnTop,      // rows 4 to 13, in the list's place, with a detail line or remarks below
+};
+
+// What the day view shows under the general section.
+enum class LowerView { Nothing, Detail, Remarks };
+
 // The state of one look-up from its start to Quit.
 struct LookUpState {
-  int mode = 2;            // 2 by location, 3 by month, 4 by both
-  std::string searchText;  // the location (upper case), or the month in mode 3
-  std::string monthText;   // mode 4
+  LookUpMode mode = LookUpMode::ByLocation;
+  std::string searchText;  // the location (upper case), or the month by month alone
+  std::string monthText;   // by location and month
   std::string changeLabel;
   int scanPos = 0;  // index position looked at; the scan runs downwards
   int listCount = 0;
@@ -53,10 +65,9 @@ struct LookUpState {
 
   // The day view.
   bool dayShown = false;
-  bool generalOnTop = false;
-  char generalPos = 'B';  // 'B' under the list, 'T' in the upper area
-  char lowerView = ' ';   // 'D' a detail line, 'R' remarks, ' ' anything else
-  DayRecord day;          // the picked day, as the corrections keep it
+  GeneralPlace general = GeneralPlace::BelowList;
+  LowerView lowerView = LowerView::Nothing;
+  DayRecord day;  // the picked day, as the corrections keep it
   std::int32_t nextDetailToShow = 0;
   std::int32_t shownDetail = 0;
   DetailRecord detail;  // the detail line shown
@@ -76,7 +87,7 @@ struct LookUpState {
 // drive one at a time.
 class LookUpScreen {
  public:
-  LookUpScreen(Session& session, int mode);
+  LookUpScreen(Session& session, LookUpMode mode);
   ~LookUpScreen();
   LookUpScreen(const LookUpScreen&) = delete;
   LookUpScreen& operator=(const LookUpScreen&) = delete;
@@ -150,7 +161,7 @@ class LookUpScreen {
   TrapScope traps_;
 };
 
-// Runs the look-up in mode 2, 3 or 4 until the user quits.
-void LookUp(Session& session, int mode);
+// Runs the look-up of menu choice 2, 3 or 4 until the user quits.
+void LookUp(Session& session, int choice);
 
 }  // namespace lunker
