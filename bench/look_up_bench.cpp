@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "form/session.h"
+#include "session/session.h"
 #include "platform/renderer.h"
 #include "review/look_up.h"
 #include "store/file_io.h"

@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "entry/day_entry.h"
-#include "form/session.h"
+#include "session/session.h"
 #include "base/cp437.h"
 #include "platform/renderer.h"
 #include "shell/main_menu.h"

@@ -16,7 +16,7 @@
 #include "console/colour_scheme.h"
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "form/session.h"
+#include "session/session.h"
 #include "review/look_up.h"
 #include "store/log.h"
 #include "support/recording_printer.h"

@@ -12,7 +12,7 @@
 #include "form/detail_line.h"
 #include "form/field_editor.h"
 #include "form/remarks_text.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 namespace lunker {
 namespace {

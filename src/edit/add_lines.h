@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "form/session.h"
+#include "session/session.h"
 #include "store/records.h"
 
 namespace lunker {

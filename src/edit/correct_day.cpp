@@ -15,7 +15,7 @@
 #include "form/field_editor.h"
 #include "form/formatting.h"
 #include "layout/day_fields.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 namespace lunker {
 namespace {

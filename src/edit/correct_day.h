@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "form/session.h"
+#include "session/session.h"
 #include "store/records.h"
 
 namespace lunker {

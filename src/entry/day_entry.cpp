@@ -18,7 +18,7 @@
 #include "form/detail_line.h"
 #include "form/field_editor.h"
 #include "layout/day_fields.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 namespace lunker {
 namespace {

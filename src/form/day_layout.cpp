@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 #include "form/formatting.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 namespace lunker {
 

@@ -8,7 +8,7 @@
 #include "form/day_layout.h"
 #include "form/formatting.h"
 #include "layout/day_fields.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 namespace lunker {
 

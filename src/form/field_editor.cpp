@@ -9,7 +9,7 @@
 
 #include "console/key_code.h"
 #include "console/trap_scope.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 namespace lunker {
 

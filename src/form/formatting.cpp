@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "store/numeric.h"
+#include "form/numeric.h"
 #include "store/records.h"
 
 namespace lunker {

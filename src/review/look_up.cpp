@@ -11,7 +11,7 @@
 #include "form/day_layout.h"
 #include "form/formatting.h"
 #include "review/report.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 namespace lunker {
 

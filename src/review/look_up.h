@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/trap_scope.h"
-#include "form/session.h"
+#include "session/session.h"
 #include "store/records.h"
 
 namespace lunker {
