@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "session/session.h"
 #include "platform/renderer.h"
 #include "review/look_up.h"
+#include "session/session.h"
 #include "store/file_io.h"
 #include "store/log.h"
 #include "store/log_files.h"
@@ -114,7 +114,8 @@ struct Screen {
 void BM_ScanForTheLastPage(benchmark::State& state) {
   FullLog full([](int i) { return i < 6; });
   Screen screen(full.log());
-  LookUpScreen lookUp(screen.session, LookUpMode::ByLocation);
+  LookUpScreen lookUpScreen(screen.session, LookUpMode::ByLocation);
+  LookUpSteps lookUp(lookUpScreen);
   lookUp.state().searchText = "LAKE";
   for (auto _ : state) {
     lookUp.StartListing();
@@ -128,7 +129,8 @@ void BM_PreviousPageFromThe100th(benchmark::State& state) {
   // One day in fifty matches: the pages lie far apart in the index.
   FullLog full([](int i) { return i % 50 == 0; });
   Screen screen(full.log());
-  LookUpScreen lookUp(screen.session, LookUpMode::ByLocation);
+  LookUpScreen lookUpScreen(screen.session, LookUpMode::ByLocation);
+  LookUpSteps lookUp(lookUpScreen);
   lookUp.state().searchText = "LAKE";
   lookUp.StartListing();
   for (int page = 1; page < 100; ++page) lookUp.NextPage();

@@ -360,7 +360,8 @@ TEST(DayView, AListBuiltAgainAfterACorrectionHasItsFrameAndNoPageBefore) {
   ScreenFixture f;
   f.dir.CopyFrom(log.dir.path());
   f.ReopenLog();
-  LookUpScreen screen(f.session(), LookUpMode::ByLocation);
+  LookUpScreen lookUp(f.session(), LookUpMode::ByLocation);
+  LookUpSteps screen(lookUp);
   LookUpState& s = screen.state();
   s.searchText = "LAKE";
   screen.StartListing();

@@ -1,8 +1,7 @@
-// The view of a picked day on the look-up's screen: its general section, its
-// detail lines one at a time, its remarks six lines at a time, the function
-// keys that switch corrections and additions, and the hand-offs to them.
+#include "review/day_view.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -10,12 +9,12 @@
 #include <vector>
 
 #include "base/text.h"
+#include "console/trap_scope.h"
 #include "edit/add_lines.h"
 #include "edit/correct_day.h"
 #include "form/day_layout.h"
 #include "form/formatting.h"
 #include "layout/day_fields.h"
-#include "review/look_up.h"
 
 namespace lunker {
 
@@ -30,19 +29,33 @@ constexpr int kFirstDetailRow = 15;
 
 }  // namespace
 
-void LookUpScreen::BlankRow(int row) {
+DayView::DayView(Session& session, LookUpState& state, std::function<void()> listAgain)
+    : session_(session),
+      console_(session.console),
+      scheme_(session.scheme),
+      log_(session.log),
+      s_(state),
+      listAgain_(std::move(listAgain)) {}
+
+void DayView::ClearRows(int top, int bottom) {
+  console_.SetPrintWindow(top, bottom);
+  console_.SetColours(scheme_.normal);
+  console_.ClearWindow();
+}
+
+void DayView::BlankRow(int row) {
   WriteAt(console_, row, 1, std::string(kScreenColumns, ' '), scheme_.normal);
 }
 
-void LookUpScreen::TrapsOff() {
+void DayView::TrapsOff() {
   for (int n = kTrapF1; n <= kTrapF5; ++n) console_.TrapOff(n);
 }
 
-void LookUpScreen::TrapsOn(std::initializer_list<int> numbers) {
+void DayView::TrapsOn(std::initializer_list<int> numbers) {
   for (int n : numbers) console_.TrapOn(n);
 }
 
-void LookUpScreen::DrawLegend(Legend form) {
+void DayView::DrawLegend(Legend form) {
   struct Part {
     std::string text;
     bool key;  // key names in status colours, their meanings in highlight
@@ -83,7 +96,7 @@ void LookUpScreen::DrawLegend(Legend form) {
   }
 }
 
-void LookUpScreen::ShowDay() {
+void DayView::Show() {
   DrawLegend(Legend::Plain);
   s_.correctionsMode = false;
   s_.additionsMode = false;
@@ -92,10 +105,10 @@ void LookUpScreen::ShowDay() {
   ClearRows(14, 23);
   s_.general = GeneralPlace::BelowList;
   DrawGeneral(14);
-  SetCycle(kDisplayDetail, kQuitFromDay, kDisplayDetail);
+  SetCycle(s_, kDisplayDetail, kQuitFromDay, kDisplayDetail);
 }
 
-void LookUpScreen::DrawGeneral(int r) {
+void DayView::DrawGeneral(int r) {
   const DayRecord& day = s_.day;
   s_.lowerView = LowerView::Nothing;
   console_.SetColours(scheme_.normal);
@@ -118,7 +131,7 @@ void LookUpScreen::DrawGeneral(int r) {
   s_.remarksSeen.clear();
 }
 
-void LookUpScreen::ShowLower(int option) {
+void DayView::ShowLower(int option) {
   if (s_.general != GeneralPlace::OnTop) {
     ClearRows(4, 13);
     DrawGeneral(4);
@@ -133,22 +146,22 @@ void LookUpScreen::ShowLower(int option) {
   }
 }
 
-void LookUpScreen::ShowNotice(std::string_view text) {
+void DayView::ShowNotice(std::string_view text) {
   // The lower area then shows neither a detail line nor remarks.
   s_.lowerView = LowerView::Nothing;
   WriteAt(console_, 17, 30, text, scheme_.highlight);
   console_.SetColours(scheme_.normal);
 }
 
-bool LookUpScreen::DetailLinkGoesOn(std::int32_t next) const {
+bool DayView::DetailLinkGoesOn(std::int32_t next) const {
   return next >= 1 && next <= log_.detailCount() && !s_.detailsSeen.contains(next);
 }
 
-bool LookUpScreen::RemarkLinkGoesOn(std::int32_t next) const {
+bool DayView::RemarkLinkGoesOn(std::int32_t next) const {
   return next >= 1 && next <= log_.remarksCount() && !s_.remarksSeen.contains(next);
 }
 
-void LookUpScreen::ShowDetail() {
+void DayView::ShowDetail() {
   ClearRows(14, 23);
   s_.firstOption = kDisplayDetail;
   const std::string rule(37, kRuleChar);
@@ -187,7 +200,7 @@ void LookUpScreen::ShowDetail() {
   console_.SetColours(scheme_.normal);
 }
 
-void LookUpScreen::ShowRemarks() {
+void DayView::ShowRemarks() {
   ClearRows(14, 23);
   s_.remarkLineCount = 0;
   s_.remarksSeen.clear();
@@ -199,7 +212,7 @@ void LookUpScreen::ShowRemarks() {
   ShowRemarkLine();
 }
 
-void LookUpScreen::ShowRemarkLine() {
+void DayView::ShowRemarkLine() {
   for (;;) {
     const std::optional<RemarksRecord> record =
         s_.nextRemarkToShow == 0 ? std::nullopt : log_.Remark(s_.nextRemarkToShow);
@@ -231,7 +244,7 @@ void LookUpScreen::ShowRemarkLine() {
       console_.SetPrintWindow(14, 23);
       WriteAt(console_, kMarkRow, kMarkColumn, "< End > ", value);
       console_.SetColours(scheme_.normal);
-      SetCycle(kDisplayDetail, kQuitFromDay, kDisplayRemarks);
+      SetCycle(s_, kDisplayDetail, kQuitFromDay, kDisplayRemarks);
       return;
     }
     s_.nextRemarkToShow = next;
@@ -246,20 +259,20 @@ void LookUpScreen::ShowRemarkLine() {
   }
 }
 
-void LookUpScreen::RollNextLine() {
+void DayView::RollNextLine() {
   console_.SetPrintWindow(15, 21);
   console_.MoveTo(21, 1);
   ShowRemarkLine();
 }
 
-void LookUpScreen::LeaveDayView() {
+void DayView::Leave() {
   BlankRow(kLegendRow);
   TrapsOff();
   s_.dayShown = false;
   s_.correctionsMode = s_.additionsMode = false;
 }
 
-void LookUpScreen::OnF1() {
+void DayView::OnF1() {
   // The handler may run in the middle of another screen's step: it leaves
   // the write position and colours as it found them.
   const int row = console_.Row(), column = console_.Column();
@@ -279,7 +292,7 @@ void LookUpScreen::OnF1() {
   console_.MoveTo(row, column);
 }
 
-void LookUpScreen::OnF2() {
+void DayView::OnF2() {
   const int row = console_.Row(), column = console_.Column();
   const ColourPair colours = console_.Colours();
   if (s_.additionsMode) {
@@ -297,9 +310,9 @@ void LookUpScreen::OnF2() {
   console_.MoveTo(row, column);
 }
 
-void LookUpScreen::WriteArrow() { WriteAt(console_, 22, 38, "----->", scheme_.status); }
+void DayView::WriteArrow() { WriteAt(console_, 22, 38, "----->", scheme_.status); }
 
-bool LookUpScreen::CorrectGeneral() {
+bool DayView::CorrectGeneral() {
   WriteArrow();
   CorrectionInputs inputs;
   inputs.mode = s_.general == GeneralPlace::OnTop ? CorrectionMode::GeneralOnTop
@@ -313,12 +326,12 @@ bool LookUpScreen::CorrectGeneral() {
     BlankRow(kLegendRow);
     TrapsOff();
     s_.correctionsMode = s_.additionsMode = false;
-    RebuildList();
+    listAgain_();
   }
   return true;
 }
 
-bool LookUpScreen::DetailKey() {
+bool DayView::DetailKey() {
   if (s_.lowerView != LowerView::Detail) {
     console_.Beep();
     console_.currentKey = {};
@@ -353,7 +366,7 @@ bool LookUpScreen::DetailKey() {
   return true;
 }
 
-bool LookUpScreen::RemarksKey() {
+bool DayView::RemarksKey() {
   if (s_.lowerView != LowerView::Remarks) {
     console_.Beep();
     console_.currentKey = {};

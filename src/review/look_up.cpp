@@ -10,8 +10,8 @@
 #include "base/text.h"
 #include "form/day_layout.h"
 #include "form/formatting.h"
-#include "review/report.h"
 #include "form/numeric.h"
+#include "review/report.h"
 
 namespace lunker {
 
@@ -53,8 +53,9 @@ LookUpScreen::LookUpScreen(Session& session, LookUpMode mode)
       console_(session.console),
       scheme_(session.scheme),
       log_(session.log),
-      traps_(console_, {{kTrapF1, [this] { OnF1(); }, false},
-                        {kTrapF2, [this] { OnF2(); }, false},
+      dayView_(session, s_, [this] { RebuildList(); }),
+      traps_(console_, {{kTrapF1, [this] { dayView_.OnF1(); }, false},
+                        {kTrapF2, [this] { dayView_.OnF2(); }, false},
                         {kTrapF3, MarkTrappedKey(console_), false},
                         {kTrapF4, [this] { console_.currentKey = kF4Mark; }, false},
                         {kTrapF5, [this] { console_.currentKey = kF5Mark; }, false}}) {
@@ -77,18 +78,18 @@ void LookUpScreen::Run() {
       const bool marked = pending.Is(trappedKeyMark) || pending == kF4Mark || pending == kF5Mark;
       const KeyCode key = marked ? pending : console_.WaitForKey();
       if (s_.dayShown && key.Is(trappedKeyMark) && s_.correctionsMode) {
-        redraw = CorrectGeneral();
+        redraw = dayView_.CorrectGeneral();
         continue;
       }
       // Ctrl-D and Ctrl-E type the marks F4 and F5 leave: with neither mode
       // on they are any other key.
       const bool modeOn = s_.correctionsMode || s_.additionsMode;
       if (s_.dayShown && modeOn && key == kF4Mark) {
-        redraw = DetailKey();
+        redraw = dayView_.DetailKey();
         continue;
       }
       if (s_.dayShown && modeOn && key == kF5Mark) {
-        redraw = RemarksKey();
+        redraw = dayView_.RemarksKey();
         continue;
       }
       if (key.Is(kEnter)) {
@@ -118,14 +119,14 @@ void LookUpScreen::Run() {
 void LookUpScreen::RunOption() {
   switch (s_.option) {
     case kRollNextLine:
-      RollNextLine();
+      dayView_.RollNextLine();
       break;
     case kDisplayDetail:
     case kDisplayRemarks:
-      ShowLower(s_.option);
+      dayView_.ShowLower(s_.option);
       break;
     case kSelectAnother:
-      LeaveDayView();
+      dayView_.Leave();
       BackToList();
       break;
     case kChangeFromDay:
@@ -154,7 +155,7 @@ void LookUpScreen::RunOption() {
 }
 
 void LookUpScreen::Quit() {
-  TrapsOff();
+  dayView_.TrapsOff();
   s_.dayShown = false;
 }
 
@@ -177,7 +178,7 @@ void LookUpScreen::DrawFrame() {
 }
 
 void LookUpScreen::NewSearch() {
-  TrapsOff();
+  dayView_.TrapsOff();
   s_.dayShown = false;
   s_.correctionsMode = s_.additionsMode = false;
   s_.pageStart = 0;
@@ -270,12 +271,6 @@ bool LookUpScreen::Matches(const LocationEntry& entry) const {
   }
 }
 
-void LookUpScreen::SetCycle(int first, int last, int option) {
-  s_.firstOption = first;
-  s_.lastOption = last;
-  s_.option = option;
-}
-
 void LookUpScreen::StartListing() {
   s_.dayShown = false;
   // A list built again from number 1 has no earlier page to go back to.
@@ -313,9 +308,9 @@ void LookUpScreen::ContinueScan() {
       if (s_.listCount == 0) {
         WriteAt(console_, 10, 30, "No Information Available", scheme_.status);
         console_.SetColours(scheme_.normal);
-        SetCycle(kChangeFromList, kLastPage, kChangeFromList);
+        SetCycle(s_, kChangeFromList, kLastPage, kChangeFromList);
       } else {
-        SetCycle(kSelectFromList, kLastPage, kSelectFromList);
+        SetCycle(s_, kSelectFromList, kLastPage, kSelectFromList);
       }
       return;
     }
@@ -323,7 +318,7 @@ void LookUpScreen::ContinueScan() {
     // An entry naming a day the day file does not hold is never listed.
     if (!log_.HoldsDay(entry.dayRecord) || !Matches(entry)) continue;
     if (s_.listRow == kPageFullRow) {
-      SetCycle(kSelectFromList, kNextPage, kNextPage);
+      SetCycle(s_, kSelectFromList, kNextPage, kNextPage);
       return;
     }
     const std::optional<DayRecord> day = log_.Day(entry.dayRecord);
@@ -394,14 +389,14 @@ void LookUpScreen::PickFromList() {
   s_.day = *day;
   s_.chosenRow = kFirstListRow + (s_.chosenNumber - 1) % kPageLines;
   DrawListLine(s_.chosenNumber, s_.day, s_.chosenRow, scheme_.status);
-  ShowDay();
+  dayView_.Show();
 }
 
 void LookUpScreen::BackToList() {
   s_.general = GeneralPlace::BelowList;
   s_.dayShown = false;
   console_.SetPrintWindow(14, 23);
-  DrawGeneral(14);
+  dayView_.DrawGeneral(14);
   ClearRows(4, 13);
   DrawFrame();
   s_.listCount = s_.pageStart - 1;
