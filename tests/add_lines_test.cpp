@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -203,6 +204,79 @@ TEST(AddRemarks, LinesNotYetShownAreReadOnToTheEndAndAskForARedraw) {
   EXPECT_EQ(f.session().remarkLines[9].record, 10);
   // Typed on row 21, it moved up when the ending line came.
   EXPECT_EQ(f.TextAt(20, 1, 10), "10. tenth.");
+}
+
+// A damaged log whose remarks chain comes back on itself: the walk to the last
+// line ends where the viewer's does, at a line already reached, and the new
+// line is numbered after the lines the day shows, then linked in after them.
+TEST(AddRemarks, AChainThatComesBackOnItselfIsNumberedAfterTheLinesShown) {
+  struct Case {
+    const char* name;
+    int shown;            // lines of day 3 (records 13 to 40) the view has shown
+    std::int32_t backTo;  // where record 40 links back to
+  };
+  const Case cases[] = {
+      {"back into the lines not yet shown", 6, 30},
+      {"back to the first line shown", 6, 13},
+      {"all shown, the last linking to itself", 28, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemarksDay t;  // day 3, RIVER, holds the file's last 28 records
+    RemarksRecord looped = *t.f.log->Remark(40);
+    looped.nextRemark = c.backTo;
+    t.f.log->RewriteRemark(40, looped);
+    t.f.session().remarkLines.clear();
+    for (std::int32_t k = 13; k < 13 + c.shown; ++k)
+      t.f.session().remarkLines.push_back({t.f.log->Remark(k)->text, k});
+    const RemarksRecord shown = *t.f.log->Remark(12 + c.shown);
+    t.f.Type("new\r\r");
+    const Outcome out =
+        Add(t.f, {AddMode::RemarksLines, 3, 0, nullptr, 12 + c.shown, &shown, c.shown});
+    ASSERT_TRUE(out.returned);
+    EXPECT_EQ(out.result.lineCount, 29);
+    EXPECT_EQ(out.result.lastRemark, 41);
+    EXPECT_EQ(out.result.redrawNeeded, c.shown < 28);
+    EXPECT_EQ(t.f.session().remarkLines.size(), 29u);
+    EXPECT_EQ(t.f.TextAt(20, 1, 8), "29. new.");
+    // The new line follows the day's last one, which no longer links back.
+    EXPECT_EQ(t.f.log->Remark(40)->nextRemark, 41);
+    EXPECT_EQ(t.f.log->Remark(41)->nextRemark, 0);
+  }
+}
+
+// The day file cut short behind the program's back while lines are typed (F1
+// here does it between two lines): the line finished after that has no day to
+// join, so the bell ends the additions and nothing more is written.
+TEST(AddLines, ADayThatDisappearsEndsTheAdditionWithTheBell) {
+  for (const AddMode mode : {AddMode::RemarksLines, AddMode::DetailLines}) {
+    SCOPED_TRACE(static_cast<char>(mode));
+    RemarksDay t;  // day 2 has remarks 10 to 12; both files hold 40 records
+    StoreSampleDay(*t.f.log, "BROOK", "061889", std::vector<DetailRecord>(40, SampleDetail()));
+    const DetailRecord shownDetail = *t.f.log->Detail(40);
+    t.f.console.ArmTrap(
+        1, [&t] { std::filesystem::resize_file(t.f.dir.path() / kDayFileName, kDayRecordLength); });
+    t.f.console.TrapOn(1);
+    const std::string line =
+        mode == AddMode::RemarksLines ? "first\r" : "9\r\r\rarea\r\r\r\r\r\r\r\r\r\r";
+    t.f.Type(line);
+    t.f.Press(keys::F(1));
+    t.f.Type(line + line);
+    AddLinesInputs in = t.in;
+    if (mode == AddMode::DetailLines)
+      in = {AddMode::DetailLines, 4, 40, &shownDetail, 0, nullptr, 0};
+    const Outcome out = Add(t.f, in);
+    ASSERT_TRUE(out.returned);  // ended, not waiting for the keys still left
+    EXPECT_EQ(t.f.device.beeps, 1);
+    EXPECT_GT(t.f.device.KeysLeft(), 0u);
+    if (mode == AddMode::RemarksLines) {
+      EXPECT_EQ(t.f.log->remarksCount(), 41);
+      EXPECT_EQ(out.result.lineCount, 4);
+      EXPECT_EQ(out.result.lastRemark, 41);
+    } else {
+      EXPECT_EQ(t.f.log->detailCount(), 41);
+    }
+  }
 }
 
 // Day 1's detail lines are records 1 and 2, and the file holds 40; the view

@@ -124,12 +124,24 @@ TEST(EditTextField, KeysThatAreNoTextAreIgnoredSilently) {
   f.Press(keys::kKeypadLeft);  // no trap armed: a NUL-led key
   f.Press(keys::F(1));
   f.Press(keys::Char(127));
-  f.Press(keys::Char(200));
   f.Press(keys::Char(kCursorRightCode));
   f.Type("a}");
   EXPECT_FALSE(f.RunText(4));
   EXPECT_EQ(f.Field(4), "a}_.");
   EXPECT_EQ(f.device.beeps, 0);
+}
+
+// The letters of code page 437 beyond ASCII are typed like any; a character
+// the log cannot hold (255 from the key decoder) rings the bell and is left out.
+TEST(EditTextField, CodePageLettersAreTextAndOthersRing) {
+  EditorFixture f;
+  f.Type("L\x82");
+  f.Press(keys::Char(kForeignCharacter));
+  f.Type("\xf8\xfe\x80\r");
+  ASSERT_TRUE(f.RunText(6));
+  EXPECT_EQ(f.text.text, "L\x82\xf8\xfe\x80");
+  EXPECT_EQ(f.Field(6), "L\x82\xf8\xfe\x80 ");
+  EXPECT_EQ(f.device.beeps, 1);
 }
 
 TEST(EditTextField, ShiftTabAndCtrlTGoBackKeepingWhatWasTyped) {

@@ -88,6 +88,41 @@ TEST(LookUpList, NineDaysArePagedBySixWithNextAndLastPage) {
   EXPECT_EQ(OptionShown(*back), kNextPage);
 }
 
+// Paging on past the second page: from a full third page, Last Page brings
+// back the second, numbered 7 to 12, whether or not a fourth page follows.
+TEST(LookUpList, LastPageFromAFullThirdPageShowsTheSecond) {
+  for (const int days : {18, 20}) {
+    SCOPED_TRACE(std::to_string(days) + " days");
+    SampleLog log;
+    std::vector<std::string> latestFirst;
+    for (int k = 0; k < days; ++k) {
+      const int month = k % 12 + 1;
+      const std::string mm = (month < 10 ? "0" : "") + std::to_string(month);
+      const std::string yy = k < 12 ? "89" : "90";
+      log.Add("LAKE X", mm + "15" + yy);
+      latestFirst.insert(latestFirst.begin(), mm + "/15/" + yy);
+    }
+    auto third = log.After(2, "lake\r\r\r");
+    EXPECT_EQ(NumbersListed(*third),
+              (std::vector<std::string>{"13", "14", "15", "16", "17", "18"}));
+    // Last Page is the option after Select, Change and Quit, and after Next
+    // Page where a fourth page waits.
+    const std::vector<std::string> options = log.OptionsSeen(2, "lake\r\r\r", 4);
+    const int toLastPage = days > 18 ? 4 : 3;
+    EXPECT_EQ(options[static_cast<std::size_t>(toLastPage)], kLastPage);
+    EXPECT_EQ(options[0], days > 18 ? kNextPage : kSelect);
+
+    auto second =
+        log.After(2, "lake\r\r\r" + std::string(static_cast<std::size_t>(toLastPage), ' ') + "\r");
+    EXPECT_EQ(NumbersListed(*second), (std::vector<std::string>{"7", "8", "9", "10", "11", "12"}));
+    for (int n = 7; n <= 12; ++n) {
+      EXPECT_EQ(second->TextAt(8 + n - 7, 1, 74),
+                ListLine(n, latestFirst[static_cast<std::size_t>(n - 1)], "LAKE X"));
+    }
+    EXPECT_EQ(OptionShown(*second), kNextPage);
+  }
+}
+
 TEST(LookUpList, ExactlySixDaysNeverOfferAnotherPage) {
   SampleLog log;
   for (int month = 1; month <= 6; ++month) log.Add("LAKE X", "0" + std::to_string(month) + "1589");
@@ -160,6 +195,8 @@ TEST_P(LookUpSearch, ListsTheMatchingDays) {
   log.Add("BIG LAKE", " 71589");
   log.Add("POND", "121590");
   log.Add("LAKEVIEWPONDSANDSHOALSXYZ", " 51690");  // 25 characters, no blank
+  log.Add("ROUTE 12 POND", " 51590");              // digits in the location
+  log.Add("LAKE X", "101589");                     // a two-digit month
   auto f = log.After(GetParam().mode, GetParam().keys);
   EXPECT_EQ(LocationsListed(*f), GetParam().locations);
   if (GetParam().locations.empty()) {
@@ -170,22 +207,30 @@ TEST_P(LookUpSearch, ListsTheMatchingDays) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, LookUpSearch,
     ::testing::Values(
-        // Lower case finds the upper-case locations, anywhere in them.
-        SearchCase{2, "lake\r", {"LAKEVIEWPONDSANDSHOALSXYZ", "LAKE X", "BIG LAKE"}},
-        // The month follows the location in what is searched.
-        SearchCase{2, "12\r", {"POND"}},
+        // Lower case finds the upper-case locations, anywhere in them; for one
+        // location the later month comes first.
+        SearchCase{2, "lake\r", {"LAKEVIEWPONDSANDSHOALSXYZ", "LAKE X", "LAKE X", "BIG LAKE"}},
+        // The month follows the location in what is searched, and digits in a
+        // location are found as well.
+        SearchCase{2, "12\r", {"ROUTE 12 POND", "POND"}}, SearchCase{2, "10\r", {"LAKE X"}},
         // Every location shorter than its field holds a blank.
-        SearchCase{2, " \r", {"POND", "LAKE X", "BIG LAKE"}},
+        SearchCase{2, " \r", {"ROUTE 12 POND", "POND", "LAKE X", "LAKE X", "BIG LAKE"}},
         // An empty text asks again.
-        SearchCase{2, "\rpond\r", {"POND", "LAKEVIEWPONDSANDSHOALSXYZ"}},
-        SearchCase{3, "5\r", {"LAKEVIEWPONDSANDSHOALSXYZ", "LAKE X"}},
-        SearchCase{3, "05\r", {"LAKEVIEWPONDSANDSHOALSXYZ", "LAKE X"}},
-        SearchCase{3, " 5\r", {"LAKEVIEWPONDSANDSHOALSXYZ", "LAKE X"}},
-        SearchCase{3, "7\r", {"BIG LAKE"}}, SearchCase{3, "12\r", {"POND"}},
-        SearchCase{3, "5.5\r", {}}, SearchCase{3, "13\r", {}}, SearchCase{3, "may\r", {}},
+        SearchCase{2, "\rpond\r", {"ROUTE 12 POND", "POND", "LAKEVIEWPONDSANDSHOALSXYZ"}},
+        SearchCase{3, "5\r", {"ROUTE 12 POND", "LAKEVIEWPONDSANDSHOALSXYZ", "LAKE X"}},
+        SearchCase{3, "05\r", {"ROUTE 12 POND", "LAKEVIEWPONDSANDSHOALSXYZ", "LAKE X"}},
+        SearchCase{3, " 5\r", {"ROUTE 12 POND", "LAKEVIEWPONDSANDSHOALSXYZ", "LAKE X"}},
+        SearchCase{3, "7\r", {"BIG LAKE"}},
+        // A month search looks at the month alone: not at the location's
+        // digits, and "1" is January, not October or December.
+        SearchCase{3, "12\r", {"POND"}}, SearchCase{3, "10\r", {"LAKE X"}},
+        SearchCase{3, "1\r", {}}, SearchCase{3, "5.5\r", {}}, SearchCase{3, "13\r", {}},
+        SearchCase{3, "may\r", {}},
         SearchCase{4, "lake\r5\r", {"LAKEVIEWPONDSANDSHOALSXYZ", "LAKE X"}},
-        SearchCase{4, "big\r07\r", {"BIG LAKE"}},
-        SearchCase{4, "pond\r5\r", {"LAKEVIEWPONDSANDSHOALSXYZ"}}, SearchCase{4, "pond\r6\r", {}}));
+        SearchCase{4, "lake x\r10\r", {"LAKE X"}}, SearchCase{4, "big\r07\r", {"BIG LAKE"}},
+        SearchCase{4, "pond\r5\r", {"ROUTE 12 POND", "LAKEVIEWPONDSANDSHOALSXYZ"}},
+        SearchCase{4, "pond\r12\r", {"POND"}}, SearchCase{4, "route\r12\r", {}},
+        SearchCase{4, "pond\r6\r", {}}));
 
 TEST(LookUpSearch, BothAskedOnOneRowAndAnEmptyMonthStepsBack) {
   SampleLog log;

@@ -90,6 +90,49 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"stray_continuation", "\x80", KeyPress{255, 0, 0}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Under a UTF-8 locale a character code page 437 has beyond ASCII is typed as
+// its byte; one it lacks, or one that would pass for a control code, the
+// Backspace or the key-press marks, stays the unaccepted 255.
+TEST(KeyDecoder, Utf8LettersBecomeTheirCodePageBytes) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::uint8_t ch;
+  } cases[] = {
+      {"e acute", "\xc3\xa9", 0x82},
+      {"capital U umlaut", "\xc3\x9c", 0x9A},
+      {"n tilde", "\xc3\xb1", 0xA4},
+      {"degree sign", "\xc2\xb0", 0xF8},
+      {"sharp s", "\xc3\x9f", 0xE1},
+      {"pound sign", "\xc2\xa3", 0x9C},
+      {"box corner", "\xe2\x94\x8c", 0xDA},
+      {"black square", "\xe2\x96\xa0", 0xFE},
+      {"euro sign", "\xe2\x82\xac", 255},
+      {"e grave capital", "\xc3\x88", 255},
+      {"fish emoji", "\xf0\x9f\x90\x9f", 255},
+      {"smiley of byte 1", "\xe2\x98\xba", 255},
+      {"house of byte 127", "\xe2\x8c\x82", 255},
+      {"no-break space of 255", "\xc2\xa0", 255},
+      {"overlong e acute", "\xe0\x83\xa9", 255},
+      {"stray continuation", "\x82", 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder(true);
+    decoder.Feed(c.bytes + "x");
+    EXPECT_EQ(decoder.Next(), (KeyPress{c.ch, 0, 0}));
+    EXPECT_EQ(decoder.Next(), keys::Char('x'));
+  }
+  // Without a UTF-8 locale every such character stays one press of 255.
+  EXPECT_EQ(DecodeAll("\xc3\xa9"), std::vector<KeyPress>{(KeyPress{255, 0, 0})});
+  // A letter split across reads is still one.
+  KeyDecoder split(true);
+  split.Feed("\xc3");
+  EXPECT_FALSE(split.Next());
+  split.Feed("\xa9");
+  EXPECT_EQ(split.Next(), (KeyPress{0x82, 0, 0}));
+}
+
 TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
   // F11, a mouse report and a private reply are no keys; what follows still is.
   auto keys = DecodeAll("\x1b[23~x\x1b[<0;12;5My\x1b[?1;2cz\x1b[1;5Xw");

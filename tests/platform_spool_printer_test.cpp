@@ -193,8 +193,15 @@ TEST_F(SpoolPrinterTest, UnwritablePrintFileIsAFailure) {
   const std::filesystem::path target = work.path() / "elsewhere";
   std::ofstream(target) << "KEEP";
   std::filesystem::create_symlink(target, printFile);
-  EXPECT_EQ(Printer().Print(kFirst), printFile.string() + ": Too many levels of symbolic links");
+  EXPECT_EQ(Printer().Print(kFirst),
+            printFile.string() + " is a symbolic link and is not followed");
   EXPECT_EQ(Contents(target), "KEEP");
+  std::filesystem::remove(printFile);
+  // Nor is a link to nothing: no file appears where it points.
+  std::filesystem::create_symlink(work.path() / "nowhere", printFile);
+  EXPECT_EQ(Printer().Print(kFirst),
+            printFile.string() + " is a symbolic link and is not followed");
+  EXPECT_FALSE(std::filesystem::exists(work.path() / "nowhere"));
   std::filesystem::remove(printFile);
 
   // A FIFO nobody reads must not hang the program.

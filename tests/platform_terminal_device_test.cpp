@@ -207,7 +207,8 @@ TEST(TerminalDevice, PauseDoesNotRunOutUnderTheSizeNotice) {
 }
 
 // Work marked interruptible is cut off by an ending signal at once, and one that
-// came before it is acted on as it begins; the death tests run in a child.
+// came before it is acted on as it begins; either way the program ends by that
+// signal, as its parent sees. The death tests run in a child.
 TEST(TerminalDeviceDeathTest, AnEndingSignalCutsInterruptibleWorkShort) {
   EXPECT_EXIT(
       {
@@ -217,7 +218,7 @@ TEST(TerminalDeviceDeathTest, AnEndingSignalCutsInterruptibleWorkShort) {
         raise(SIGTERM);
         std::_Exit(0);
       },
-      testing::ExitedWithCode(128 + SIGTERM), "");
+      testing::KilledBySignal(SIGTERM), "");
   EXPECT_EXIT(
       {
         Pty pty;
@@ -227,7 +228,17 @@ TEST(TerminalDeviceDeathTest, AnEndingSignalCutsInterruptibleWorkShort) {
         InterruptibleWork work(device);
         std::_Exit(0);
       },
-      testing::ExitedWithCode(128 + SIGHUP), "held");
+      testing::KilledBySignal(SIGHUP), "held");
+  // Ctrl-C ends it by SIGINT itself too, so that a shell loop running it stops.
+  EXPECT_EXIT(
+      {
+        Pty pty;
+        TerminalDevice device(pty.slave(), pty.slave());
+        InterruptibleWork work(device);
+        raise(SIGINT);
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGINT), "");
 }
 
 TEST(TerminalDevice, SmallTerminalShowsANoticeAndHoldsKeys) {

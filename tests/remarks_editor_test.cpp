@@ -63,8 +63,9 @@ TEST_F(RemarksEditorTest, BackspaceRemovesTheLastCharacterButNotBeforeTheFirstCo
 
 TEST_F(RemarksEditorTest, RefusedKeysSoundTheShortToneAndDoNothingElse) {
   const std::vector<KeyPress> refused = {
-      keys::kEsc, keys::kTab,      keys::kShiftTab, keys::kCtrlT,    keys::kUp,
-      keys::F(1), keys::Char('~'), keys::Char(127), keys::Char(200), keys::Char(kCursorRightCode),
+      keys::kEsc,      keys::kTab,      keys::kShiftTab,
+      keys::kCtrlT,    keys::kUp,       keys::F(1),
+      keys::Char('~'), keys::Char(127), keys::Char(kCursorRightCode),
   };
   f.Type("a");
   for (const KeyPress& key : refused) f.Press(key);
@@ -73,6 +74,17 @@ TEST_F(RemarksEditorTest, RefusedKeysSoundTheShortToneAndDoNothingElse) {
   ASSERT_EQ(f.device.tones.size(), refused.size());
   for (const auto& tone : f.device.tones) EXPECT_EQ(tone, std::make_pair(1830, 55));
   EXPECT_EQ(f.device.beeps, 0);
+}
+
+// A letter of code page 437 beyond ASCII is text; a character the log cannot
+// hold rings the bell rather than the tone of a key with no use here.
+TEST_F(RemarksEditorTest, CodePageLettersAreTextAndOthersRing) {
+  f.Type("caf\x82 ");
+  f.Press(keys::Char(kForeignCharacter));
+  f.Type("\xf8\r");
+  EXPECT_EQ(Line(), "caf\x82 \xf8");
+  EXPECT_EQ(f.device.beeps, 1);
+  EXPECT_TRUE(f.device.tones.empty());
 }
 
 TEST_F(RemarksEditorTest, The76thCharacterMovesTheLastWordToTheNextLine) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,20 +248,63 @@ TEST(SpeciesTotals, TotalsPastFourPlacesAndSixteenBits) {
   EXPECT_EQ(SplitLines(PrintDayReport(PlainDay(), negative, {}))[5], "Total: %-32773 CARP      ");
 }
 
-// Every line ends in CR LF, none is wider than 80 columns, and no byte but the
-// final form feed is a control code: whatever the records hold.
+// The code points of a line of UTF-8; nullopt where it is not valid UTF-8.
+std::optional<std::u32string> CodePoints(const std::string& line) {
+  std::u32string points;
+  for (std::size_t k = 0; k < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[k]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || k + length > line.size()) {
+      return std::nullopt;
+    }
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(line[k + i]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      point = (point << 6) | (next & 0x3F);
+    }
+    points += point;
+    k += length;
+  }
+  return points;
+}
+
+// Every line ends in CR LF, is UTF-8, none is wider than 80 characters, and
+// nothing but the final form feed is a control code, C1 included: whatever the
+// records hold.
 void ExpectSoundLines(const std::string& report) {
   const std::vector<std::string> lines = SplitLines(report);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), "");
   EXPECT_EQ(lines[lines.size() - 2], "\f");
   for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
-    EXPECT_LE(lines[i].size(), 80u) << i;
-    for (char c : lines[i]) {
-      const auto byte = static_cast<unsigned char>(c);
-      EXPECT_TRUE(byte >= 32 && byte != 127) << "line " << i << " byte " << int(byte);
+    const std::optional<std::u32string> points = CodePoints(lines[i]);
+    ASSERT_TRUE(points) << "line " << i << " is not UTF-8";
+    EXPECT_LE(points->size(), 80u) << i;
+    for (char32_t point : *points) {
+      EXPECT_TRUE(point >= 32 && !(point >= 127 && point < 160))
+          << "line " << i << " code point " << static_cast<unsigned long>(point);
     }
   }
+}
+
+// Text beyond ASCII prints as the characters the screen shows, in UTF-8: the
+// bytes a printer or terminal reads as DCS, CSI and OSC never reach it raw.
+TEST(PrintDayReport, CodePageTextPrintsAsUtf8) {
+  DayRecord day = PlainDay();
+  day.location = "LAC L\x82MAN";
+  day.sky = "\x90\x9b\x9d";
+  RemarksRecord remark;
+  remark.text = std::string(75, '\xdb');
+  const std::string report = PrintDayReport(day, {Catch("\x9a\x84", 2)}, {remark});
+  ExpectSoundLines(report);
+  const std::vector<std::string> lines = SplitLines(report);
+  EXPECT_EQ(lines[4], " 7/04/90 LAC L\u00e9MAN" + std::string(16, ' '));
+  EXPECT_EQ(lines[5], "Total:    2 \u00dc\u00e4        ");
+  EXPECT_EQ(lines[7].substr(0, 11), "Sky- \u00c9\u00a2\u00a5");
+  std::string blocks;
+  for (int k = 0; k < 75; ++k) blocks += "\u2588";
+  EXPECT_EQ(lines[lines.size() - 3], blocks);
 }
 
 TEST(PrintDayReport, DamagedFieldsKeepTheLinesSound) {

@@ -1,6 +1,8 @@
 #include "base/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace lunker {
 
@@ -62,6 +64,19 @@ const GlyphTable& Table() {
   return table;
 }
 
+// The code points of bytes 128 to 254 in code point order, for the reverse look-up.
+struct LetterTable {
+  std::array<std::pair<char32_t, std::uint8_t>, 127> byCodePoint{};
+
+  LetterTable() {
+    for (int b = 128; b <= 254; ++b) {
+      byCodePoint[static_cast<std::size_t>(b - 128)] = {kCodePoints[b],
+                                                        static_cast<std::uint8_t>(b)};
+    }
+    std::sort(byCodePoint.begin(), byCodePoint.end());
+  }
+};
+
 }  // namespace
 
 char32_t Cp437CodePoint(std::uint8_t byte) { return kCodePoints[byte]; }
@@ -69,6 +84,15 @@ char32_t Cp437CodePoint(std::uint8_t byte) { return kCodePoints[byte]; }
 std::string_view Cp437Glyph(std::uint8_t byte) {
   const GlyphTable& table = Table();
   return {&table.bytes[byte * 4], table.lengths[byte]};
+}
+
+std::optional<std::uint8_t> Cp437LetterByte(char32_t codePoint) {
+  static const LetterTable table;
+  const auto& entries = table.byCodePoint;
+  const auto found = std::lower_bound(entries.begin(), entries.end(),
+                                      std::pair<char32_t, std::uint8_t>{codePoint, 0});
+  if (found == entries.end() || found->first != codePoint) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace lunker

@@ -4,6 +4,7 @@
 // a terminal or an exported file as a control character.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace lunker {
@@ -12,5 +13,8 @@ namespace lunker {
 char32_t Cp437CodePoint(std::uint8_t byte);
 // The same glyph encoded in UTF-8 (one to three bytes).
 std::string_view Cp437Glyph(std::uint8_t byte);
+// The byte, 128 to 254, whose glyph is codePoint: the letters and signs beyond
+// ASCII that a typed character can become. None for any other code point.
+std::optional<std::uint8_t> Cp437LetterByte(char32_t codePoint);
 
 }  // namespace lunker

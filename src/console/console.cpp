@@ -203,6 +203,8 @@ std::string Console::ReadLine() {
       }
       text.push_back(static_cast<char>(key.ch));
       PutChar(key.ch);
+    } else if (key.Is(kForeignCharacter)) {
+      Beep();
     }
   }
 }

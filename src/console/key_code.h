@@ -14,6 +14,8 @@ inline constexpr std::uint8_t kCtrlT = 20;
 inline constexpr std::uint8_t kCursorRightCode = 7;
 // What the handlers of trapped navigation keys leave in currentKey; never text.
 inline constexpr std::uint8_t trappedKeyMark = '~';
+// A typed character the log's code page 437 does not have: text places ring the bell.
+inline constexpr std::uint8_t kForeignCharacter = 255;
 
 inline constexpr std::uint8_t kScanShiftTab = 15;
 inline constexpr std::uint8_t kScanUp = 72;
@@ -34,8 +36,9 @@ struct KeyCode {
   bool Is(std::uint8_t c) const { return present && ch == c; }
   bool IsScan(std::uint8_t s) const { return present && ch == 0 && scan == s; }
   bool IsDigit() const { return present && ch >= '0' && ch <= '9'; }
-  // A character every editor takes as text: 32 to 125.
-  bool IsText() const { return present && ch >= 32 && ch <= 125; }
+  // A character every editor takes as text: 32 to 125, and the code page 437
+  // letters and signs 128 to 254. "~" is the trapped-key mark, 127 Backspace.
+  bool IsText() const { return present && ((ch >= 32 && ch <= 125) || (ch >= 128 && ch <= 254)); }
   // Shift-Tab or Ctrl-T: one field back.
   bool IsBackTab() const { return IsScan(kScanShiftTab) || Is(kCtrlT); }
   friend bool operator==(const KeyCode&, const KeyCode&) = default;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/text.h"
@@ -11,8 +12,8 @@
 #include "form/day_layout.h"
 #include "form/detail_line.h"
 #include "form/field_editor.h"
-#include "form/remarks_text.h"
 #include "form/numeric.h"
+#include "form/remarks_text.h"
 
 namespace lunker {
 namespace {
@@ -81,7 +82,10 @@ class Additions {
       DrawDetailCaptions(console_, kFormTop, scheme_.normal);
       DetailRecord line;
       if (!TypeDetailLine(console_, scheme_, editor_, kFormTop, line, LineTyping::NewLine)) break;
-      session_.log.AppendDetailLines(in.dayRecord, std::vector<DetailRecord>{line});
+      if (session_.log.AppendDetailLines(in.dayRecord, std::vector<DetailRecord>{line}) == 0) {
+        console_.Beep();  // the day is gone from its file, as for the remarks
+        break;
+      }
     }
     console_.SetPrintWindow();
     return {true, in.lastRemark, in.linesShown};
@@ -94,10 +98,17 @@ class Additions {
   void ReachEndOfRemarks(const AddLinesInputs& in, AddLinesResult& result) {
     if (!in.remark) return;
     RemarksRecord record = *in.remark;
-    // A walk takes no more steps than the file has records, so a broken
-    // chain cannot hold it.
+    // The walk ends, as the viewer's does, at a line already shown, so a chain
+    // that comes back on itself numbers new lines after those on the screen;
+    // and it takes no more steps than the file has records.
+    std::unordered_set<std::int32_t> seen{in.lastRemark};
+    const std::vector<RemarkLine>& shown = session_.remarkLines;
+    for (std::size_t k = 0; k < shown.size() && k < static_cast<std::size_t>(in.linesShown); ++k) {
+      seen.insert(shown[k].record);
+    }
     for (std::int32_t steps = 0; record.nextRemark != 0 && steps < session_.log.remarksCount();
          ++steps) {
+      if (!seen.insert(record.nextRemark).second) break;
       const std::optional<RemarksRecord> next = session_.log.Remark(record.nextRemark);
       if (!next) break;
       result.lastRemark = record.nextRemark;
@@ -160,6 +171,8 @@ class Additions {
         } else {
           WriteAt(console_, row, column, std::string(1, char(key.ch)), scheme_.highlight);
         }
+      } else if (key.Is(kForeignCharacter)) {
+        console_.Beep();
       }
       // Other keys do not fit a remarks line and are ignored without a sound.
     }

@@ -338,6 +338,7 @@ class Correction {
       if (key.Is(kBackspace)) return std::nullopt;
       // Keys without a character, control codes and the marks of trapped
       // keys are no part of a line number; the row holds 44 characters.
+      if (key.Is(kForeignCharacter)) console_.Beep();
       if (!key.IsText() || static_cast<int>(entry.size()) >= kLineEntryLength) continue;
       WriteAt(console_, kPromptRow, column, std::string(1, char(key.ch)), scheme_.highlight);
       entry += char(key.ch);
@@ -362,7 +363,10 @@ class Correction {
         if (++column > kLastArrowColumn) break;
         continue;
       }
-      if (!key.IsText()) continue;
+      if (!key.IsText()) {
+        if (key.Is(kForeignCharacter)) console_.Beep();
+        continue;
+      }
       WriteAt(console_, row, column, std::string(1, char(key.ch)), scheme_.highlight);
       const int p = column - (kRemarkTextColumn - 1);
       line.text[p - 1] = char(key.ch);

@@ -54,6 +54,8 @@ std::string RemarksEditor::NextLine() {
     } else if (key.IsText()) {
       WriteAt(console_, kRow, column, std::string(1, char(key.ch)), scheme_.highlight);
       text += static_cast<char>(key.ch);
+    } else if (key.Is(kForeignCharacter)) {
+      console_.Beep();
     } else {
       console_.Tone(kToneHertz, kToneMilliseconds);
     }

@@ -214,8 +214,11 @@ TextFieldResult FieldEditor::EditTextField(int row, int column, int width) {
         break;
       }
       // Esc, Tab, the Right-arrow code, NUL-led keys, the trapped-key mark and
-      // codes above 125 are no text.
-      if (!key.IsText()) continue;
+      // 255 are no text; a character the log cannot hold is told by the bell.
+      if (!key.IsText()) {
+        if (key.Is(kForeignCharacter)) console_.Beep();
+        continue;
+      }
       result.text += char(key.ch);
       WriteAt(console_, row, p, std::string(1, char(key.ch)), scheme_.highlight);
       ++p;

@@ -1,8 +1,10 @@
 #include "platform/key_decoder.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "base/cp437.h"
 #include "console/key_code.h"
 
 namespace lunker {
@@ -322,6 +324,17 @@ KeyDecoder::Step KeyDecoder::DecodeFront(KeyPress& key, std::size_t& used) const
     }
   }
   used = length;
+  if (utf8Letters_) {
+    char32_t codePoint = b & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      codePoint = (codePoint << 6) | (static_cast<unsigned char>(p[i]) & 0x3F);
+    }
+    // An overlong form is no character: it must not pass as the letter it hides.
+    static constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint >= kShortest[length]) {
+      if (const std::optional<std::uint8_t> byte = Cp437LetterByte(codePoint)) key = {*byte, 0, 0};
+    }
+  }
   return Step::kKey;
 }
 

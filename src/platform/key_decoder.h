@@ -14,6 +14,11 @@ namespace lunker {
 
 class KeyDecoder {
  public:
+  // utf8Letters: the terminal sends UTF-8 (its locale says so), and a character
+  // code page 437 has beyond ASCII becomes a key press of that byte. Otherwise,
+  // and for any character it lacks, a non-ASCII character is one press of 255.
+  explicit KeyDecoder(bool utf8Letters = false) : utf8Letters_(utf8Letters) {}
+
   void Feed(std::string_view bytes);
   // The next complete key press, if one has arrived.
   std::optional<KeyPress> Next();
@@ -33,6 +38,7 @@ class KeyDecoder {
   Step DecodeFront(KeyPress& key, std::size_t& used) const;
   void Decode();
 
+  bool utf8Letters_;
   std::string pending_;
   std::deque<KeyPress> keys_;
 };

@@ -334,7 +334,15 @@ std::optional<std::string> SpoolPrinter::AppendToPrintFile(std::string_view byte
   // Non-blocking so that a FIFO in its place cannot hang the program.
   Fd fd(::open(printFile_.c_str(),
                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
-  if (!fd.open()) return failed(errno);
+  if (!fd.open()) {
+    const int error = errno;
+    // ELOOP is how O_NOFOLLOW refuses a link: say that, not "too many levels".
+    struct stat link {};
+    if (error == ELOOP && ::lstat(printFile_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      return printFile_ + " is a symbolic link and is not followed";
+    }
+    return failed(error);
+  }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return failed(errno);
   if (!S_ISREG(info.st_mode)) return printFile_ + ": not a regular file";

@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -75,8 +78,20 @@ bool ForegroundNow() {
   return group < 0 || group == getpgrp();
 }
 
+// Ends by the signal itself, with its default action, so that the parent (a
+// shell loop, a script) sees that the user asked to stop, not a plain exit.
 [[noreturn]] void EndNow(int signal) {
   RestoreNow();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  // A handler runs with every signal held; the raised one must get through.
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
   _exit(128 + signal);
 }
 
@@ -177,6 +192,28 @@ bool EnvironmentIs(const char* name, std::initializer_list<std::string_view> val
   return std::find(values.begin(), values.end(), std::string_view(value)) != values.end();
 }
 
+// Whether the terminal sends UTF-8, as the user's locale says (LC_ALL, LC_CTYPE,
+// LANG), without changing the program's own locale. A locale named but not
+// installed is judged by its name, as terminal multiplexers do.
+bool LocaleSendsUtf8() {
+  if (locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    freelocale(locale);
+    return utf8;
+  }
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view text(value);
+    for (std::size_t k = 0; k + 4 <= text.size(); ++k) {
+      if (strncasecmp(value + k, "utf-8", 5) == 0 || strncasecmp(value + k, "utf8", 4) == 0)
+        return true;
+    }
+    return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {
@@ -186,6 +223,7 @@ TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(o
   if (tcgetattr(in_, &original_) != 0) throw SystemError("terminal", errno, "read its settings");
 
   linuxConsole_ = EnvironmentIs("TERM", {"linux"});
+  decoder_ = KeyDecoder(LocaleSendsUtf8());
   renderer_ = Renderer({EnvironmentIs("COLORTERM", {"truecolor", "24bit"}), !linuxConsole_});
 
   termios raw = original_;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/trap_scope.h"
@@ -33,8 +34,16 @@ class ReportLines {
     for (char c : text) {
       // A control byte, which only a damaged log can hold, would move the
       // printer's head or end a line of its own; it prints as a blank.
+      // A byte above ASCII is its code page 437 character in UTF-8, as the
+      // screen shows it, never a raw byte a printer could take for a control.
       const auto byte = static_cast<unsigned char>(c);
-      out_ += byte < 32 || byte == 127 ? ' ' : c;
+      if (byte < 32 || byte == 127) {
+        out_ += ' ';
+      } else if (byte >= 128) {
+        out_ += Cp437Glyph(byte);
+      } else {
+        out_ += c;
+      }
       ++column_;
     }
     // Every field is cut to its width, so no line can pass the paper's edge.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +142,70 @@ TEST(DayEntryEndToEnd, ATypicalDayReachesTheFourFilesByteForByte) {
   std::vector<std::uint8_t> index;
   Append(index, Encode(IndexEntry{"BIG LAKE", "89", "06", 1}));
   EXPECT_EQ(FileBytes(dir.path() / kIndexFileName), index);
+}
+
+// Letters beyond ASCII typed on a UTF-8 terminal: shown as typed, stored as
+// their code page 437 bytes, found by the look-up and exported in UTF-8; "€",
+// which the code page lacks, is left out. Under the C locale the same keys
+// store nothing beyond ASCII.
+TEST(DayEntryEndToEnd, LettersBeyondAsciiAreStoredInTheLogsCodePage) {
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    const bool utf8 = std::string(locale) == "C.UTF-8";
+    TempDir dir;
+    TmuxSession::Options options = In(dir.path());
+    options.environment = {std::string("LC_ALL=") + locale};
+    TmuxSession terminal(options);
+    ToTheMenu(terminal);
+    Keys(terminal, "1\r");
+    ASSERT_TRUE(terminal.WaitForText("Esc = Quit")) << terminal.Screen();
+    Keys(terminal, "6\r1589");
+    Keys(terminal, "Lac L\u00e9man\u20ac");
+    if (utf8) {
+      ASSERT_TRUE(terminal.WaitForText("Lac L\u00e9man_")) << terminal.Screen();
+    }
+    Keys(terminal, "\r");
+    for (int field = 0; field < 15; ++field) Keys(terminal, "\r");  // up to the comment
+    Keys(terminal, "eau \u00e0 18\u00b0\r");
+    ASSERT_TRUE(terminal.WaitForText("Time: _.:..")) << terminal.Screen();
+    terminal.Press("Escape");
+    ASSERT_TRUE(terminal.WaitForText("1.  _....")) << terminal.Screen();
+    Keys(terminal, "Tr\u00e8s bon, 3 brochets\rEND\r");
+    ASSERT_TRUE(terminal.WaitForText("MORE Y/N?")) << terminal.Screen();
+    Keys(terminal, "N\r");
+    ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
+    if (utf8) {
+      // Upper case reaches ASCII letters only, in the stored key as in the search.
+      Keys(terminal, "2\rl\u00e9man\r");
+      ASSERT_TRUE(terminal.WaitForText("LAC L\u00e9MAN")) << terminal.Screen();
+      Keys(terminal, "  \r");  // past Select and Change to Quit
+      ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
+    }
+    Keys(terminal, "5\r");
+    ASSERT_EQ(terminal.WaitForExit(), 0);
+
+    const std::vector<std::uint8_t> dayBytes = FileBytes(dir.path() / kDayFileName);
+    ASSERT_EQ(dayBytes.size(), kDayRecordLength);
+    const DayRecord day = DecodeDayRecord(
+        std::span<const std::uint8_t, kDayRecordLength>(dayBytes.data(), kDayRecordLength));
+    EXPECT_EQ(day.location.substr(0, 9), utf8 ? "LAC L\x82MAN" : "LAC LMAN ");
+    EXPECT_EQ(day.comment.substr(0, 9), utf8 ? "eau \x85 18\xf8" : "eau  18  ");
+    const std::vector<std::uint8_t> remarkBytes = FileBytes(dir.path() / kRemarksFileName);
+    ASSERT_EQ(remarkBytes.size(), kRemarksRecordLength);
+    const RemarksRecord remark =
+        DecodeRemarksRecord(std::span<const std::uint8_t, kRemarksRecordLength>(
+            remarkBytes.data(), kRemarksRecordLength));
+    EXPECT_EQ(remark.text.substr(0, 20), utf8 ? "Tr\x8as bon, 3 brochets" : "Trs bon, 3 brochets ");
+
+    if (utf8) {
+      const ProcessResult exported = RunProcess({LUNKER_EXPORT_BINARY, dir.str()});
+      EXPECT_EQ(exported.status, 0);
+      EXPECT_NE(exported.output.find("LAC L\u00e9MAN"), std::string::npos) << exported.output;
+      EXPECT_NE(exported.output.find("eau \u00e0 18\u00b0"), std::string::npos) << exported.output;
+      EXPECT_NE(exported.output.find("Tr\u00e8s bon, 3 brochets"), std::string::npos)
+          << exported.output;
+    }
+  }
 }
 
 // Follows a chain of links through a file of count records: every link must

@@ -308,6 +308,23 @@ TEST_P(ProgramEndedBy, GivesTheTerminalBack) {
   }
 }
 
+// A shell loop that runs the program stops at Ctrl-C only when the program
+// ends by SIGINT itself: bash goes on after a plain exit status, even 130.
+TEST(TerminalRestore, CtrlCStopsTheShellLoopThatRunsTheProgram) {
+  TempDir dir;
+  TmuxSession session(
+      {"bash", "-c", "for run in 1 2; do \"$0\"; echo ran $?; done; echo loop went on",
+       LUNKER_BINARY},
+      {dir.path(), {"TERM=screen"}, 80, 25});
+  ASSERT_TRUE(session.WaitForText("Press any key"));
+  session.Press("C-c");
+  EXPECT_EQ(session.WaitForExit(), 128 + SIGINT);
+  ASSERT_TRUE(session.WaitForText(TmuxSession::kShellAfter));
+  const std::string screen = session.Screen();
+  EXPECT_EQ(screen.find("ran "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("loop went on"), std::string::npos) << screen;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Signals, ProgramEndedBy,
     testing::Values(Ending{"Term", SIGTERM, nullptr, 128 + SIGTERM},
