@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "frame_recorder.h"
 #include "platform/renderer.h"
 #include "review/look_up.h"
 #include "session/session.h"
@@ -28,36 +29,6 @@ namespace lunker {
 namespace {
 
 constexpr int kDays = 32767;
-
-struct ScriptDone {};
-
-// Plays keys and keeps the frame shown at every key wait.
-class FrameRecorder : public Device {
- public:
-  explicit FrameRecorder(std::string keys = {}) : keys_(std::move(keys)) {}
-  void Present(const ScreenBuffer& cells, const CursorState& cursor) override {
-    frame_ = cells;
-    cursor_ = cursor;
-  }
-  std::optional<KeyPress> NextKey() override {
-    waits.push_back({frame_, cursor_});
-    if (next_ == keys_.size()) throw ScriptDone{};
-    return KeyPress{static_cast<std::uint8_t>(keys_[next_++]), 0, 0};
-  }
-  std::optional<KeyPress> PollKey() override { return std::nullopt; }
-  void Beep() override {}
-  void Tone(int, int) override {}
-  void Pause(std::chrono::milliseconds) override {}
-  bool ColourDisplay() override { return true; }
-
-  std::vector<std::pair<ScreenBuffer, CursorState>> waits;
-
- private:
-  std::string keys_;
-  std::size_t next_ = 0;
-  ScreenBuffer frame_;
-  CursorState cursor_;
-};
 
 // A log of kDays days written straight to its files; matches(i) says whether
 // day i + 1 is at a LAKE (the search text) or at a POND.
