@@ -285,10 +285,9 @@ void LookUpScreen::StartListing() {
 void LookUpScreen::DrawListLine(int n, const DayRecord& day, int row, ColourPair colours) {
   console_.SetColours(colours);
   console_.MoveTo(row, 1);
-  const std::string date = FitText(day.date, 6);
   std::string line = std::to_string(n) + ".";
   line.resize(std::max<std::size_t>(line.size(), 4), ' ');
-  line += date.substr(0, 2) + "/" + date.substr(2, 2) + "/" + date.substr(4, 2);
+  line += DateDisplay(day.date);
   line.resize(std::max<std::size_t>(line.size(), 14), ' ');
   line += FitText(day.location, kLocationWidth);
   line.resize(std::max<std::size_t>(line.size(), 49), ' ');
