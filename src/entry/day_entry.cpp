@@ -17,8 +17,8 @@
 #include "form/day_layout.h"
 #include "form/detail_line.h"
 #include "form/field_editor.h"
-#include "layout/day_fields.h"
 #include "form/numeric.h"
+#include "layout/day_fields.h"
 
 namespace lunker {
 namespace {
@@ -38,20 +38,29 @@ struct EntryTrap {
   int number;
   TrapKeyDefinition key;
 };
+constexpr int kTrapBlockLeft = kFirstDefinedTrap;
+constexpr int kTrapBlockRight = 16;
+constexpr int kTrapCapsBlockLeft = 17;
+constexpr int kTrapCapsBlockRight = 18;
+constexpr int kTrapBlockUp = 19;
+constexpr int kTrapBlockDown = 20;
 constexpr int kTrapCapsBlockUp = 21;
 constexpr int kTrapCapsBlockDown = 22;
+constexpr int kTrapUnshiftedLeft = 23;
+constexpr int kTrapShiftedRight = 24;
+constexpr int kTrapCapsLeft = kLastDefinedTrap;
 constexpr EntryTrap kEntryTraps[] = {
-    {kFirstDefinedTrap, {kShiftCursorBlock, kScanLeft}},
-    {16, {kShiftCursorBlock, kScanRight}},
-    {17, {kShiftCursorBlock | kShiftCapsLock, kScanLeft}},
-    {18, {kShiftCursorBlock | kShiftCapsLock, kScanRight}},
-    {19, {kShiftCursorBlock, kScanUp}},
-    {20, {kShiftCursorBlock, kScanDown}},
+    {kTrapBlockLeft, {kShiftCursorBlock, kScanLeft}},
+    {kTrapBlockRight, {kShiftCursorBlock, kScanRight}},
+    {kTrapCapsBlockLeft, {kShiftCursorBlock | kShiftCapsLock, kScanLeft}},
+    {kTrapCapsBlockRight, {kShiftCursorBlock | kShiftCapsLock, kScanRight}},
+    {kTrapBlockUp, {kShiftCursorBlock, kScanUp}},
+    {kTrapBlockDown, {kShiftCursorBlock, kScanDown}},
     {kTrapCapsBlockUp, {kShiftCursorBlock | kShiftCapsLock, kScanUp}},
     {kTrapCapsBlockDown, {kShiftCursorBlock | kShiftCapsLock, kScanDown}},
-    {23, {0, kScanLeft}},
-    {24, {kShiftBoth, kScanRight}},
-    {kLastDefinedTrap, {kShiftCapsLock, kScanLeft}},
+    {kTrapUnshiftedLeft, {0, kScanLeft}},
+    {kTrapShiftedRight, {kShiftBoth, kScanRight}},
+    {kTrapCapsLeft, {kShiftCapsLock, kScanLeft}},
 };
 
 std::vector<TrapUse> DayEntryTraps(Console& console) {
