@@ -124,7 +124,7 @@ void BM_LoadIndexFile(benchmark::State& state) {
   PosixFileSystem fs(dir.string());
   for (auto _ : state) {
     LocationIndex index;
-    LogFiles files = OpenLogFiles(fs, index);
+    LogFiles files = LogFiles::Open(fs, index);
     benchmark::DoNotOptimize(index.count());
   }
   std::filesystem::remove_all(dir);

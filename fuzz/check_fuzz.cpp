@@ -11,7 +11,6 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "tools/check.h"
-#include "tools/log_reader.h"
 
 using namespace lunker;
 
@@ -53,21 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckResult first;
   {
-    LogReader reader(log.fs, false);
+    LogFiles reader = LogFiles::OpenExisting(log.fs, LogAccess::ReadOnly);
     first = CheckLog(reader);
   }
   FUZZ_CHECK(SameFiles(log.fs, original));
 
   std::vector<std::string> actions;
   {
-    LogReader reader(log.fs, true);
+    LogFiles reader = LogFiles::OpenExisting(log.fs, LogAccess::Repair);
     actions = RepairLog(log.fs, reader, CheckLog(reader));
   }
-  FUZZ_CHECK(actions.empty() == first.sound());
-  if (first.sound()) FUZZ_CHECK(SameFiles(log.fs, original));
+  // A sound log is left as it was, but for an interrupted store's completion.
+  const bool untouched = first.sound() && first.interruptedDay == 0;
+  FUZZ_CHECK(actions.empty() == untouched);
+  if (untouched) FUZZ_CHECK(SameFiles(log.fs, original));
 
   {
-    LogReader reader(log.fs, true);
+    LogFiles reader = LogFiles::OpenExisting(log.fs, LogAccess::Repair);
     const CheckResult second = CheckLog(reader);
     for (const std::string& problem : second.problems) {
       if (!Unmendable(problem)) {

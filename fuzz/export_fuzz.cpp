@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "store/log_files.h"
 #include "tools/export.h"
-#include "tools/log_reader.h"
 
 using namespace lunker;
 
@@ -66,7 +66,7 @@ std::vector<Record> ReadCsv(std::string_view text) {
 }
 
 std::string Export(FaultyFileSystem& fs, ExportFormat format, std::vector<std::string>& skipped) {
-  LogReader log(fs, false);
+  LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   std::ostringstream out;
   ExportLog(log, format, out, skipped);
   return out.str();

@@ -40,7 +40,7 @@ void WalkDay(LogFiles& files, std::int32_t d) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzLog log = LogFromBytes(data, size);
   LocationIndex index;
-  LogFiles files = OpenLogFiles(log.fs, index);
+  LogFiles files = LogFiles::Open(log.fs, index);
 
   FUZZ_CHECK(files.dayCount() == static_cast<std::int32_t>(log.dayBytes / kDayRecordLength));
   FUZZ_CHECK(files.detailCount() ==

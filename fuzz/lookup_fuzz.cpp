@@ -16,13 +16,13 @@
 #include "console/colour_scheme.h"
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "session/session.h"
 #include "review/look_up.h"
+#include "session/session.h"
 #include "store/log.h"
+#include "store/log_files.h"
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
 #include "tools/check.h"
-#include "tools/log_reader.h"
 
 using namespace lunker;
 
@@ -77,7 +77,7 @@ class CheckedDevice : public ScriptedDevice {
 
 // With tell, what the check found goes to standard error.
 bool Sound(FaultyFileSystem& fs, bool tell) {
-  LogReader reader(fs, false);
+  LogFiles reader = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   const CheckResult result = CheckLog(reader);
   if (tell)
     for (const std::string& problem : result.problems)

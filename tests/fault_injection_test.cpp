@@ -26,7 +26,6 @@
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 #include "tools/check.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -47,7 +46,7 @@ struct DayImages {
 std::vector<DayImages> StoredDays(const FaultyFileSystem& disk) {
   FaultyFileSystem fs = disk.Clone();
   LocationIndex index;
-  LogFiles files = OpenLogFiles(fs, index);
+  LogFiles files = LogFiles::Open(fs, index);
   std::vector<DayImages> days;
   for (std::int32_t n = 1; n <= files.indexCount(); ++n) {
     const IndexEntry entry = *files.ReadIndexEntry(n);
@@ -90,7 +89,7 @@ void RepairIndex(FaultyFileSystem& disk) {
   }
   {
     PosixFileSystem fs(dir.str());
-    LogReader reader(fs, true);
+    LogFiles reader = LogFiles::OpenExisting(fs, LogAccess::Repair);
     RepairLog(fs, reader, CheckLog(reader));
   }
   for (const std::string& name : kLogFiles) {

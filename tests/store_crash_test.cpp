@@ -25,7 +25,7 @@ struct StoredImages {
 // record that is there and belongs to that day.
 std::vector<StoredImages> ReadConsistentLog(FaultyFileSystem& fs) {
   LocationIndex index;
-  LogFiles files = OpenLogFiles(fs, index);
+  LogFiles files = LogFiles::Open(fs, index);
   std::vector<StoredImages> days;
   for (std::int32_t n = 1; n <= files.indexCount(); ++n) {
     IndexEntry entry = *files.ReadIndexEntry(n);
@@ -57,18 +57,18 @@ std::vector<StoredImages> ReadConsistentLog(FaultyFileSystem& fs) {
 FaultyFileSystem TwoDayLog() {
   FaultyFileSystem fs;
   LocationIndex index;
-  LogFiles files = OpenLogFiles(fs, index);
-  StoreNewDay(files, index, SampleNewDay("LAKE", "010189", 2, 1));
-  StoreNewDay(files, index, SampleNewDay("RIVER", " 5 789", 0, 3));
+  LogFiles files = LogFiles::Open(fs, index);
+  files.StoreNewDay(index, SampleNewDay("LAKE", "010189", 2, 1));
+  files.StoreNewDay(index, SampleNewDay("RIVER", " 5 789", 0, 3));
   return fs;
 }
 
 long OperationsToStore(const NewDay& day) {
   FaultyFileSystem fs = TwoDayLog();
   LocationIndex index;
-  LogFiles files = OpenLogFiles(fs, index);
+  LogFiles files = LogFiles::Open(fs, index);
   long before = fs.operations();
-  StoreNewDay(files, index, day);
+  files.StoreNewDay(index, day);
   return fs.operations() - before;
 }
 
@@ -88,11 +88,11 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
     FaultyFileSystem fs = start.Clone();
     {
       LocationIndex index;
-      LogFiles files = OpenLogFiles(fs, index);
+      LogFiles files = LogFiles::Open(fs, index);
       index.SortIndex();
       fs.FailOperation(n, error);
       try {
-        StoreNewDay(files, index, day);
+        files.StoreNewDay(index, day);
         ADD_FAILURE() << "no error reported";
       } catch (const SystemError& e) {
         EXPECT_EQ(e.error(), error);
@@ -111,7 +111,7 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
         EXPECT_EQ(fs.Bytes(kRemarksFileName).size() % kRemarksRecordLength, 0u);
         EXPECT_EQ(fs.Bytes(kIndexFileName).size() % kIndexEntryLength, 0u);
         // The same run can go on storing days over whatever was left half done.
-        StoreNewDay(files, index, SampleNewDay("POND", "123199", 1, 1));
+        files.StoreNewDay(index, SampleNewDay("POND", "123199", 1, 1));
       }
     }
     if (cut == Cut::kPowerLoss) fs.PowerFail();
@@ -129,8 +129,8 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
       // A log recovered from the cut takes the next day normally.
       {
         LocationIndex index;
-        LogFiles files = OpenLogFiles(fs, index);
-        StoreNewDay(files, index, SampleNewDay("POND", "123199", 2, 2));
+        LogFiles files = LogFiles::Open(fs, index);
+        files.StoreNewDay(index, SampleNewDay("POND", "123199", 2, 2));
       }
       EXPECT_EQ(ReadConsistentLog(fs).size(), after.size() + 1);
     } else {
@@ -169,11 +169,11 @@ TEST(StoreCrash, PowerLossWhileAddingLinesKeepsTheChainWhole) {
     bool finished = false;
     {
       LocationIndex index;
-      LogFiles files = OpenLogFiles(fs, index);
+      LogFiles files = LogFiles::Open(fs, index);
       fs.FailOperation(n, EIO);
       try {
-        AppendDetailLines(files, 1, 2, lines);
-        AppendRemarksLines(files, 1, 1, {"added"});
+        files.AppendDetailLines(1, 2, lines);
+        files.AppendRemarksLines(1, 1, {"added"});
         finished = true;
       } catch (const SystemError&) {
       }

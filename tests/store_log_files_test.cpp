@@ -31,7 +31,7 @@ class LogDir {
   LogDir() : files(dir.str()) {}
 
   LogFiles Open() {
-    LogFiles opened = OpenLogFiles(files, index);
+    LogFiles opened = LogFiles::Open(files, index);
     if (opened.openedEmpty()) ++welcomes;
     return opened;
   }
@@ -348,7 +348,7 @@ TEST(StoreLogFiles, SecondInstanceIsRefusedAndChangesNothing) {
     LogFiles first = log.Open();
     LocationIndex other;
     try {
-      OpenLogFiles(log.files, other);
+      LogFiles::Open(log.files, other);
       FAIL() << "second open succeeded";
     } catch (const SystemError& e) {
       EXPECT_EQ(e.file(), kDayFileName);
@@ -391,7 +391,7 @@ TEST(StoreLogFiles, UnusableFolderNamesTheFileAndTheReason) {
     PosixFileSystem files(c.folder.string());
     LocationIndex index;
     try {
-      OpenLogFiles(files, index);
+      LogFiles::Open(files, index);
       ADD_FAILURE() << c.folder;
     } catch (const SystemError& e) {
       EXPECT_EQ(e.error(), c.error) << c.folder;
@@ -438,7 +438,7 @@ TEST(StoreLogFiles, StoringADayAppendsChainsDayAndIndexEntry) {
   log.index.SortIndex();
 
   StoredDay stored =
-      StoreNewDay(*files, log.index, SampleNewDay("TOLEDO", " 50789", 3, {"", "second line"}));
+      files->StoreNewDay(log.index, SampleNewDay("TOLEDO", " 50789", 3, {"", "second line"}));
   EXPECT_EQ(stored.dayRecord, 5);
   EXPECT_EQ(stored.key.Text(), FitText("TOLEDO", 25) + "8905");
   EXPECT_EQ(files->dayCount(), 5);
@@ -460,7 +460,7 @@ TEST(StoreLogFiles, StoringADayAppendsChainsDayAndIndexEntry) {
   // Read back after closing and opening again.
   files.reset();
   LocationIndex index;
-  LogFiles again = OpenLogFiles(log.files, index);
+  LogFiles again = LogFiles::Open(log.files, index);
   ASSERT_EQ(index.count(), 5);
   EXPECT_EQ(index.at(5).key, stored.key);
   DayRecord day = *again.ReadDay(5);
@@ -488,7 +488,7 @@ TEST(StoreLogFiles, StoringADayAppendsChainsDayAndIndexEntry) {
 TEST(StoreLogFiles, DayWithoutLinesWritesNoLineRecords) {
   LogDir log;
   LogFiles files = log.Open();
-  StoredDay stored = StoreNewDay(files, log.index, SampleNewDay("LAKE", "110900", 0, 0));
+  StoredDay stored = files.StoreNewDay(log.index, SampleNewDay("LAKE", "110900", 0, 0));
   EXPECT_EQ(stored.dayRecord, 1);
   EXPECT_EQ(files.ReadDay(1)->firstDetail, 0);
   EXPECT_EQ(files.ReadDay(1)->firstRemark, 0);
@@ -504,8 +504,7 @@ TEST(StoreLogFiles, FullLogRefusesAnotherDay) {
   fs::resize_file(log.dir.path() / kDayFileName, 32767u * 128);
   LogFiles files = log.Open();
   EXPECT_TRUE(files.LogFull());
-  EXPECT_THROW(StoreNewDay(files, log.index, SampleNewDay("LAKE", "010189", 1, {"x"})),
-               SystemError);
+  EXPECT_THROW(files.StoreNewDay(log.index, SampleNewDay("LAKE", "010189", 1, {"x"})), SystemError);
   EXPECT_TRUE(log.Bytes(kDetailFileName).empty());
   EXPECT_TRUE(log.Bytes(kRemarksFileName).empty());
 }
@@ -517,16 +516,16 @@ TEST(StoreLogFiles, AddedLinesAreWrittenBeforeTheLinkToThem) {
   std::vector<std::uint8_t> remarkBytes(40 * 83, ' ');
   log.Write(kRemarksFileName, remarkBytes);
   LogFiles files = log.Open();
-  StoredDay day = StoreNewDay(files, log.index, SampleNewDay("LAKE", "010189", 1, {"old"}));
+  StoredDay day = files.StoreNewDay(log.index, SampleNewDay("LAKE", "010189", 1, {"old"}));
   ASSERT_EQ(files.detailCount(), 41);
   ASSERT_EQ(files.remarksCount(), 41);
 
   std::vector<DetailRecord> lines(2);
   lines[0].species = "CRAPPIE";
   lines[1].species = "PERCH";
-  EXPECT_EQ(AppendDetailLines(files, day.dayRecord, 41, lines), 42);
-  EXPECT_EQ(AppendRemarksLines(files, day.dayRecord, 41, {"new"}), 42);
-  EXPECT_EQ(AppendDetailLines(files, day.dayRecord, 43, {}), 0);
+  EXPECT_EQ(files.AppendDetailLines(day.dayRecord, 41, lines), 42);
+  EXPECT_EQ(files.AppendRemarksLines(day.dayRecord, 41, {"new"}), 42);
+  EXPECT_EQ(files.AppendDetailLines(day.dayRecord, 43, {}), 0);
 
   std::vector<std::string> species;
   for (const auto& [n, line] : files.DetailChain(41)) {
@@ -539,7 +538,7 @@ TEST(StoreLogFiles, AddedLinesAreWrittenBeforeTheLinkToThem) {
   ASSERT_EQ(remarks.size(), 2u);
   EXPECT_EQ(remarks[1].second.text, FitText("new", 75));
   EXPECT_EQ(remarks[1].second.nextRemark, 0);
-  EXPECT_DEBUG_DEATH(AppendRemarksLines(files, day.dayRecord, 99, {"x"}), "last");
+  EXPECT_DEBUG_DEATH(files.AppendRemarksLines(day.dayRecord, 99, {"x"}), "last");
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/system_error.h"
+#include "store/log.h"
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/faulty_file_system.h"
 #include "tools/check.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -24,6 +24,7 @@ struct LogRecords {
   std::vector<RemarksRecord> remarks;
   std::vector<IndexEntry> index;
   std::vector<std::uint8_t> extraRemarksBytes;
+  std::vector<std::uint8_t> extraIndexBytes;
 
   LogRecords() {
     auto day = [](const char* location, const char* date, std::int32_t detail,
@@ -49,7 +50,7 @@ struct LogRecords {
     details = {detail("BASS", 1, 2), detail("CRAPPIE", 1, 0), detail("PERCH", 3, 0)};
     remarks = {{"windy", 1, 0}, {"slow", 2, 3}, {"then fast", 2, 0}};
     for (std::size_t k = 0; k < days.size(); ++k) {
-      index.push_back(ExpectedIndexEntry(days[k], static_cast<std::int32_t>(k + 1)));
+      index.push_back(IndexEntryOf(days[k], static_cast<std::int32_t>(k + 1)));
     }
   }
 
@@ -69,17 +70,19 @@ struct LogRecords {
     auto remarksBytes = Bytes(remarks);
     remarksBytes.insert(remarksBytes.end(), extraRemarksBytes.begin(), extraRemarksBytes.end());
     fs.Put(kRemarksFileName, remarksBytes);
-    fs.Put(kIndexFileName, Bytes(index));
+    auto indexBytes = Bytes(index);
+    indexBytes.insert(indexBytes.end(), extraIndexBytes.begin(), extraIndexBytes.end());
+    fs.Put(kIndexFileName, indexBytes);
   }
 };
 
 CheckResult Check(FaultyFileSystem& fs) {
-  LogReader log(fs, false);
+  LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   return CheckLog(log);
 }
 
 std::vector<std::string> Repair(FaultyFileSystem& fs) {
-  LogReader log(fs, true);
+  LogFiles log = LogFiles::OpenExisting(fs, LogAccess::Repair);
   return RepairLog(fs, log, CheckLog(log));
 }
 
@@ -127,7 +130,8 @@ TEST(ToolsCheck, SmallLogIsSoundAndItsRepairChangesNoByte) {
 struct DamageCase {
   const char* name;
   std::function<void(LogRecords&)> damage;
-  std::vector<std::string> found;  // exactly the problem lines
+  std::vector<std::string> found;    // exactly the problem lines
+  std::vector<std::string> actions;  // exactly what the repair says it did
   std::function<void(const FaultyFileSystem&)> repaired;
 };
 
@@ -142,7 +146,28 @@ TEST_P(ToolsDamage, IsFoundAndMended) {
   records.PutInto(fs);
 
   EXPECT_EQ(Check(fs).problems, GetParam().found);
-  EXPECT_FALSE(Repair(fs).empty());
+  const FaultyFileSystem before = fs.Clone();
+  EXPECT_EQ(Repair(fs), GetParam().actions);
+  // A record the repair names is one it changed, and one it changed is named.
+  for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName}) {
+    const std::vector<std::uint8_t> old = before.Bytes(name), now = fs.Bytes(name);
+    const std::size_t length = name == kDayFileName      ? kDayRecordLength
+                               : name == kDetailFileName ? kDetailRecordLength
+                                                         : kRemarksRecordLength;
+    const std::string word = name == kDayFileName      ? "day "
+                             : name == kDetailFileName ? "detail record "
+                                                       : "remarks record ";
+    for (std::size_t n = 1; n * length <= old.size(); ++n) {
+      const bool changed = n * length > now.size() ||
+                           !std::equal(old.begin() + (n - 1) * length, old.begin() + n * length,
+                                       now.begin() + (n - 1) * length);
+      const bool named = std::any_of(GetParam().actions.begin(), GetParam().actions.end(),
+                                     [&](const std::string& action) {
+                                       return action.rfind(word + std::to_string(n) + ":", 0) == 0;
+                                     });
+      EXPECT_EQ(changed, named) << name << " record " << n;
+    }
+  }
   const CheckResult after = Check(fs);
   EXPECT_TRUE(after.sound()) << Joined(after.problems);
   GetParam().repaired(fs);
@@ -164,6 +189,7 @@ const DamageCase kDamage[] = {
        r.extraRemarksBytes = {'t', 'o', 'r', 'n'};
      },
      {"LUNKLDG.REM: record 4 is partial (4 of 83 bytes)"},
+     {"LUNKLDG.REM: partial record 4 cut off"},
      [](const FaultyFileSystem& fs) {
        EXPECT_EQ(fs.Bytes(kRemarksFileName), LogRecords::Bytes(LogRecords().remarks));
        EXPECT_FALSE(fs.Exists(kIndexBackupName));
@@ -171,14 +197,20 @@ const DamageCase kDamage[] = {
     {"IndexEntryOutsideTheDayFile",
      [](LogRecords& r) { r.index[2].dayRecord = 9; },
      {"index entry 3: names day 9, outside the day file (3 days)", "day 3: no index entry"},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
      IndexIsRebuilt},
     {"DayWithoutIndexEntry",
      [](LogRecords& r) { r.index.erase(r.index.begin() + 1); },
      {"day 2: no index entry"},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
      IndexIsRebuilt},
     {"DayWithTwoIndexEntries",
      [](LogRecords& r) { r.index.push_back(r.index[0]); },
      {"day 1: 2 index entries (1 and 4)"},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
      [](const FaultyFileSystem& fs) {
        IndexIsRebuilt(fs);
        EXPECT_EQ(fs.Bytes(kIndexBackupName).size(), 4 * kIndexEntryLength);
@@ -192,19 +224,24 @@ const DamageCase kDamage[] = {
      {"index entry 2: month \"07\" differs from day 2's \"06\"",
       "index entry 3: location \"TOLEDO\" differs from day 3's \"TOLEDO BEND\", year \"90\" "
       "differs from day 3's \"91\""},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
      IndexIsRebuilt},
     {"FirstLinkOutsideItsFile",
      [](LogRecords& r) { r.days[2].firstDetail = 99; },
      {"day 3: first detail link 99 is outside the detail file (3 records)"},
+     {"day 3: first detail link cleared"},
      [](const FaultyFileSystem& fs) { EXPECT_EQ(DayIn(fs, 3).firstDetail, 0); }},
     {"NextLinkOutsideItsFile",
      [](LogRecords& r) { r.remarks[1].nextRemark = -4; },
      {"remarks record 2: next link -4 is outside the remarks file (3 records), in day 2's "
       "chain"},
+     {"remarks record 2: next link cleared"},
      [](const FaultyFileSystem& fs) { EXPECT_EQ(RemarkIn(fs, 2).nextRemark, 0); }},
     {"Cycle",
      [](LogRecords& r) { r.details[1].nextDetail = 1; },
      {"detail record 2: next link 1 leads back into the chain (a cycle), in day 1's chain"},
+     {"detail record 2: next link cleared"},
      [](const FaultyFileSystem& fs) {
        EXPECT_EQ(DetailIn(fs, 1).nextDetail, 2);
        EXPECT_EQ(DetailIn(fs, 2).nextDetail, 0);
@@ -212,11 +249,13 @@ const DamageCase kDamage[] = {
     {"SelfCycle",
      [](LogRecords& r) { r.details[2].nextDetail = 3; },
      {"detail record 3: next link 3 leads back into the chain (a cycle), in day 3's chain"},
+     {"detail record 3: next link cleared"},
      [](const FaultyFileSystem& fs) { EXPECT_EQ(DetailIn(fs, 3).nextDetail, 0); }},
     // Day 3's first link lands in day 1's lines: day 1, which they name, keeps them.
     {"RecordReachedFromTwoDays",
      [](LogRecords& r) { r.days[2].firstDetail = 2; },
      {"detail record 2: reached from days 1 and 3"},
+     {"day 3: first detail link cleared"},
      [](const FaultyFileSystem& fs) {
        EXPECT_EQ(DayIn(fs, 3).firstDetail, 0);
        EXPECT_EQ(DetailIn(fs, 1).nextDetail, 2);
@@ -225,6 +264,7 @@ const DamageCase kDamage[] = {
     {"SharedTailStaysWithTheDayItNames",
      [](LogRecords& r) { r.details[1].nextDetail = 3; },
      {"detail record 3: reached from days 1 and 3"},
+     {"detail record 2: next link cleared"},
      [](const FaultyFileSystem& fs) {
        EXPECT_EQ(DetailIn(fs, 2).nextDetail, 0);
        EXPECT_EQ(DayIn(fs, 3).firstDetail, 3);
@@ -232,9 +272,29 @@ const DamageCase kDamage[] = {
     {"RecordNamesAnotherDay",
      [](LogRecords& r) { r.remarks[0].dayRecord = 2; },
      {"remarks record 1: reached from day 1 but names day 2"},
+     {"remarks record 1: day 2 changed to 1, the day that reaches it"},
      [](const FaultyFileSystem& fs) {
        EXPECT_EQ(RemarkIn(fs, 1).dayRecord, 1);
        EXPECT_EQ(RemarkIn(fs, 1).text.substr(0, 5), "windy");
+     }},
+    // The index is written anew: its partial record is not cut first, so the
+    // backup keeps the old file byte for byte.
+    {"DamagedIndexEndingInAPartialRecord",
+     [](LogRecords& r) {
+       r.index[2].dayRecord = 9;
+       r.extraIndexBytes = {'p', 'a', 'r', 't'};
+     },
+     {"LUNKLDG.IDX: record 4 is partial (4 of 31 bytes)",
+      "index entry 3: names day 9, outside the day file (3 days)", "day 3: no index entry"},
+     {"LUNKLDG.IDX: written anew from the day file, 3 entries; the old one kept as "
+      "LUNKLDG.IDX.bak"},
+     [](const FaultyFileSystem& fs) {
+       IndexIsRebuilt(fs);
+       LogRecords old;
+       old.index[2].dayRecord = 9;
+       std::vector<std::uint8_t> bytes = LogRecords::Bytes(old.index);
+       bytes.insert(bytes.end(), {'p', 'a', 'r', 't'});
+       EXPECT_EQ(fs.Bytes(kIndexBackupName), bytes);
      }},
 };
 
@@ -264,10 +324,10 @@ TEST(ToolsCheck, MissingFileIsNamedAndNothingIsCreated) {
     partial.Put(name, fs.Bytes(name));
   }
   try {
-    LogReader log(partial, false);
+    LogFiles log = LogFiles::OpenExisting(partial, LogAccess::ReadOnly);
     FAIL() << "opened a log without its remarks file";
   } catch (const MissingLogFile& error) {
-    EXPECT_EQ(error.name(), kRemarksFileName);
+    EXPECT_EQ(error.file(), kRemarksFileName);
   }
   EXPECT_FALSE(partial.Exists(kRemarksFileName));
 }
@@ -285,7 +345,7 @@ TEST(ToolsCheck, IndexRepairStoppedAnywhereLeavesAnIndex) {
   bool finished = false;
   for (long failAt = 1; !finished && failAt < 200; ++failAt) {
     FaultyFileSystem fs = pristine.Clone();
-    LogReader log(fs, true);
+    LogFiles log = LogFiles::OpenExisting(fs, LogAccess::Repair);
     const CheckResult check = CheckLog(log);
     fs.FailOperation(failAt, EIO);
     try {
@@ -299,6 +359,59 @@ TEST(ToolsCheck, IndexRepairStoppedAnywhereLeavesAnIndex) {
     EXPECT_EQ(fs.Bytes(kDayFileName), pristine.Bytes(kDayFileName));
   }
   EXPECT_TRUE(finished);
+}
+
+// A partial record cut off stays cut off when the power fails right after
+// the repair: the cut is synced before the repair goes on.
+TEST(ToolsCheck, PartialRecordCutOffSurvivesAPowerCut) {
+  LogRecords records;
+  records.extraRemarksBytes = {'t', 'o', 'r', 'n'};
+  FaultyFileSystem fs;
+  records.PutInto(fs);
+  ASSERT_FALSE(Repair(fs).empty());
+  fs.PowerFail();
+  EXPECT_EQ(fs.Bytes(kRemarksFileName), LogRecords::Bytes(LogRecords().remarks));
+  EXPECT_TRUE(Check(fs).sound());
+}
+
+// A stop after the last day's sync and before its index entry's: the check
+// calls it no damage, and the repair completes it as the program's start does.
+TEST(ToolsCheck, InterruptedStoreIsNoDamageAndIsCompletedAsAStartWould) {
+  for (const bool torn : {false, true}) {
+    SCOPED_TRACE(torn ? "with a torn index entry" : "without");
+    LogRecords records;
+    records.index.pop_back();
+    if (torn) records.extraIndexBytes = {'T', 'O', 'L'};
+    FaultyFileSystem fs;
+    records.PutInto(fs);
+    FaultyFileSystem started = fs.Clone();
+
+    const CheckResult result = Check(fs);
+    EXPECT_EQ(result.interruptedDay, 3);
+    EXPECT_EQ(result.notes, std::vector<std::string>{
+                                "day 3: stored whole but not yet indexed (a store cut short); the "
+                                "next start of the program completes it"});
+    if (torn) {
+      EXPECT_EQ(result.problems,
+                std::vector<std::string>{"LUNKLDG.IDX: record 3 is partial (3 of 31 bytes)"});
+    } else {
+      EXPECT_TRUE(result.sound()) << Joined(result.problems);
+    }
+
+    std::vector<std::string> expected;
+    if (torn) expected.push_back("LUNKLDG.IDX: partial record 3 cut off");
+    expected.push_back("LUNKLDG.IDX: entry 3 written for day 3, completing its interrupted store");
+    EXPECT_EQ(Repair(fs), expected);
+    const CheckResult after = Check(fs);
+    EXPECT_TRUE(after.sound()) << Joined(after.problems);
+    EXPECT_TRUE(after.notes.empty()) << Joined(after.notes);
+    EXPECT_EQ(fs.Bytes(kIndexFileName), LogRecords::Bytes(LogRecords().index));
+    EXPECT_FALSE(fs.Exists(kIndexBackupName));
+
+    // The program's start leaves the same index.
+    { Log log(started); }
+    EXPECT_EQ(started.Bytes(kIndexFileName), fs.Bytes(kIndexFileName));
+  }
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "store/records.h"
 #include "support/faulty_file_system.h"
 #include "tools/export.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -81,7 +80,7 @@ struct SmallLog {
     for (const auto& r : remarks) images.push_back(Encode(r));
     Put(kRemarksFileName, images);
     Put<IndexImage>(kIndexFileName,
-                    {Encode(ExpectedIndexEntry(first, 1)), Encode(ExpectedIndexEntry(second, 2))});
+                    {Encode(IndexEntryOf(first, 1)), Encode(IndexEntryOf(second, 2))});
   }
 
   template <class Image>
@@ -92,7 +91,7 @@ struct SmallLog {
   }
 
   std::string Export(ExportFormat format, std::vector<std::string>& skipped) {
-    LogReader log(fs, false);
+    LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
     std::ostringstream out;
     ExportLog(log, format, out, skipped);
     return out.str();

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/system_error.h"
-#include "shell/startup.h"
+#include "base/version.h"
 #include "store/file_io.h"
+#include "store/log_files.h"
 #include "tools/check.h"
 #include "tools/command_line.h"
-#include "tools/log_reader.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ void PrintHelp() {
       "from their day's; chain links outside their file; chains that lead back into\n"
       "themselves; detail and remarks records reached from two days or from a day\n"
       "other than the one they name. Records no chain reaches are dead space: they\n"
-      "are counted in one line and are no damage.\n"
+      "are counted in one line and are no damage. Nor is a last day stored whole\n"
+      "whose index entry a stop kept from being written: the next start of the\n"
+      "program writes that entry, and so does --repair.\n"
       "\n"
       "  --repair   mend the log: the index file is written anew from the day file\n"
       "             (one entry per day, in day order; the old one is kept as\n"
@@ -86,27 +88,24 @@ int main(int argc, char** argv) {
 
   try {
     lunker::PosixFileSystem fs(directory.value_or("."));
-    std::optional<lunker::LogReader> log;
-    log.emplace(fs, repair);
+    std::optional<lunker::LogFiles> log;
+    log.emplace(lunker::LogFiles::OpenExisting(
+        fs, repair ? lunker::LogAccess::Repair : lunker::LogAccess::ReadOnly));
     lunker::CheckResult result = lunker::CheckLog(*log);
     PrintLines(result.problems);
     PrintLines(result.notes);
     std::printf("%s\n", result.Summary(*log).c_str());
-    if (repair && !result.sound()) {
+    if (repair && (!result.sound() || result.interruptedDay != 0)) {
       PrintLines(lunker::RepairLog(fs, *log, result), "repaired: ");
       // Read again from the files themselves, not from what the repair meant to do.
       log.reset();
-      log.emplace(fs, false);
+      log.emplace(lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly));
       result = lunker::CheckLog(*log);
       PrintLines(result.problems, "still: ");
       std::printf("after the repair: %s\n", result.Summary(*log).c_str());
     }
     if (!Flushed()) return 2;
     return result.sound() ? 0 : 1;
-  } catch (const lunker::MissingLogFile& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-    return 2;
   } catch (const lunker::SystemError& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", kProgram, error.what());

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/system_error.h"
-#include "shell/startup.h"
+#include "base/version.h"
 #include "store/file_io.h"
+#include "store/log_files.h"
 #include "tools/command_line.h"
 #include "tools/export.h"
-#include "tools/log_reader.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
 
   try {
     lunker::PosixFileSystem fs(directory.value_or("."));
-    lunker::LogReader log(fs, false);
+    lunker::LogFiles log = lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly);
     std::ostringstream out;
     std::vector<std::string> skipped;
     lunker::ExportLog(log, format, out, skipped);
@@ -101,9 +101,6 @@ int main(int argc, char** argv) {
     for (const std::string& line : skipped)
       std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
     return skipped.empty() ? 0 : 1;
-  } catch (const lunker::MissingLogFile& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-    return 2;
   } catch (const lunker::SystemError& error) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
     return 2;

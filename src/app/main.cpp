@@ -11,12 +11,13 @@
 
 #include "base/input_closed.h"
 #include "base/system_error.h"
+#include "base/version.h"
 #include "console/console.h"
 #include "platform/spool_printer.h"
 #include "platform/terminal_device.h"
 #include "shell/program.h"
-#include "shell/startup.h"
 #include "store/file_io.h"
+#include "store/log.h"
 #include "store/log_files.h"
 
 namespace {
@@ -27,12 +28,17 @@ void PrintHelp() {
   std::printf(
       "LUNKERLEDGER %s - a full-screen log of fishing days for an 80 x 25 terminal.\n"
       "\n"
-      "Usage: %s            (no arguments)\n"
+      "Usage: %s [--read-only]\n"
       "\n"
       "The log lives in the current directory, in four files created empty at\n"
       "the first start: %s (days), %s (catch lines),\n"
       "%s (remarks) and %s (index). Only one copy of the program\n"
       "can use a directory's log at a time.\n"
+      "\n"
+      "  --read-only   open the log for reading only: look-ups, the view of a day\n"
+      "                and printing work, nothing of the log is created or\n"
+      "                written. A log that cannot be written (read-only media,\n"
+      "                files you may not write) is opened this way by itself.\n"
       "\n"
       "Keys: in the menu, Up and Down or a digit 1-5 move the bar and Enter runs\n"
       "the choice; 5 leaves. In the forms, Enter accepts a field, Shift-Tab or\n"
@@ -47,10 +53,16 @@ void PrintHelp() {
       lunker::kRemarksFileName, lunker::kIndexFileName);
 }
 
-// The program takes no arguments; these two answer without touching the terminal
-// or the log. Its first line names the version, so both print the same text.
-int HandleArguments(int argc, char** argv) {
+// --help and --version answer without touching the terminal or the log; its
+// first line names the version, so both print the same text. Returns the exit
+// status when the program is not to run, none when it is (readOnly set).
+std::optional<int> HandleArguments(int argc, char** argv, bool& readOnly) {
+  if (argc == 1) return std::nullopt;
   const std::string_view arg = argv[1];
+  if (argc == 2 && arg == "--read-only") {
+    readOnly = true;
+    return std::nullopt;
+  }
   if (argc == 2 && (arg == "--help" || arg == "--version")) {
     PrintHelp();
     // A text that never arrived (a full disk, a closed pipe) is not a success.
@@ -60,7 +72,9 @@ int HandleArguments(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "%s: takes no arguments (the log is in the current directory); see --help\n",
+  std::fprintf(stderr,
+               "%s: takes no arguments but --read-only (the log is in the current directory); "
+               "see --help\n",
                kProgram);
   return 2;
 }
@@ -84,7 +98,8 @@ int EndOnFailure(std::optional<lunker::TerminalDevice>& terminal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return HandleArguments(argc, argv);
+  bool readOnly = false;
+  if (const std::optional<int> status = HandleArguments(argc, argv, readOnly)) return *status;
   // A write past the file-size limit (ulimit -f) then fails with EFBIG and ends
   // the program through EndOnFailure instead of killing it on the alternate screen.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -92,10 +107,16 @@ int main(int argc, char** argv) {
   std::optional<lunker::TerminalDevice> terminal;
   try {
     lunker::PosixFileSystem fs;
+    // Everything that can refuse the start is done before the terminal is
+    // touched: a log in use (or one that cannot be opened) then leaves the
+    // user's screen exactly as it was, with one line on standard error.
+    lunker::TerminalDevice::RequireTerminal();
+    std::optional<lunker::Log> log;
+    log.emplace(fs, readOnly ? lunker::LogAccess::ReadOnly : lunker::LogAccess::OpenOrCreate);
     lunker::SpoolPrinter printer;
     terminal.emplace();
     lunker::Console console(*terminal);
-    lunker::RunProgram(console, fs, printer);
+    lunker::RunProgram(console, log, printer);
     terminal->Restore();
     return 0;
   } catch (...) {

@@ -57,7 +57,7 @@ class Additions {
         WriteAt(console_, row, 1, std::string(kScreenColumns, ' '), scheme_.normal);
         break;
       }
-      const std::string text = FitText(finished, kRemarksTextLength);
+      const std::string text = FitText(finished, kRemarksTextWidth);
       const std::int32_t record =
           session_.log.AppendRemarksLines(in.dayRecord, std::vector<std::string>{text});
       if (record == 0) {  // the day is gone from its file: nothing can be linked to it
@@ -122,7 +122,7 @@ class Additions {
   void SetRemarkLine(int n, const std::string& text, std::int32_t record) {
     std::vector<RemarkLine>& lines = session_.remarkLines;
     if (static_cast<int>(lines.size()) < n) lines.resize(n);
-    lines[n - 1] = {FitText(text, kRemarksTextLength), record};
+    lines[n - 1] = {FitText(text, kRemarksTextWidth), record};
   }
 
   void ScrollRemarks() {
@@ -139,7 +139,7 @@ class Additions {
     WriteAt(console_, row, 1, std::to_string(n) + ".", scheme_.highlight);
     console_.SetColours(scheme_.normal);
     console_.PadToColumn(kTextColumn);
-    WriteAt(console_, row, kTextColumn, std::string(kRemarksTextLength, '.'), scheme_.normal);
+    WriteAt(console_, row, kTextColumn, std::string(kRemarksTextWidth, '.'), scheme_.normal);
     std::string text;
     if (!carry.empty()) {
       WriteAt(console_, row, kTextColumn, carry, scheme_.highlight);

@@ -347,7 +347,7 @@ class Correction {
 
   // Overwrites characters of the line in place; every way out saves it.
   void EditRemarksLine(RemarkLine& line, int row) {
-    line.text = FitText(line.text, kRemarksTextLength);
+    line.text = FitText(line.text, kRemarksTextWidth);
     int column = kRemarkTextColumn;
     for (;;) {
       console_.SetCursor(true, 0, scheme_.cursorLine);
@@ -370,7 +370,7 @@ class Correction {
       WriteAt(console_, row, column, std::string(1, char(key.ch)), scheme_.highlight);
       const int p = column - (kRemarkTextColumn - 1);
       line.text[p - 1] = char(key.ch);
-      if (p == static_cast<int>(kRemarksTextLength)) break;
+      if (p == static_cast<int>(kRemarksTextWidth)) break;
       ++column;
     }
     SaveRemarksLine(line);

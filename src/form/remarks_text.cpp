@@ -8,7 +8,7 @@ namespace lunker {
 
 std::size_t RemarksWrapCut(std::string_view line) {
   const auto blank = line.rfind(' ');
-  return blank == std::string_view::npos ? kRemarksTextLength : blank + 1;
+  return blank == std::string_view::npos ? kRemarksTextWidth : blank + 1;
 }
 
 bool IsEndWord(std::string_view line) {

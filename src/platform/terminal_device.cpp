@@ -216,9 +216,13 @@ bool LocaleSendsUtf8() {
 
 }  // namespace
 
+void TerminalDevice::RequireTerminal(int inputFd, int outputFd) {
+  if (!isatty(inputFd)) throw SystemError("terminal", "standard input is not a terminal");
+  if (!isatty(outputFd)) throw SystemError("terminal", "standard output is not a terminal");
+}
+
 TerminalDevice::TerminalDevice(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {
-  if (!isatty(in_)) throw SystemError("terminal", "standard input is not a terminal");
-  if (!isatty(out_)) throw SystemError("terminal", "standard output is not a terminal");
+  RequireTerminal(in_, out_);
   if (gActive) throw SystemError("terminal", "already in use by this program");
   if (tcgetattr(in_, &original_) != 0) throw SystemError("terminal", errno, "read its settings");
 

@@ -21,6 +21,9 @@ class TerminalDevice : public Device {
   // Throws SystemError when either side is not a terminal or cannot be set up.
   // Only one may exist at a time: the signal handling is process-wide.
   explicit TerminalDevice(int inputFd = 0, int outputFd = 1);
+  // The same checks of both sides, without touching the terminal: so that
+  // main can refuse before anything else is done, and write nothing to it.
+  static void RequireTerminal(int inputFd = 0, int outputFd = 1);
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;

@@ -14,6 +14,7 @@
 #include "edit/correct_day.h"
 #include "form/day_layout.h"
 #include "form/formatting.h"
+#include "form/read_only.h"
 #include "layout/day_fields.h"
 
 namespace lunker {
@@ -232,11 +233,11 @@ void DayView::ShowRemarkLine() {
       console_.SetColours(value);
       std::string line = std::to_string(s_.remarkLineCount) + ".";
       line.resize(std::max<std::size_t>(line.size(), 4), ' ');
-      line += FitText(record->text, kRemarksTextLength);
+      line += FitText(record->text, kRemarksTextWidth);
       // However many lines a day has, each stays on its own row.
       console_.WriteLine(FitText(line, std::min<std::size_t>(line.size(), kScreenColumns)));
       session_.remarkLines.push_back(
-          {FitText(record->text, kRemarksTextLength), s_.nextRemarkToShow});
+          {FitText(record->text, kRemarksTextWidth), s_.nextRemarkToShow});
       next = record->nextRemark;
     }
     if (!RemarkLinkGoesOn(next)) {
@@ -273,6 +274,7 @@ void DayView::Leave() {
 }
 
 void DayView::OnF1() {
+  if (session_.log.readOnly()) return RefuseChange(console_, scheme_);
   // The handler may run in the middle of another screen's step: it leaves
   // the write position and colours as it found them.
   const int row = console_.Row(), column = console_.Column();
@@ -293,6 +295,7 @@ void DayView::OnF1() {
 }
 
 void DayView::OnF2() {
+  if (session_.log.readOnly()) return RefuseChange(console_, scheme_);
   const int row = console_.Row(), column = console_.Column();
   const ColourPair colours = console_.Colours();
   if (s_.additionsMode) {

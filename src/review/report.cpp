@@ -239,7 +239,7 @@ std::string PrintDayReport(const DayRecord& day, const std::vector<DetailRecord>
   for (const DetailRecord& detail : details) DetailBlock(lines, detail);
   RuleOfAsterisks(lines);
   for (const RemarksRecord& remark : remarks) {
-    lines.Text(FitText(remark.text, kRemarksTextLength));
+    lines.Text(FitText(remark.text, kRemarksTextWidth));
     lines.LineEnd();
   }
   lines.FormFeed();

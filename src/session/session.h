@@ -15,7 +15,7 @@ namespace lunker {
 
 // One remarks line of the day on the screen, as the remarks view read it.
 struct RemarkLine {
-  std::string text;  // kRemarksTextLength characters
+  std::string text;  // kRemarksTextWidth characters
   std::int32_t record = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include "console/key_code.h"
 #include "console/trap_scope.h"
+#include "form/read_only.h"
 #include "store/records.h"
 
 namespace lunker {
@@ -58,6 +59,12 @@ class Menu {
     Draw();
     for (;;) {
       const KeyCode key = console_.WaitForKey();
+      // A refusal's notice stays until the next key.
+      if (noticeShown_) {
+        WriteAt(console_, 24, 1, std::string(kScreenColumns, ' '), scheme_.normal);
+        console_.SetColours(scheme_.normal);
+        noticeShown_ = false;
+      }
       if (key.Is(kEnter)) {
         if (!RunChoice()) return;
       } else if (key.present && key.ch >= '1' && key.ch <= '5') {
@@ -160,6 +167,11 @@ class Menu {
       DrawItems();
       return true;
     }
+    if (choice == 1 && session_.log.readOnly()) {
+      RefuseChange(console_, scheme_);
+      noticeShown_ = true;
+      return true;
+    }
     DisarmTraps();
     if (choice == 5) {
       Exit();
@@ -188,6 +200,7 @@ class Menu {
   const ColourScheme& scheme_;
   const MenuActions& actions_;
   int menuRow_ = kMenuFirstRow;
+  bool noticeShown_ = false;
   // The bar's keys, held only while the menu itself waits for a key.
   std::optional<TrapScope> traps_;
 };

@@ -13,7 +13,12 @@ namespace lunker {
 
 void RunProgram(Console& console, FileSystem& fs, Printer& printer) {
   std::optional<Log> log;
-  const ColourScheme scheme = StartUp(console, fs, log);
+  log.emplace(fs);
+  RunProgram(console, log, printer);
+}
+
+void RunProgram(Console& console, std::optional<Log>& log, Printer& printer) {
+  const ColourScheme scheme = StartUp(console, *log);
   Session session{console, scheme, *log, printer};
 
   MenuActions actions;

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "console/device.h"
+#include "form/read_only.h"
 
 namespace lunker {
 
@@ -42,7 +44,7 @@ void WelcomeScreen(Console& console) {
   console.Pause(kWelcomePause);
 }
 
-void TitleScreen(Console& console, const ColourScheme& scheme) {
+void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly) {
   console.SetPrintWindow();
   console.SetColours(scheme.normal);
   console.ClearWindow();
@@ -56,6 +58,10 @@ void TitleScreen(Console& console, const ColourScheme& scheme) {
   console.MoveTo(25, 1);
   console.SetCursor(false, scheme.cursorLine, scheme.cursorLine);
   console.Write("Press any key to Continue...");
+  if (readOnly) {
+    console.MoveTo(25, 80 - static_cast<int>(std::string_view(kReadOnlyNotice).size()));
+    console.Write(kReadOnlyNotice);
+  }
   // No trap is on yet, so every key, the arrows too, ends the wait.
   console.WaitForKey();
 }
@@ -72,19 +78,23 @@ void HeadingBox(Console& console, const ColourScheme& scheme) {
 
 ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log) {
   // The index and the counts start empty with the log.
-  console.SetPrintWindow();
   log.emplace(fs);
-  if (log->openedEmpty()) WelcomeScreen(console);
+  return StartUp(console, *log);
+}
+
+ColourScheme StartUp(Console& console, Log& log) {
+  console.SetPrintWindow();
+  if (log.openedEmpty()) WelcomeScreen(console);
 
   const bool colourDisplay = DisplayShowsColour(console.device());
   const ColourScheme scheme = colourDisplay ? ColourScheme::Colour() : ColourScheme::Monochrome();
 
-  TitleScreen(console, scheme);
+  TitleScreen(console, scheme, log.readOnly());
   // Sorted at every start: the index file keeps the order in which days were stored.
   // Only memory changes, so Ctrl-C need not wait for a large index to be sorted.
   {
     InterruptibleWork sorting(console.device());
-    log->SortIndex();
+    log.SortIndex();
   }
 
   console.SetPrintWindow();

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/version.h"
 #include "console/colour_scheme.h"
 #include "console/console.h"
 #include "store/file_io.h"
@@ -11,19 +12,20 @@
 
 namespace lunker {
 
-inline constexpr const char* kProductVersion = "1.5";
-
 // Runs the start-up up to the heading box, opening the log into log, and
 // returns the colour scheme chosen; the menu arms its own traps next.
 // Failures of the log files are not caught here: SystemError reaches main.
 ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log);
+// The same on a log already opened: the welcome shows when it was opened empty.
+ColourScheme StartUp(Console& console, Log& log);
 
 // Shown while the log is opened when no day is stored yet. Uses fixed colours:
 // the scheme is not chosen at that point.
 void WelcomeScreen(Console& console);
 
-// The title, then waits for any key, which is consumed.
-void TitleScreen(Console& console, const ColourScheme& scheme);
+// The title, then waits for any key, which is consumed. A log that can only
+// be read says so on the footer.
+void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly = false);
 
 // The product name framed on rows 1 to 3, kept there until the exit.
 void HeadingBox(Console& console, const ColourScheme& scheme);

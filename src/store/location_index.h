@@ -17,7 +17,7 @@ struct LocationEntry {
 class LocationIndex {
  public:
   // The most days the index file's 16-bit day number can address.
-  static constexpr int kCapacity = 32767;
+  static constexpr int kCapacity = kMaxDays;
 
   int count() const { return static_cast<int>(entries_.size()); }
   bool Full() const { return count() >= kCapacity; }

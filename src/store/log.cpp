@@ -11,8 +11,8 @@ std::int32_t LastOf(const std::vector<std::pair<std::int32_t, Record>>& chain) {
 
 }  // namespace
 
-Log::Log(FileSystem& fs) : files_(LogFiles::Open(fs, index_)) {
-  files_.CompleteInterruptedStore(index_);
+Log::Log(FileSystem& fs, LogAccess access) : files_(LogFiles::Open(fs, index_, access)) {
+  if (!files_.readOnly()) files_.CompleteInterruptedStore(index_);
 }
 
 bool Log::Full() const { return files_.LogFull() || index_.Full(); }

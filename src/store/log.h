@@ -20,10 +20,14 @@ class Log {
  public:
   // Opens or creates the log in fs's directory and loads the index in file
   // order; SortIndex puts it in key order (start-up does it after the title).
-  explicit Log(FileSystem& fs);
+  // With LogAccess::ReadOnly (asked for, or a log that cannot be written)
+  // nothing is created or written, not even an interrupted store's completion.
+  explicit Log(FileSystem& fs, LogAccess access = LogAccess::OpenOrCreate);
 
   // Whether the day file held no day when the log was opened (a new log).
   bool openedEmpty() const { return files_.openedEmpty(); }
+  // Whether the log can only be read: the screens then refuse every change.
+  bool readOnly() const { return files_.readOnly(); }
 
   // Reads; a record number outside its file reads as no record.
   std::optional<DayRecord> Day(std::int32_t n) { return files_.ReadDay(n); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "base/system_error.h"
@@ -13,13 +14,7 @@ namespace lunker {
 
 namespace {
 
-constexpr std::int32_t kMaxDays = 32767;  // the index file's day number is 16 bits
 constexpr std::int32_t kMaxRecord = std::numeric_limits<std::int32_t>::max();  // links are 32 bits
-
-std::int32_t CountRecords(File& file, std::size_t length) {
-  std::uint64_t records = file.Size() / length;
-  return static_cast<std::int32_t>(std::min<std::uint64_t>(records, kMaxRecord));
-}
 
 template <class Image>
 std::optional<Image> ReadImage(File& file, std::int32_t n, std::int32_t count) {
@@ -36,22 +31,27 @@ void WriteImage(File& file, std::int32_t n, const Image& image) {
   file.WriteAt(static_cast<std::uint64_t>(n - 1) * image.size(), image);
 }
 
-// Record n rewritten in place. A write cut short would leave the record half
+// Bytes rewritten in place. A write cut short would leave the record half
 // old and half new, so the old bytes are put back before the failure goes on.
-template <class Image>
-void RewriteImage(File& file, std::int32_t n, std::int32_t count, const Image& image) {
-  const std::optional<Image> old = ReadImage<Image>(file, n, count);
+void RewriteBytes(File& file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> old(bytes.size());
+  const bool readBack = file.ReadAt(offset, old) == old.size();
   try {
-    WriteImage(file, n, image);
+    file.WriteAt(offset, bytes);
   } catch (const SystemError&) {
-    if (old) {
+    if (readBack) {
       try {
-        WriteImage(file, n, *old);
+        file.WriteAt(offset, old);
       } catch (const SystemError&) {
       }
     }
     throw;
   }
+}
+
+template <class Image>
+void RewriteImage(File& file, std::int32_t n, const Image& image) {
+  RewriteBytes(file, static_cast<std::uint64_t>(n - 1) * image.size(), image);
 }
 
 // A new record n at the end of its file. A write cut short (a full disk) would
@@ -114,19 +114,41 @@ bool Existing(std::int32_t n, std::int32_t count) { return n >= 1 && n <= count;
 
 // Follows links from first until one leads outside the file or back to a
 // record already taken, so a chain is never longer than the records it reaches.
+// ends, when given, learns where and why the walk stopped.
 template <class Record, class Read, class Next>
-std::vector<std::pair<std::int32_t, Record>> WalkChain(std::int32_t first, Read read, Next next) {
+std::vector<std::pair<std::int32_t, Record>> WalkChain(std::int32_t first, Read read, Next next,
+                                                       ChainWalk* ends = nullptr) {
   std::vector<std::pair<std::int32_t, Record>> chain;
   std::unordered_set<std::int32_t> visited;
-  for (std::int32_t n = first; visited.insert(n).second;) {
+  std::int32_t n = first;
+  ChainEnd end = ChainEnd::Last;
+  while (n != 0) {
+    if (!visited.insert(n).second) {
+      end = ChainEnd::Cycle;
+      break;
+    }
+    // Outside the file, or in a file cut short while it is read.
     std::optional<Record> record = read(n);
-    if (!record) break;
+    if (!record) {
+      end = ChainEnd::Outside;
+      break;
+    }
     const std::int32_t link = next(*record);
     chain.emplace_back(n, std::move(*record));
     n = link;
   }
+  if (ends) {
+    ends->records.clear();
+    for (const auto& link : chain) ends->records.push_back(link.first);
+    ends->end = end;
+    ends->badLink = end == ChainEnd::Last ? 0 : n;
+    ends->badFrom = end == ChainEnd::Last || chain.empty() ? 0 : chain.back().first;
+  }
   return chain;
 }
+
+// Errors of opening an existing file for writing that still let it be read.
+bool OnlyReadable(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // A file that is not there yet is created in the log's own folder. One made
 // by another start in the meantime is opened instead; the lock then decides.
@@ -148,23 +170,53 @@ LogFiles::LogFiles(LogFiles&&) noexcept = default;
 LogFiles& LogFiles::operator=(LogFiles&&) noexcept = default;
 LogFiles::~LogFiles() = default;
 
-LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index) {
-  LogFiles files;
+const char* FileNameOf(LogPart part) {
+  switch (part) {
+    case LogPart::Day:
+      return kDayFileName;
+    case LogPart::Detail:
+      return kDetailFileName;
+    case LogPart::Remarks:
+      return kRemarksFileName;
+    case LogPart::Index:
+      return kIndexFileName;
+  }
+  return "";
+}
+
+std::size_t RecordLengthOf(LogPart part) {
+  switch (part) {
+    case LogPart::Day:
+      return kDayRecordLength;
+    case LogPart::Detail:
+      return kDetailRecordLength;
+    case LogPart::Remarks:
+      return kRemarksRecordLength;
+    case LogPart::Index:
+      return kIndexEntryLength;
+  }
+  return 1;
+}
+
+MissingLogFile::MissingLogFile(const std::string& name)
+    : SystemError(name, "no such file (not a complete log here)") {}
+
+void LogFiles::OpenOrCreateFiles(FileSystem& fs) {
   struct Slot {
     const char* name;
     std::unique_ptr<File>& file;
   };
-  Slot slots[] = {{kDayFileName, files.dayFile_},
-                  {kDetailFileName, files.detailFile_},
-                  {kRemarksFileName, files.remarksFile_},
-                  {kIndexFileName, files.indexFile_}};
+  Slot slots[] = {{kDayFileName, dayFile_},
+                  {kDetailFileName, detailFile_},
+                  {kRemarksFileName, remarksFile_},
+                  {kIndexFileName, indexFile_}};
 
   // Every existing file opens first, the day file's lock before anything is
   // created, so that a second instance or an unusable file leaves the folder
   // exactly as it found it.
   for (Slot& slot : slots) {
     slot.file = fs.OpenExisting(slot.name);
-    if (slot.file && &slot.file == &files.dayFile_) slot.file->LockExclusive();
+    if (slot.file && &slot.file == &dayFile_) slot.file->LockExclusive();
   }
 
   std::vector<const char*> created;
@@ -175,7 +227,7 @@ LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index) {
       slot.file = CreateLogFile(fs, slot.name, made);
       // The lock comes before the file counts as ours: a day file another
       // start locked first is not removed below.
-      if (&slot.file == &files.dayFile_) slot.file->LockExclusive();
+      if (&slot.file == &dayFile_) slot.file->LockExclusive();
       if (made) created.push_back(slot.name);
     }
     // New files survive a power cut only once the folder holds them.
@@ -185,12 +237,78 @@ LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index) {
     for (auto name = created.rbegin(); name != created.rend(); ++name) fs.Remove(*name);
     throw;
   }
+}
 
-  files.dayCount_ = CountRecords(*files.dayFile_, kDayRecordLength);
-  files.detailCount_ = CountRecords(*files.detailFile_, kDetailRecordLength);
-  files.remarksCount_ = CountRecords(*files.remarksFile_, kRemarksRecordLength);
-  files.indexCount_ = CountRecords(*files.indexFile_, kIndexEntryLength);
-  files.openedEmpty_ = files.dayCount_ == 0;
+void LogFiles::OpenExistingFiles(FileSystem& fs, bool writable) {
+  for (LogPart part : kLogParts) {
+    std::unique_ptr<File>& file = part == LogPart::Day       ? dayFile_
+                                  : part == LogPart::Detail  ? detailFile_
+                                  : part == LogPart::Remarks ? remarksFile_
+                                                             : indexFile_;
+    file = fs.OpenExisting(FileNameOf(part), writable);
+    if (!file) throw MissingLogFile(FileNameOf(part));
+    // The day file carries the lock; nothing is read before it is held. A
+    // read-only descriptor takes it too, so a writer stays out meanwhile.
+    if (part == LogPart::Day) file->LockExclusive();
+  }
+}
+
+void LogFiles::Measure() {
+  for (LogPart part : kLogParts) {
+    const std::uint64_t size = FileOf(part).Size();
+    const std::uint64_t records = size / RecordLengthOf(part);
+    const auto count = static_cast<std::int32_t>(std::min<std::uint64_t>(records, kMaxRecord));
+    switch (part) {
+      case LogPart::Day:
+        dayCount_ = count;
+        break;
+      case LogPart::Detail:
+        detailCount_ = count;
+        break;
+      case LogPart::Remarks:
+        remarksCount_ = count;
+        break;
+      case LogPart::Index:
+        indexCount_ = count;
+        break;
+    }
+    trailing_[static_cast<std::size_t>(part)] = size % RecordLengthOf(part);
+  }
+  openedEmpty_ = dayCount_ == 0;
+}
+
+LogFiles LogFiles::OpenExisting(FileSystem& fs, LogAccess access) {
+  assert(access != LogAccess::OpenOrCreate);
+  LogFiles files;
+  files.OpenExistingFiles(fs, access == LogAccess::Repair);
+  files.readOnly_ = access != LogAccess::Repair;
+  files.Measure();
+  return files;
+}
+
+LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index, LogAccess access) {
+  LogFiles files;
+  if (access != LogAccess::OpenOrCreate) {
+    files = OpenExisting(fs, access);
+  } else {
+    try {
+      LogFiles writing;
+      writing.OpenOrCreateFiles(fs);
+      files = std::move(writing);
+    } catch (const SystemError& error) {
+      // A log that is all there but cannot be written is read instead; the
+      // files opened for writing are closed by now, so the lock is free.
+      if (!OnlyReadable(error.error())) throw;
+      const SystemError cannotWrite = error;
+      try {
+        files.OpenExistingFiles(fs, false);
+      } catch (const MissingLogFile&) {
+        throw cannotWrite;
+      }
+      files.readOnly_ = true;
+    }
+    files.Measure();
+  }
 
   // Entries past the capacity cannot be held; only the first ones are loaded.
   auto loaded = static_cast<std::size_t>(
@@ -207,6 +325,88 @@ LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index) {
     }
   }
   return files;
+}
+
+File& LogFiles::FileOf(LogPart part) {
+  switch (part) {
+    case LogPart::Day:
+      return *dayFile_;
+    case LogPart::Detail:
+      return *detailFile_;
+    case LogPart::Remarks:
+      return *remarksFile_;
+    case LogPart::Index:
+      break;
+  }
+  return *indexFile_;
+}
+
+std::int32_t LogFiles::Count(LogPart part) const {
+  switch (part) {
+    case LogPart::Day:
+      return dayCount_;
+    case LogPart::Detail:
+      return detailCount_;
+    case LogPart::Remarks:
+      return remarksCount_;
+    case LogPart::Index:
+      break;
+  }
+  return indexCount_;
+}
+
+std::uint64_t LogFiles::TrailingBytes(LogPart part) const {
+  return trailing_[static_cast<std::size_t>(part)];
+}
+
+void LogFiles::RequireWritable(const File& file) const {
+  if (readOnly_) throw SystemError(file.Name(), "the log can only be read");
+}
+
+bool LogFiles::ReadRaw(LogPart part, std::int32_t n, std::span<std::uint8_t> out) {
+  if (!Holds(part, n) || out.size() != RecordLengthOf(part)) return false;
+  const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * out.size();
+  return FileOf(part).ReadAt(offset, out) == out.size();
+}
+
+std::vector<std::uint8_t> LogFiles::Bytes(LogPart part) {
+  File& file = FileOf(part);
+  std::vector<std::uint8_t> bytes(file.Size());
+  bytes.resize(file.ReadAt(0, bytes));
+  return bytes;
+}
+
+ChainWalk LogFiles::Walk(LogPart part, std::int32_t first) {
+  ChainWalk walk;
+  if (part == LogPart::Detail) {
+    WalkChain<DetailRecord>(
+        first, [this](std::int32_t n) { return ReadDetail(n); },
+        [](const DetailRecord& r) { return r.nextDetail; }, &walk);
+  } else {
+    assert(part == LogPart::Remarks);
+    WalkChain<RemarksRecord>(
+        first, [this](std::int32_t n) { return ReadRemark(n); },
+        [](const RemarksRecord& r) { return r.nextRemark; }, &walk);
+  }
+  return walk;
+}
+
+void LogFiles::RewriteRecord(LogPart part, std::int32_t n, std::span<const std::uint8_t> image) {
+  if (!Holds(part, n) || image.size() != RecordLengthOf(part)) {
+    throw std::out_of_range(std::string(FileNameOf(part)) + ": no such record to rewrite");
+  }
+  File& file = FileOf(part);
+  RequireWritable(file);
+  RewriteBytes(file, static_cast<std::uint64_t>(n - 1) * image.size(), image);
+  file.Sync();
+}
+
+void LogFiles::CutPartialRecord(LogPart part) {
+  File& file = FileOf(part);
+  RequireWritable(file);
+  file.Truncate(static_cast<std::uint64_t>(Count(part)) * RecordLengthOf(part));
+  file.Sync();
+  trailing_[static_cast<std::size_t>(part)] = 0;
 }
 
 bool LogFiles::LogFull() const {
@@ -243,28 +443,32 @@ std::optional<IndexEntry> LogFiles::ReadIndexEntry(std::int32_t n) {
 void LogFiles::WriteDay(std::int32_t n, const DayRecord& record) {
   assert(Existing(n, dayCount_));
   if (!Existing(n, dayCount_)) return;
-  RewriteImage(*dayFile_, n, dayCount_, Encode(record));
+  RequireWritable(*dayFile_);
+  RewriteImage(*dayFile_, n, Encode(record));
   dayFile_->Sync();
 }
 
 void LogFiles::WriteDetail(std::int32_t n, const DetailRecord& record) {
   assert(Existing(n, detailCount_));
   if (!Existing(n, detailCount_)) return;
-  RewriteImage(*detailFile_, n, detailCount_, Encode(record));
+  RequireWritable(*detailFile_);
+  RewriteImage(*detailFile_, n, Encode(record));
   detailFile_->Sync();
 }
 
 void LogFiles::WriteRemark(std::int32_t n, const RemarksRecord& record) {
   assert(Existing(n, remarksCount_));
   if (!Existing(n, remarksCount_)) return;
-  RewriteImage(*remarksFile_, n, remarksCount_, Encode(record));
+  RequireWritable(*remarksFile_);
+  RewriteImage(*remarksFile_, n, Encode(record));
   remarksFile_->Sync();
 }
 
 void LogFiles::WriteIndexEntry(std::int32_t n, const IndexEntry& entry) {
   assert(Existing(n, indexCount_));
   if (!Existing(n, indexCount_)) return;
-  RewriteImage(*indexFile_, n, indexCount_, Encode(entry));
+  RequireWritable(*indexFile_);
+  RewriteImage(*indexFile_, n, Encode(entry));
   indexFile_->Sync();
 }
 
@@ -283,6 +487,7 @@ std::vector<std::pair<std::int32_t, RemarksRecord>> LogFiles::RemarksChain(std::
 StoredDay LogFiles::StoreNewDay(LocationIndex& index, const NewDay& newDay) {
   // Checked before the day is typed; a failed try that used up the last
   // numbers can still get here, and is reported like a full disk.
+  RequireWritable(*dayFile_);
   if (LogFull() || index.Full()) throw SystemError(kDayFileName, "the log is full");
   const std::int32_t days = dayCount_, details = detailCount_, remarks = remarksCount_,
                      entries = indexCount_;
@@ -351,6 +556,7 @@ StoredDay LogFiles::WriteNewDay(LocationIndex& index, const NewDay& newDay, Touc
 std::int32_t LogFiles::AppendDetailLines(std::int32_t dayRecord, std::int32_t lastDetail,
                                          const std::vector<DetailRecord>& lines) {
   if (lines.empty()) return 0;
+  RequireWritable(*detailFile_);
   // 0 names no old last line: the caller links the day to the first new one.
   std::optional<DetailRecord> last;
   if (lastDetail != 0) {
@@ -371,6 +577,7 @@ std::int32_t LogFiles::AppendDetailLines(std::int32_t dayRecord, std::int32_t la
 std::int32_t LogFiles::AppendRemarksLines(std::int32_t dayRecord, std::int32_t lastRemark,
                                           const std::vector<std::string>& lines) {
   if (lines.empty()) return 0;
+  RequireWritable(*remarksFile_);
   std::optional<RemarksRecord> last;
   if (lastRemark != 0) {
     last = ReadRemark(lastRemark);
@@ -387,34 +594,29 @@ std::int32_t LogFiles::AppendRemarksLines(std::int32_t dayRecord, std::int32_t l
   return first;
 }
 
-LogFiles OpenLogFiles(FileSystem& fs, LocationIndex& index) { return LogFiles::Open(fs, index); }
-
-StoredDay StoreNewDay(LogFiles& files, LocationIndex& index, const NewDay& newDay) {
-  return files.StoreNewDay(index, newDay);
-}
-
-std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastDetail,
-                               const std::vector<DetailRecord>& lines) {
-  return files.AppendDetailLines(dayRecord, lastDetail, lines);
-}
-
-std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastRemark,
-                                const std::vector<std::string>& lines) {
-  return files.AppendRemarksLines(dayRecord, lastRemark, lines);
+std::int32_t LogFiles::InterruptedStoreDay() {
+  const std::int32_t d = dayCount_;
+  if (d < 1 || d > kMaxDays || indexCount_ != d - 1) return 0;
+  if (!ReadDay(d)) return 0;
+  // Read from the file, not the loaded index, so that the tools, which load
+  // none, see the same state the start-up does.
+  for (std::int32_t n = 1; n <= indexCount_; ++n) {
+    const std::optional<IndexEntry> entry = ReadIndexEntry(n);
+    if (!entry || entry->dayRecord == d) return 0;
+  }
+  return d;
 }
 
 bool LogFiles::CompleteInterruptedStore(LocationIndex& index) {
-  const std::int32_t d = dayCount_;
-  if (d < 1 || d > kMaxDays || indexCount_ != d - 1 || index.Full()) return false;
-  for (int position = 1; position <= index.count(); ++position) {
-    if (index.at(position).dayRecord == d) return false;
-  }
-  const std::optional<DayRecord> day = ReadDay(d);
-  if (!day) return false;
-  const IndexEntry entry = IndexEntryOf(*day, d);
+  if (readOnly_ || index.Full()) return false;
+  const std::int32_t d = InterruptedStoreDay();
+  if (d == 0) return false;
+  const IndexEntry entry = IndexEntryOf(*ReadDay(d), d);
   AppendImage(*indexFile_, indexCount_ + 1, Encode(entry));
   indexFile_->Sync();
   ++indexCount_;
+  // The entry replaces a partial record the stop may have left behind it.
+  trailing_[static_cast<std::size_t>(LogPart::Index)] = 0;
   index.Append(LocationEntry{KeyFromFileEntry(entry), static_cast<std::int16_t>(d)});
   return true;
 }

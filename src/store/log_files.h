@@ -1,15 +1,26 @@
 #pragma once
-// The four record files of the log and their record counts. A new record always
-// goes at count + 1; a record number outside 1..count reads as "no record", so a
+// The four record files of the log and their record counts: the one owner of
+// the files, for the program and for the tools alike. A new record always goes
+// at count + 1; a record number outside 1..count reads as "no record", so a
 // broken link can neither crash nor hang a reader.
+//
+// A tool reads a log this way, creating and writing nothing:
+//   LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);  // locked
+//   log.Count(LogPart::Day), log.TrailingBytes(LogPart::Day)  // whole records, partial bytes
+//   log.ReadDay(n), ReadDetail, ReadRemark, ReadIndexEntry, ReadRaw  // record n, or none
+//   log.Walk(LogPart::Detail, day.firstDetail)  // the records, where and why the walk ended
+// MissingLogFile (a SystemError) names a file that is not there; a log in use
+// throws SystemError. The lock is held until the LogFiles is destroyed.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/system_error.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/records.h"
@@ -33,6 +44,45 @@ struct StoredDay {
   IndexKey key;
 };
 
+// The four files by kind, for the readers that walk all of them alike.
+enum class LogPart { Day, Detail, Remarks, Index };
+inline constexpr LogPart kLogParts[] = {LogPart::Day, LogPart::Detail, LogPart::Remarks,
+                                        LogPart::Index};
+const char* FileNameOf(LogPart part);
+std::size_t RecordLengthOf(LogPart part);
+
+// How the four files are opened.
+enum class LogAccess {
+  // The program's: existing files are opened for writing and missing ones
+  // created. Where every file is there but one cannot be written (read-only
+  // media, no write permission), the log is opened as ReadOnly instead.
+  OpenOrCreate,
+  // Existing files only, for reading: nothing is created, written or synced.
+  ReadOnly,
+  // Existing files only, for reading and writing: a repair's rewrites.
+  Repair,
+};
+
+// A log file that is not there where nothing may be created.
+class MissingLogFile : public SystemError {
+ public:
+  explicit MissingLogFile(const std::string& name);
+};
+
+// Where a chain walk stopped.
+enum class ChainEnd {
+  Last,     // a link 0: the chain is whole
+  Outside,  // a link to a record number outside the file
+  Cycle,    // a link back to a record this walk has already visited
+};
+
+struct ChainWalk {
+  std::vector<std::int32_t> records;  // in chain order
+  ChainEnd end = ChainEnd::Last;
+  std::int32_t badLink = 0;  // the link that stopped the walk, when not Last
+  std::int32_t badFrom = 0;  // the record holding it; 0 = the day's first link
+};
+
 class LogFiles {
  public:
   // Opens the four files in fs's directory and loads the index file into index
@@ -40,7 +90,14 @@ class LogFiles {
   // before anything is created, so a second instance changes nothing; missing
   // files are then created only in that directory, and the directory is synced
   // once after creating any. A start that fails leaves the directory as it was.
-  static LogFiles Open(FileSystem& fs, LocationIndex& index);
+  //
+  // With ReadOnly or Repair, only existing files are opened (a missing one
+  // throws MissingLogFile) and the lock is taken all the same.
+  static LogFiles Open(FileSystem& fs, LocationIndex& index,
+                       LogAccess access = LogAccess::OpenOrCreate);
+  // The same without loading the index: for the check, the repair, the export
+  // and the other tools, which read the index file entry by entry.
+  static LogFiles OpenExisting(FileSystem& fs, LogAccess access);
 
   LogFiles(LogFiles&&) noexcept;
   LogFiles& operator=(LogFiles&&) noexcept;
@@ -52,6 +109,13 @@ class LogFiles {
   std::int32_t indexCount() const { return indexCount_; }
   // Whether the day file held no day when it was opened (a new log: the welcome).
   bool openedEmpty() const { return openedEmpty_; }
+  // Whether the log was opened for reading only: every write then throws.
+  bool readOnly() const { return readOnly_; }
+
+  // Whole records of a file, and the bytes after them: a record cut short.
+  std::int32_t Count(LogPart part) const;
+  std::uint64_t TrailingBytes(LogPart part) const;
+  bool Holds(LogPart part, std::int32_t n) const { return n >= 1 && n <= Count(part); }
 
   // True when no further day can be stored: the 16-bit index link can address
   // no further day, or a file has no record number left.
@@ -63,6 +127,11 @@ class LogFiles {
   std::optional<DetailRecord> ReadDetail(std::int32_t n);
   std::optional<RemarksRecord> ReadRemark(std::int32_t n);
   std::optional<IndexEntry> ReadIndexEntry(std::int32_t n);
+  // Record n's bytes as stored (out is one record long); false when n names
+  // no record of the file.
+  bool ReadRaw(LogPart part, std::int32_t n, std::span<std::uint8_t> out);
+  // Every byte of a file as it is, a partial record included.
+  std::vector<std::uint8_t> Bytes(LogPart part);
 
   // Rewrites an existing record in place (1..count); synced before returning.
   // Naming any other record is a programmer's error.
@@ -75,6 +144,14 @@ class LogFiles {
   // at a link outside the file or at the first record it has already visited.
   std::vector<std::pair<std::int32_t, DetailRecord>> DetailChain(std::int32_t first);
   std::vector<std::pair<std::int32_t, RemarksRecord>> RemarksChain(std::int32_t first);
+  // The same walk over the Detail or Remarks file, telling where and why it ended.
+  ChainWalk Walk(LogPart part, std::int32_t first);
+
+  // The repair's door. RewriteRecord puts image (one record long) in place of
+  // record n, synced; a record outside the file throws std::out_of_range.
+  // CutPartialRecord cuts the file back to its whole records, synced.
+  void RewriteRecord(LogPart part, std::int32_t n, std::span<const std::uint8_t> image);
+  void CutPartialRecord(LogPart part);
 
   // Stores a whole new day: detail and remarks records as chains, a sync, the
   // day record, a sync, the index entry, a sync; then inserts the key into
@@ -100,6 +177,10 @@ class LogFiles {
   // the index is one entry short of the days. Its entry is written now, as the
   // store would have, so a day typed to its end is kept. True when it was.
   bool CompleteInterruptedStore(LocationIndex& index);
+  // The day such a stop left, the state CompleteInterruptedStore completes:
+  // the last day, readable, named by no index entry, the index exactly one
+  // entry short. 0 when the log is not in that state.
+  std::int32_t InterruptedStoreDay();
 
  private:
   LogFiles() = default;
@@ -108,18 +189,19 @@ class LogFiles {
     bool day = false, detail = false, remarks = false, index = false;
   };
   StoredDay WriteNewDay(LocationIndex& index, const NewDay& newDay, Touched& touched);
+  void OpenExistingFiles(FileSystem& fs, bool writable);
+  void OpenOrCreateFiles(FileSystem& fs);
+  void Measure();
+  File& FileOf(LogPart part);
+  // Throws before any write of a log opened for reading only.
+  void RequireWritable(const File& file) const;
 
   std::unique_ptr<File> dayFile_, detailFile_, remarksFile_, indexFile_;
   std::int32_t dayCount_ = 0, detailCount_ = 0, remarksCount_ = 0, indexCount_ = 0;
+  // Per LogPart: the bytes after the last whole record when opened.
+  std::uint64_t trailing_[4] = {};
   bool openedEmpty_ = false;
+  bool readOnly_ = false;
 };
-
-// The same steps as free functions, the names the rest of the program knows them by.
-LogFiles OpenLogFiles(FileSystem& fs, LocationIndex& index);
-StoredDay StoreNewDay(LogFiles& files, LocationIndex& index, const NewDay& newDay);
-std::int32_t AppendDetailLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastDetail,
-                               const std::vector<DetailRecord>& lines);
-std::int32_t AppendRemarksLines(LogFiles& files, std::int32_t dayRecord, std::int32_t lastRemark,
-                                const std::vector<std::string>& lines);
 
 }  // namespace lunker

@@ -45,8 +45,9 @@ inline constexpr std::size_t kYearWidth = 2;
 inline constexpr std::size_t kMonthWidth = 2;
 
 inline constexpr std::size_t kIndexKeyLength = kLocationWidth + kYearWidth + kMonthWidth;
-// The older name of kRemarksTextWidth.
-inline constexpr std::size_t kRemarksTextLength = kRemarksTextWidth;
+
+// The most days a log can hold: the index file's day number is 16 bits.
+inline constexpr std::int32_t kMaxDays = 32767;
 
 struct DayRecord {
   std::string location;  // kLocationWidth

@@ -14,9 +14,6 @@ namespace lunker {
 
 namespace {
 
-// The index file's day number is 16 bits wide.
-constexpr std::int32_t kMaxIndexedDays = 32767;
-
 std::string Quoted(std::string_view stored) { return "\"" + TrimmedUtf8(stored) + "\""; }
 
 const char* RecordWord(LogPart part) {
@@ -31,10 +28,10 @@ std::int32_t FirstLink(const DayRecord& day, LogPart part) {
   return part == LogPart::Detail ? day.firstDetail : day.firstRemark;
 }
 
-std::optional<std::int32_t> BackLink(LogReader& log, LogPart part, std::int32_t n) {
+std::optional<std::int32_t> BackLink(LogFiles& log, LogPart part, std::int32_t n) {
   if (part == LogPart::Detail) {
-    if (auto record = log.Detail(n)) return record->dayRecord;
-  } else if (auto record = log.Remark(n)) {
+    if (auto record = log.ReadDetail(n)) return record->dayRecord;
+  } else if (auto record = log.ReadRemark(n)) {
     return record->dayRecord;
   }
   return std::nullopt;
@@ -55,11 +52,10 @@ struct ChainMap {
   std::vector<ChainWalk> walks;                     // walks[d - 1] is day d's
   std::vector<std::vector<std::int32_t>> reachers;  // per record, the days in day order
 
-  ChainMap(LogReader& log, LogPart chainPart) : part(chainPart) {
+  ChainMap(LogFiles& log, LogPart chainPart) : part(chainPart) {
     reachers.resize(static_cast<std::size_t>(log.Count(part)) + 1);
-    ChainWalker walker(log, part);
     for (std::int32_t d = 1; d <= log.Count(LogPart::Day); ++d) {
-      walks.push_back(walker.Walk(FirstLink(*log.Day(d), part)));
+      walks.push_back(log.Walk(part, FirstLink(*log.ReadDay(d), part)));
       for (std::int32_t r : walks.back().records) {
         reachers[static_cast<std::size_t>(r)].push_back(d);
       }
@@ -68,7 +64,7 @@ struct ChainMap {
 
   // The one day that keeps a record more than one day reaches: the day it
   // names itself when that day reaches it, else the first one.
-  std::int32_t Owner(LogReader& log, std::int32_t r) const {
+  std::int32_t Owner(LogFiles& log, std::int32_t r) const {
     const auto& days = reachers[static_cast<std::size_t>(r)];
     if (days.empty()) return 0;
     auto named = BackLink(log, part, r);
@@ -77,7 +73,7 @@ struct ChainMap {
   }
 };
 
-void CheckPartialRecords(LogReader& log, CheckResult& result) {
+void CheckPartialRecords(LogFiles& log, CheckResult& result) {
   for (LogPart part : kLogParts) {
     const std::uint64_t trailing = log.TrailingBytes(part);
     if (trailing == 0) continue;
@@ -88,12 +84,12 @@ void CheckPartialRecords(LogReader& log, CheckResult& result) {
   }
 }
 
-void CheckIndex(LogReader& log, CheckResult& result) {
+void CheckIndex(LogFiles& log, CheckResult& result) {
   const std::size_t before = result.problems.size();
   const std::int32_t days = log.Count(LogPart::Day);
   std::vector<std::vector<std::int32_t>> entriesOf(static_cast<std::size_t>(days) + 1);
   for (std::int32_t i = 1; i <= log.Count(LogPart::Index); ++i) {
-    const IndexEntry entry = *log.Entry(i);
+    const IndexEntry entry = *log.ReadIndexEntry(i);
     const std::int32_t d = entry.dayRecord;
     const std::string where = "index entry " + std::to_string(i) + ": ";
     if (!log.Holds(LogPart::Day, d)) {
@@ -102,7 +98,7 @@ void CheckIndex(LogReader& log, CheckResult& result) {
       continue;
     }
     entriesOf[static_cast<std::size_t>(d)].push_back(i);
-    const IndexEntry expected = ExpectedIndexEntry(*log.Day(d), d);
+    const IndexEntry expected = IndexEntryOf(*log.ReadDay(d), d);
     // Compared as keys, so a month stored with a leading blank matches its "0" form.
     const std::string have = KeyFromFileEntry(entry).Text();
     const std::string want = KeyFromFileEntry(expected).Text();
@@ -122,12 +118,19 @@ void CheckIndex(LogReader& log, CheckResult& result) {
     }
     if (!differences.empty()) result.problems.push_back(where + differences);
   }
+  // A stop between a day's sync and its index entry's is no damage: the next
+  // start of the program writes the entry, and a repair does the same.
+  result.interruptedDay = log.InterruptedStoreDay();
   for (std::int32_t d = 1; d <= days; ++d) {
     const auto& entries = entriesOf[static_cast<std::size_t>(d)];
     const std::string where = "day " + std::to_string(d) + ": ";
-    if (entries.empty() && d > kMaxIndexedDays) {
+    if (d == result.interruptedDay) {
+      result.notes.push_back(where +
+                             "stored whole but not yet indexed (a store cut short); the next "
+                             "start of the program completes it");
+    } else if (entries.empty() && d > kMaxDays) {
       result.problems.push_back(where + "no index entry (the index names days up to " +
-                                std::to_string(kMaxIndexedDays) + " only)");
+                                std::to_string(kMaxDays) + " only)");
     } else if (entries.empty()) {
       result.problems.push_back(where + "no index entry");
     } else if (entries.size() > 1) {
@@ -138,7 +141,7 @@ void CheckIndex(LogReader& log, CheckResult& result) {
   if (result.problems.size() > before) result.indexDamaged = true;
 }
 
-void CheckChains(LogReader& log, LogPart part, CheckResult& result) {
+void CheckChains(LogFiles& log, LogPart part, CheckResult& result) {
   const ChainMap map(log, part);
   for (std::size_t k = 0; k < map.walks.size(); ++k) {
     const ChainWalk& walk = map.walks[k];
@@ -184,7 +187,7 @@ void CheckChains(LogReader& log, LogPart part, CheckResult& result) {
 
 }  // namespace
 
-std::string CheckResult::Summary(const LogReader& log) const {
+std::string CheckResult::Summary(const LogFiles& log) const {
   if (!sound()) {
     return std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems") +
            " found";
@@ -195,7 +198,7 @@ std::string CheckResult::Summary(const LogReader& log) const {
          std::to_string(log.Count(LogPart::Index)) + " index entries";
 }
 
-CheckResult CheckLog(LogReader& log) {
+CheckResult CheckLog(LogFiles& log) {
   CheckResult result;
   CheckPartialRecords(log, result);
   CheckIndex(log, result);
@@ -213,24 +216,24 @@ struct ChainRepair {
   std::map<std::int32_t, RemarksRecord> remarks;
   std::vector<std::string> actions;
 
-  DayRecord& DayAt(LogReader& log, std::int32_t d) {
+  DayRecord& DayAt(LogFiles& log, std::int32_t d) {
     auto it = days.find(d);
-    if (it == days.end()) it = days.emplace(d, *log.Day(d)).first;
+    if (it == days.end()) it = days.emplace(d, *log.ReadDay(d)).first;
     return it->second;
   }
   // The link and back link of record r of a chain file.
-  std::pair<std::int32_t*, std::int32_t*> LinksAt(LogReader& log, LogPart part, std::int32_t r) {
+  std::pair<std::int32_t*, std::int32_t*> LinksAt(LogFiles& log, LogPart part, std::int32_t r) {
     if (part == LogPart::Detail) {
       auto it = details.find(r);
-      if (it == details.end()) it = details.emplace(r, *log.Detail(r)).first;
+      if (it == details.end()) it = details.emplace(r, *log.ReadDetail(r)).first;
       return {&it->second.nextDetail, &it->second.dayRecord};
     }
     auto it = remarks.find(r);
-    if (it == remarks.end()) it = remarks.emplace(r, *log.Remark(r)).first;
+    if (it == remarks.end()) it = remarks.emplace(r, *log.ReadRemark(r)).first;
     return {&it->second.nextRemark, &it->second.dayRecord};
   }
 
-  void Cut(LogReader& log, LogPart part, std::int32_t d, std::int32_t from) {
+  void Cut(LogFiles& log, LogPart part, std::int32_t d, std::int32_t from) {
     if (from == 0) {
       DayRecord& day = DayAt(log, d);
       (part == LogPart::Detail ? day.firstDetail : day.firstRemark) = 0;
@@ -241,7 +244,7 @@ struct ChainRepair {
     }
   }
 
-  void Plan(LogReader& log, LogPart part) {
+  void Plan(LogFiles& log, LogPart part) {
     const ChainMap map(log, part);
     for (std::size_t k = 0; k < map.walks.size(); ++k) {
       const auto d = static_cast<std::int32_t>(k + 1);
@@ -267,27 +270,26 @@ struct ChainRepair {
 
   // Only records that change are written; the others were read for nothing.
   template <class Record>
-  static void WriteChanged(LogReader& log, LogPart part,
+  static void WriteChanged(LogFiles& log, LogPart part,
                            const std::map<std::int32_t, Record>& records,
-                           Record (*read)(LogReader&, std::int32_t)) {
+                           Record (*read)(LogFiles&, std::int32_t)) {
     for (const auto& [n, record] : records) {
       const auto image = Encode(record);
       if (image == Encode(read(log, n))) continue;
-      log.Rewrite(part, n, image);
+      log.RewriteRecord(part, n, image);
     }
   }
 };
 
-void RepairIndex(FileSystem& fs, LogReader& log, std::vector<std::string>& actions) {
-  File& old = log.FileOf(LogPart::Index);
-  std::vector<std::uint8_t> oldBytes(old.Size());
-  oldBytes.resize(old.ReadAt(0, oldBytes));
+void RepairIndex(FileSystem& fs, LogFiles& log, std::vector<std::string>& actions) {
+  // Byte for byte, a partial record at its end included.
+  std::vector<std::uint8_t> oldBytes = log.Bytes(LogPart::Index);
 
   std::vector<std::uint8_t> fresh;
-  const std::int32_t days = std::min(log.Count(LogPart::Day), kMaxIndexedDays);
+  const std::int32_t days = std::min(log.Count(LogPart::Day), kMaxDays);
   fresh.reserve(static_cast<std::size_t>(days) * kIndexEntryLength);
   for (std::int32_t d = 1; d <= days; ++d) {
-    const IndexImage image = Encode(ExpectedIndexEntry(*log.Day(d), d));
+    const IndexImage image = Encode(IndexEntryOf(*log.ReadDay(d), d));
     fresh.insert(fresh.end(), image.begin(), image.end());
   }
 
@@ -311,31 +313,40 @@ void RepairIndex(FileSystem& fs, LogReader& log, std::vector<std::string>& actio
 
 }  // namespace
 
-std::vector<std::string> RepairLog(FileSystem& fs, LogReader& log, const CheckResult& check) {
-  if (check.sound()) return {};
+std::vector<std::string> RepairLog(FileSystem& fs, LogFiles& log, const CheckResult& check) {
+  if (check.sound() && check.interruptedDay == 0) return {};
   ChainRepair chains;
   chains.Plan(log, LogPart::Detail);
   chains.Plan(log, LogPart::Remarks);
   ChainRepair::WriteChanged<DayRecord>(log, LogPart::Day, chains.days,
-                                       [](LogReader& l, std::int32_t n) { return *l.Day(n); });
+                                       [](LogFiles& l, std::int32_t n) { return *l.ReadDay(n); });
   ChainRepair::WriteChanged<DetailRecord>(
       log, LogPart::Detail, chains.details,
-      [](LogReader& l, std::int32_t n) { return *l.Detail(n); });
+      [](LogFiles& l, std::int32_t n) { return *l.ReadDetail(n); });
   ChainRepair::WriteChanged<RemarksRecord>(
       log, LogPart::Remarks, chains.remarks,
-      [](LogReader& l, std::int32_t n) { return *l.Remark(n); });
+      [](LogFiles& l, std::int32_t n) { return *l.ReadRemark(n); });
   std::vector<std::string> actions = std::move(chains.actions);
 
   for (LogPart part : kLogParts) {
     // A rebuilt index has no partial record; the old bytes go to the backup whole.
     if (log.TrailingBytes(part) == 0 || (part == LogPart::Index && check.indexDamaged)) continue;
-    File& file = log.FileOf(part);
-    file.Truncate(static_cast<std::uint64_t>(log.Count(part)) * RecordLengthOf(part));
-    file.Sync();
+    log.CutPartialRecord(part);
     actions.push_back(std::string(FileNameOf(part)) + ": partial record " +
                       std::to_string(static_cast<std::int64_t>(log.Count(part)) + 1) + " cut off");
   }
-  if (check.indexDamaged) RepairIndex(fs, log, actions);
+  if (check.indexDamaged) {
+    RepairIndex(fs, log, actions);
+  } else if (check.interruptedDay != 0) {
+    // Completed by the very step the program's start takes, so both agree.
+    LocationIndex unused;
+    if (log.CompleteInterruptedStore(unused)) {
+      actions.push_back(std::string(kIndexFileName) + ": entry " +
+                        std::to_string(log.indexCount()) + " written for day " +
+                        std::to_string(check.interruptedDay) +
+                        ", completing its interrupted store");
+    }
+  }
   return actions;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "store/file_io.h"
-#include "tools/log_reader.h"
+#include "store/log_files.h"
 
 namespace lunker {
 
@@ -19,15 +19,19 @@ struct CheckResult {
   std::vector<std::string> problems;  // one line each, naming the record
   std::vector<std::string> notes;     // dead space: not damage, nothing to mend
   bool indexDamaged = false;          // the index file no longer matches the day file
+  // A day whose store stopped just before its index entry (see
+  // LogFiles::InterruptedStoreDay): no damage, completed by the next start.
+  std::int32_t interruptedDay = 0;
   bool sound() const { return problems.empty(); }
   // The closing line of a report.
-  std::string Summary(const LogReader& log) const;
+  std::string Summary(const LogFiles& log) const;
 };
 
-CheckResult CheckLog(LogReader& log);
+CheckResult CheckLog(LogFiles& log);
 
-// Mends what check found in log, which was opened writable on fs. Returns one
-// line per change made; a sound log gets none and keeps every byte.
-std::vector<std::string> RepairLog(FileSystem& fs, LogReader& log, const CheckResult& check);
+// Mends what check found in log, which was opened with LogAccess::Repair on fs,
+// and completes an interrupted store. Returns one line per change made; a
+// sound log gets none and keeps every byte.
+std::vector<std::string> RepairLog(FileSystem& fs, LogFiles& log, const CheckResult& check);
 
 }  // namespace lunker

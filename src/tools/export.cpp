@@ -116,27 +116,26 @@ void NoteChainEnd(const ChainWalk& walk, std::int32_t d, const char* what,
   skipped.push_back(line);
 }
 
-Json Days(LogReader& log, std::vector<std::string>& skipped) {
+Json Days(LogFiles& log, std::vector<std::string>& skipped) {
   for (LogPart part : kLogParts) {
     if (log.TrailingBytes(part) == 0 || part == LogPart::Index) continue;
     skipped.push_back(std::string(FileNameOf(part)) + ": partial record " +
                       std::to_string(static_cast<std::int64_t>(log.Count(part)) + 1) + " (" +
                       std::to_string(log.TrailingBytes(part)) + " bytes) left out");
   }
-  ChainWalker details(log, LogPart::Detail);
-  ChainWalker remarks(log, LogPart::Remarks);
   Json days = Json::array();
   for (std::int32_t d = 1; d <= log.Count(LogPart::Day); ++d) {
-    const DayRecord day = *log.Day(d);
+    const DayRecord day = *log.ReadDay(d);
     Json object = DayObject(d, day, skipped);
     Json lines = Json::array();
-    const ChainWalk lineWalk = details.Walk(day.firstDetail);
-    for (std::int32_t n : lineWalk.records) lines.push_back(LineObject(n, *log.Detail(n), skipped));
+    const ChainWalk lineWalk = log.Walk(LogPart::Detail, day.firstDetail);
+    for (std::int32_t n : lineWalk.records)
+      lines.push_back(LineObject(n, *log.ReadDetail(n), skipped));
     NoteChainEnd(lineWalk, d, "detail", skipped);
     Json remarksLines = Json::array();
-    const ChainWalk remarkWalk = remarks.Walk(day.firstRemark);
+    const ChainWalk remarkWalk = log.Walk(LogPart::Remarks, day.firstRemark);
     for (std::int32_t n : remarkWalk.records)
-      remarksLines.push_back(TrimmedUtf8(log.Remark(n)->text));
+      remarksLines.push_back(TrimmedUtf8(log.ReadRemark(n)->text));
     NoteChainEnd(remarkWalk, d, "remarks", skipped);
     object["lines"] = std::move(lines);
     object["remarks"] = std::move(remarksLines);
@@ -239,7 +238,7 @@ std::optional<std::string> DetailTime(std::int16_t stored) {
   return ClockTime(stored / 100, stored % 100);
 }
 
-void ExportLog(LogReader& log, ExportFormat format, std::ostream& out,
+void ExportLog(LogFiles& log, ExportFormat format, std::ostream& out,
                std::vector<std::string>& skipped) {
   const Json days = Days(log, skipped);
   if (format == ExportFormat::Json) {

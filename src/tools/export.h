@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/log_reader.h"
+#include "store/log_files.h"
 
 namespace lunker {
 
@@ -27,7 +27,7 @@ enum class ExportFormat { Csv, Json };
 
 // Writes the log to out. Whatever had to be left out (a partial record, a chain
 // cut short, a value that is no date or time) gets one line in skipped.
-void ExportLog(LogReader& log, ExportFormat format, std::ostream& out,
+void ExportLog(LogFiles& log, ExportFormat format, std::ostream& out,
                std::vector<std::string>& skipped);
 
 }  // namespace lunker

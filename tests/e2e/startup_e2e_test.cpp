@@ -1,9 +1,13 @@
 // The built program in a real terminal (tmux), started as a new user would.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/system_error.h"
+#include "store/file_io.h"
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/temp_dir.h"
@@ -61,6 +67,11 @@ void ExpectTerminalGivenBack(TmuxSession& terminal) {
   EXPECT_TRUE(terminal.WaitForText(TmuxSession::kShellAfter)) << terminal.Screen();
   EXPECT_EQ(terminal.PaneFormat("#{alternate_on} #{cursor_flag}"), "0 1");
   EXPECT_NE(terminal.Screen().find(TmuxSession::kShellBefore), std::string::npos);
+}
+
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 template <class Image>
@@ -169,6 +180,123 @@ TEST(StartUpEndToEnd, SecondInstanceInTheSameDirectoryStopsWithAClearMessage) {
   EXPECT_EQ(first.WaitForExit(), 0);
 }
 
+// Every byte a second copy writes to its terminal: in use, it must leave the
+// user's screen, colours and cursor shape alone and write only its line.
+TEST(StartUpEndToEnd, SecondInstanceWritesNothingToTheTerminalButItsLine) {
+  TempDir dir;
+  dir.CopyFrom(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log");
+  PosixFileSystem files(dir.str());
+  LogFiles holder = LogFiles::OpenExisting(files, LogAccess::ReadOnly);  // the log in use
+
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir(dir.str().c_str()) != 0) ::_exit(126);
+    ::execl(LUNKER_BINARY, LUNKER_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string written;
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      written.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the program and its terminal are gone
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(written, "lunkerledger: LUNKLDG.HDR: the log is in use by another LUNKERLEDGER\r\n");
+}
+
+// A log the user may read but not write (a backup, read-only media): it is
+// read, every change is refused, and not a byte of the folder changes.
+TEST(StartUpEndToEnd, LogThatCannotBeWrittenIsReadAndLeftAsItWas) {
+  TempDir dir;
+  const auto backup = dir.path() / "backup";
+  std::filesystem::create_directory(backup);
+  for (const char* name : kLogFiles)
+    std::filesystem::copy_file(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log" / name,
+                               backup / name);
+  ::chmod(dir.path().c_str(), 0755);
+  for (const char* name : kLogFiles) ::chmod((backup / name).c_str(), 0444);
+  ::chmod(backup.c_str(), 0555);
+  // Permissions do not bind root: run the program as nobody there.
+  std::vector<std::string> command;
+  if (::geteuid() == 0) command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  command.push_back(LUNKER_BINARY);
+  TmuxSession terminal(command, In(backup));
+
+  ASSERT_TRUE(terminal.WaitForText("Press any key to Continue...")) << terminal.Screen();
+  EXPECT_TRUE(terminal.WaitForText("This log can only be read")) << terminal.Screen();
+  ToTheMenu(terminal);
+  {
+    // Read or not, the log is locked: a writer stays out meanwhile.
+    PosixFileSystem files(backup.string());
+    LocationIndex index;
+    EXPECT_THROW(LogFiles::Open(files, index), SystemError);
+  }
+  Keys(terminal, "1\r");
+  ASSERT_TRUE(terminal.WaitForText("This log can only be read")) << terminal.Screen();
+  EXPECT_EQ(terminal.Lines()[23], "This log can only be read");
+
+  Keys(terminal, "2\rtoledo\r");
+  ASSERT_TRUE(terminal.WaitForText("TOLEDO BEND")) << terminal.Screen();
+  Keys(terminal, "\r1\r");
+  ASSERT_TRUE(terminal.WaitForText("<F1>")) << terminal.Screen();
+  terminal.Press("F2");
+  ASSERT_TRUE(terminal.WaitForText("This log can only be read")) << terminal.Screen();
+  for (int k = 0; k < 8 && terminal.Screen().find(" ***** Quit *****") == std::string::npos; ++k) {
+    terminal.Type(" ");
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(terminal.WaitForText(" ***** Quit *****")) << terminal.Screen();
+  Keys(terminal, "\r");
+  ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
+  Keys(terminal, "5\r");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  ExpectTerminalGivenBack(terminal);
+
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(backup)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4u);
+  for (const char* name : kLogFiles) {
+    EXPECT_EQ(FileBytes(backup / name),
+              FileBytes(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log" / name))
+        << name;
+  }
+}
+
+// --read-only on a log that could be written: even an interrupted store,
+// which a start would complete, is left as it is.
+TEST(StartUpEndToEnd, ReadOnlyAskedForWritesNothing) {
+  TempDir dir;
+  dir.CopyFrom(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log");
+  std::filesystem::resize_file(dir.path() / kIndexFileName, 3 * kIndexEntryLength);
+  const std::vector<std::uint8_t> index = FileBytes(dir.path() / kIndexFileName);
+  TmuxSession terminal({LUNKER_BINARY, "--read-only"}, In(dir.path()));
+  ASSERT_TRUE(terminal.WaitForText("This log can only be read")) << terminal.Screen();
+  ToTheMenu(terminal);
+  Keys(terminal, "5\r");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(FileBytes(dir.path() / kIndexFileName), index);
+  for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName}) {
+    EXPECT_EQ(FileBytes(dir.path() / name),
+              FileBytes(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log" / name))
+        << name;
+  }
+}
+
 TEST(StartUpEndToEnd, UnwritableDirectoryNamesTheFile) {
   TempDir dir;
   const auto readOnly = dir.path() / "read-only";
@@ -188,11 +316,6 @@ TEST(StartUpEndToEnd, UnwritableDirectoryNamesTheFile) {
   EXPECT_NE(error[0].find("Permission denied"), std::string::npos) << error[0];
   ExpectTerminalGivenBack(terminal);
   EXPECT_TRUE(std::filesystem::is_empty(readOnly));
-}
-
-std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A write past the file-size limit is a failed write like any other. The

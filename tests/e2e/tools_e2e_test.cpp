@@ -15,7 +15,6 @@
 #include "store/log_files.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 namespace {
@@ -98,7 +97,8 @@ TEST(ToolsEndToEnd, LogInUseIsNotRead) {
   TempDir log, scratch;
   log.CopyFrom(kFixtures / "foreign-log");
   PosixFileSystem files(log.str());
-  LogReader holder(files, false);  // holds the lock as the program would
+  LogFiles holder =
+      LogFiles::OpenExisting(files, LogAccess::ReadOnly);  // holds the lock as the program would
 
   const ToolRun check = RunTool(scratch, LUNKER_CHECK_BINARY, {"--repair", log.str()});
   EXPECT_EQ(check.status, 2);

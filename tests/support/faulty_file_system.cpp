@@ -13,8 +13,8 @@ namespace {
 class FaultyFile : public File {
  public:
   FaultyFile(FaultyFileSystem& fs, std::string name,
-             std::shared_ptr<FaultyFileSystem::Contents> contents)
-      : fs_(fs), name_(std::move(name)), contents_(std::move(contents)) {}
+             std::shared_ptr<FaultyFileSystem::Contents> contents, bool writable)
+      : fs_(fs), name_(std::move(name)), contents_(std::move(contents)), writable_(writable) {}
 
   const std::string& Name() const override { return name_; }
 
@@ -33,6 +33,9 @@ class FaultyFile : public File {
   }
 
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    fs_.CountChange();
+    // As a descriptor opened for reading only answers.
+    if (!writable_) throw SystemError(name_, EBADF, "write");
     try {
       fs_.Tick(name_, "write");
     } catch (const SystemError&) {
@@ -44,6 +47,7 @@ class FaultyFile : public File {
 
   void Sync() override {
     fs_.Tick(name_, "sync");
+    fs_.CountChange();
     contents_->durable = contents_->current;
   }
 
@@ -51,6 +55,8 @@ class FaultyFile : public File {
 
   void Truncate(std::uint64_t size) override {
     fs_.Tick(name_, "truncate");
+    fs_.CountChange();
+    if (!writable_) throw SystemError(name_, EINVAL, "truncate");
     contents_->current.resize(size, 0);
   }
 
@@ -64,28 +70,33 @@ class FaultyFile : public File {
   FaultyFileSystem& fs_;
   std::string name_;
   std::shared_ptr<FaultyFileSystem::Contents> contents_;
+  bool writable_;
 };
 
 }  // namespace
 
-std::unique_ptr<File> FaultyFileSystem::OpenExisting(const std::string& name, bool) {
+std::unique_ptr<File> FaultyFileSystem::OpenExisting(const std::string& name, bool writable) {
   Tick(name, "open");
   auto it = files_.find(name);
   if (it == files_.end()) return nullptr;
-  return std::make_unique<FaultyFile>(*this, name, it->second);
+  if (writable && readOnlyMedia_) throw SystemError(name, EROFS, "open");
+  return std::make_unique<FaultyFile>(*this, name, it->second, writable);
 }
 
 std::unique_ptr<File> FaultyFileSystem::Create(const std::string& name) {
   Tick(name, "create");
+  ++changes_;
   if (files_.count(name)) throw SystemError(name, EEXIST, "create");
+  if (readOnlyMedia_) throw SystemError(name, EROFS, "create");
   auto& contents = files_[name];
   contents = std::make_shared<Contents>();
   undurableNames_.insert(name);
-  return std::make_unique<FaultyFile>(*this, name, contents);
+  return std::make_unique<FaultyFile>(*this, name, contents, true);
 }
 
 void FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   Tick(from, "rename");
+  ++changes_;
   auto it = files_.find(from);
   if (it == files_.end()) throw SystemError(from, ENOENT, "rename to " + to);
   // What was synced of from is what the new name holds after a power failure;
@@ -98,12 +109,14 @@ void FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 bool FaultyFileSystem::Remove(const std::string& name) {
+  ++changes_;
   undurableNames_.erase(name);
   return files_.erase(name) > 0;
 }
 
 void FaultyFileSystem::SyncDirectory() {
   Tick(".", "sync");
+  ++changes_;
   ++directorySyncs_;
   undurableNames_.clear();
 }

@@ -32,6 +32,11 @@ class FaultyFileSystem : public FileSystem {
   void FailFrom(long n, int error);
   // Open, create, size, read, write, sync, lock, truncate and rename operations performed so far.
   long operations() const { return operations_; }
+  // Of those, the ones that change the disk or ask it to: creates, writes,
+  // syncs, truncates, renames and removes.
+  long changes() const { return changes_; }
+  // Read-only media: opening for writing and creating fail with EROFS.
+  void SetReadOnlyMedia(bool readOnly) { readOnlyMedia_ = readOnly; }
   // Every file falls back to what its last sync made durable; files created
   // since the last directory sync are gone.
   void PowerFail();
@@ -51,12 +56,15 @@ class FaultyFileSystem : public FileSystem {
 
   // Counts one operation; throws when it is the one chosen to fail.
   void Tick(const std::string& name, const char* action);
+  void CountChange() { ++changes_; }
 
  private:
   std::map<std::string, std::shared_ptr<Contents>> files_;
   std::set<std::string> undurableNames_;
   long directorySyncs_ = 0;
   long operations_ = 0;
+  long changes_ = 0;
+  bool readOnlyMedia_ = false;
   long failAt_ = 0;
   bool failOnwards_ = false;
   int error_ = 0;

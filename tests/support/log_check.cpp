@@ -11,7 +11,6 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "tools/check.h"
-#include "tools/log_reader.h"
 
 namespace lunker {
 
@@ -137,7 +136,7 @@ std::string ProblemPlace(const std::string& problem) {
 
 std::vector<std::string> CheckToolProblems(const std::filesystem::path& dir) {
   PosixFileSystem fs(dir.string());
-  LogReader reader(fs, false);
+  LogFiles reader = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   return CheckLog(reader).problems;
 }
 
