@@ -7,13 +7,13 @@
 
 #include "form/day_layout.h"
 #include "form/formatting.h"
-#include "layout/day_fields.h"
 #include "form/numeric.h"
+#include "layout/day_fields.h"
 
 namespace lunker {
 
 bool TypeDetailLine(Console& console, const ColourScheme& scheme, FieldEditor& editor, int top,
-                    DetailRecord& line, LineTyping how) {
+                    DetailRecord& line, LineTyping how, const FieldTaken& fieldTaken) {
   const std::span<const DayField> fields = LineFields();
   const bool correcting = how == LineTyping::Correction;
   DayRecord noDay;  // a catch line's fields touch no day record
@@ -29,6 +29,7 @@ bool TypeDetailLine(Console& console, const ColourScheme& scheme, FieldEditor& e
       if (typed.outcome == EditOutcome::BackTab) continue;
       if (typed.outcome == EditOutcome::Escape) {
         if (correcting) ShowTime(console, scheme, timeRow, timeColumn, line.time);
+        if (fieldTaken) fieldTaken(nullptr);
         return false;
       }
       const std::int16_t value =
@@ -39,6 +40,7 @@ bool TypeDetailLine(Console& console, const ColourScheme& scheme, FieldEditor& e
       } else {
         ShowTime(console, scheme, timeRow, timeColumn, line.time);
       }
+      if (fieldTaken) fieldTaken(&line);
       ++at;
       continue;
     }
@@ -54,6 +56,7 @@ bool TypeDetailLine(Console& console, const ColourScheme& scheme, FieldEditor& e
       continue;
     }
     if (correcting) WriteShown(console, scheme, top, field, field.screen.kept, noDay, line);
+    if (take && fieldTaken) fieldTaken(&line);
     at = back ? at - 1 : at + 1;
   }
   return true;
