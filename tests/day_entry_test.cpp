@@ -750,6 +750,7 @@ class RecordingFileSystem : public FileSystem {
   }
   bool Remove(const std::string& name) override { return inner_.Remove(name); }
   void SyncDirectory() override { inner_.SyncDirectory(); }
+  void Rename(const std::string& from, const std::string& to) override { inner_.Rename(from, to); }
   std::vector<std::string> events;
 
  private:
@@ -808,8 +809,11 @@ TEST(DayEntry, WritesLinesThenTheDayThenTheIndexEntry) {
   EXPECT_LT(dayWrite, at("sync HDR"));
   EXPECT_LT(at("sync HDR"), indexWrite);
   EXPECT_LT(indexWrite, at("sync IDX"));
+  // One write per record, and none of the draft's on the log's files.
   EXPECT_EQ(std::count_if(e.begin(), e.end(),
-                          [](const std::string& s) { return s.rfind("write", 0) == 0; }),
+                          [](const std::string& s) {
+                            return s.rfind("write", 0) == 0 && s.find("new") == std::string::npos;
+                          }),
             6);
   EXPECT_EQ(f.TextAt(12, 35, 10), "MORE Y/N? ");
   f.log.reset();
@@ -825,6 +829,8 @@ struct FailingDisk {
       StoreSampleDay(log, "OLD LAKE", "010189", {SampleDetail()}, {"old remark"});
     }
     f.log.emplace(disk);
+    // The operations counted are the log's own, whatever the draft writes between.
+    disk.AimAt({kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName});
     before = {disk.Bytes(kDayFileName), disk.Bytes(kIndexFileName)};
   }
   // Types the day and then answer; the storing fails at operation n from the
@@ -890,6 +896,7 @@ TEST(DayEntry, ARetryStoresTheFailedDayWholeOnce) {
     EXPECT_EQ(t.f.TextAt(12, 35, 10), "MORE Y/N? ");
     EXPECT_EQ(t.f.log->index().count(), 2);
     EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE", "LAKE X"}));
+    EXPECT_FALSE(t.disk.Exists(kDraftFileName));  // gone once stored
     const std::vector<std::uint8_t> days = t.disk.Bytes(kDayFileName);
     EXPECT_EQ(std::vector<std::uint8_t>(days.begin(), days.begin() + 128), t.before.first);
   }
@@ -908,10 +915,28 @@ TEST(DayEntry, GivingUpAFailedStoreLeavesTheLogAsItWas) {
     EXPECT_EQ(t.disk.Bytes(kIndexFileName), t.before.second);
     EXPECT_EQ(t.disk.Bytes(kDayFileName).size(), 128u);
     EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE"}));
+    // The draft stays, for the next start to offer the day again.
+    EXPECT_EQ(t.f.log->ReadDraft().state, DraftReading::State::Whole);
     // The log takes the next day normally.
     StoreSampleDay(*t.f.log, "NEXT", "020289", {SampleDetail()}, {"a", "b"});
     EXPECT_EQ(t.IndexedLocations(), (std::vector<std::string>{"OLD LAKE", "NEXT"}));
   }
+}
+
+TEST(DayEntry, AnotherDayAfterAGivenUpStoreSetsTheFirstDaysDraftAside) {
+  FailingDisk t;
+  ASSERT_FALSE(t.Run(1, ENOSPC, {keys::kEsc, keys::Char('Y'), keys::kEnter}, false));
+  t.f.Type("070189");
+  EXPECT_FALSE(RunDayEntry(t.f));
+  const std::string row = t.f.RowText(24);
+  const std::string lead = " An earlier day's draft is kept as ";
+  ASSERT_EQ(row.substr(0, lead.size()), lead);
+  const std::string aside = row.substr(lead.size(), 27);
+  // The given-up day under its new name, the new day under the draft's.
+  FaultyFileSystem copy = t.disk.Clone();
+  copy.Put(kDraftFileName, t.disk.Bytes(aside));
+  EXPECT_EQ(Log(copy).ReadDraft().day.day.comment.substr(0, 8), "good day");
+  EXPECT_EQ(t.f.log->ReadDraft().day.day.date, "070189");
 }
 
 TEST(DayEntry, OnlyACapitalYStartsAnotherDay) {

@@ -17,6 +17,7 @@
 
 #include "base/system_error.h"
 #include "shell/program.h"
+#include "store/draft.h"
 #include "store/log.h"
 #include "store/log_files.h"
 #include "store/records.h"
@@ -107,13 +108,29 @@ FaultyFileSystem EarlierLog() {
   return fs;
 }
 
+std::string Row(const ScreenBuffer& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column)
+    text += static_cast<char>(screen.at(row, column).ch);
+  return text;
+}
+
+bool Shows(const ScreenBuffer& screen, int row, const char* text) {
+  return Row(screen, row).find(text) != std::string::npos;
+}
+
 // A keyboard that, when its script runs out, asks the session what the screen
 // now wants: the test does not know ahead whether a failure ends the run or is
-// offered again on the screen.
+// offered again on the screen. The draft an earlier cut left is offered at the
+// next start ahead of the script's keys: it is discarded, and one that cannot
+// be read is passed over.
 class AnsweringDevice : public ScriptedDevice {
  public:
   std::function<void(AnsweringDevice&)> answer;
   std::optional<KeyPress> NextKey() override {
+    if (Shows(lastFrame, 24, "Discard this day for good?")) return keys::Char('Y');
+    if (Shows(lastFrame, 25, "S Store it as it is")) return keys::Char('D');
+    if (Shows(lastFrame, 12, "cannot be read whole")) return keys::Char(' ');
     if (KeysLeft() == 0 && answer && answers_++ < 24) answer(*this);
     return ScriptedDevice::NextKey();
   }
@@ -121,13 +138,6 @@ class AnsweringDevice : public ScriptedDevice {
  private:
   int answers_ = 0;
 };
-
-std::string Row(const ScreenBuffer& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column)
-    text += static_cast<char>(screen.at(row, column).ch);
-  return text;
-}
 
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
@@ -370,8 +380,11 @@ void WalkEveryOperation(const ScriptedSession& session, Cut cut, int error) {
     }
     const Outcome outcome = Run(fs, session, cut, n);
     if (cut == Cut::kFailure) {
-      // Either the run ends naming the file, or the screen offered to try again.
-      EXPECT_TRUE(outcome.error || outcome.offeredAgain);
+      // Either the run ends naming the file, or the screen offered to try
+      // again; a draft that could not be written or read is told, and the
+      // work goes on.
+      const bool draftFailed = fs.failedName().rfind(kDraftFileName, 0) == 0;
+      EXPECT_TRUE(outcome.error || outcome.offeredAgain || draftFailed);
       if (outcome.error) {
         EXPECT_EQ(outcome.error->error(), error);
         EXPECT_TRUE(kLogFiles.count(outcome.error->file())) << outcome.error->what();
@@ -383,6 +396,8 @@ void WalkEveryOperation(const ScriptedSession& session, Cut cut, int error) {
       // and its index entry's gets its entry then.
       Log{fs};
     }
+    // A draft left behind is the old one or the new one, whole.
+    EXPECT_NE(Log{fs}.ReadDraft().state, DraftReading::State::Unreadable);
 
     std::vector<std::string> problems = Problems(fs);
     if (session.keyMayPart && !problems.empty()) {

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     lunker::CheckResult result = lunker::CheckLog(*log);
     PrintLines(result.problems);
     PrintLines(result.notes);
+    if (const auto note = lunker::DraftNote(fs)) std::printf("%s\n", note->c_str());
     std::printf("%s\n", result.Summary(*log).c_str());
     if (repair && (!result.sound() || result.interruptedDay != 0)) {
       PrintLines(lunker::RepairLog(fs, *log, result), "repaired: ");

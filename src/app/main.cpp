@@ -16,6 +16,7 @@
 #include "platform/spool_printer.h"
 #include "platform/terminal_device.h"
 #include "shell/program.h"
+#include "store/draft.h"
 #include "store/file_io.h"
 #include "store/log.h"
 #include "store/log_files.h"
@@ -33,7 +34,9 @@ void PrintHelp() {
       "The log lives in the current directory, in four files created empty at\n"
       "the first start: %s (days), %s (catch lines),\n"
       "%s (remarks) and %s (index). Only one copy of the program\n"
-      "can use a directory's log at a time.\n"
+      "can use a directory's log at a time. A day being typed is kept in %s\n"
+      "after every finished field, and offered at the next start if it was not\n"
+      "stored.\n"
       "\n"
       "  --read-only   open the log for reading only: look-ups, the view of a day\n"
       "                and printing work, nothing of the log is created or\n"
@@ -50,7 +53,7 @@ void PrintHelp() {
       "See also lunkerledger-check (check and repair a log) and\n"
       "lunkerledger-export (the log as CSV or JSON), and lunkerledger(1).\n",
       lunker::kProductVersion, kProgram, lunker::kDayFileName, lunker::kDetailFileName,
-      lunker::kRemarksFileName, lunker::kIndexFileName);
+      lunker::kRemarksFileName, lunker::kIndexFileName, lunker::kDraftFileName);
 }
 
 // --help and --version answer without touching the terminal or the log; its

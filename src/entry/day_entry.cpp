@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "console/trap_scope.h"
 #include "entry/date_field.h"
+#include "entry/draft_keeper.h"
 #include "entry/remarks_editor.h"
 #include "form/day_layout.h"
 #include "form/detail_line.h"
@@ -101,18 +102,24 @@ class DayEntryScreen {
         scheme_(session.scheme),
         // The Caps Lock Up and Down of the cursor block are swallowed while a
         // time is typed, as they always have been, rather than switch AM and PM.
-        editor_(session.console, session.scheme, {kTrapCapsBlockUp, kTrapCapsBlockDown}) {}
+        editor_(session.console, session.scheme, {kTrapCapsBlockUp, kTrapCapsBlockDown}),
+        draft_(session) {}
 
   // One day from its date to the question; false when the user leaves.
   bool EnterDay() {
     DrawScreen();
+    draft_.Begin();
     NewDay newDay;
-    if (!EnterGeneral(newDay.day)) return false;
+    if (!EnterGeneral(newDay.day)) {
+      draft_.Drop();  // given up
+      return false;
+    }
     newDay.details = EnterDetails();
     WriteAt(console_, 15, 38, "Detail", scheme_.normal);
     WriteAt(console_, 21, 38, "Remarks", scheme_.SectionColours());
     RemarksEditor remarks(console_, scheme_);
-    newDay.remarks = remarks.EnterRemarks();
+    newDay.remarks = remarks.EnterRemarks(
+        [this](const std::vector<std::string>& lines) { draft_.Remarks(lines); });
     // The whole day goes to the log in one ordered commit, so that an entry
     // interrupted at any earlier point leaves nothing behind.
     StoreDay(newDay);
@@ -202,6 +209,7 @@ class DayEntryScreen {
         const std::optional<std::string> date = DateField(console_, scheme_);
         if (!date) return false;
         day.date = *date;
+        draft_.General(day);
         field = 0;
         continue;
       }
@@ -209,6 +217,7 @@ class DayEntryScreen {
       Highlight(&current);
       const std::optional<bool> forward = EnterGeneralField(current, day);
       if (!forward) continue;  // refused: the same field again
+      draft_.General(day);
       field = *forward ? field + 1 : field - 1;
     }
     Highlight(nullptr);
@@ -293,7 +302,12 @@ class DayEntryScreen {
     std::vector<DetailRecord> lines;
     for (;;) {
       DetailRecord line;
-      if (!TypeDetailLine(console_, scheme_, editor_, kDetailTop, line, LineTyping::NewLine)) {
+      // The draft is told of each field as it is taken, and of a line dropped.
+      const FieldTaken keep = [this, &lines](const DetailRecord* typed) {
+        draft_.Lines(lines, typed);
+      };
+      if (!TypeDetailLine(console_, scheme_, editor_, kDetailTop, line, LineTyping::NewLine,
+                          keep)) {
         return lines;
       }
       lines.push_back(line);
@@ -312,11 +326,13 @@ class DayEntryScreen {
     for (;;) {
       try {
         session_.log.StoreNewDay(newDay);
+        draft_.Drop();  // only after the synced commit
         return;
       } catch (const SystemError& error) {
         ShowStoreFailure(error);
         const KeyCode key = console_.WaitForKey();
         WriteAt(console_, kStatusRow, 1, std::string(kScreenColumns, ' '), scheme_.normal);
+        // Given up: the draft stays, and the next start offers the day again.
         if (key.Is(kEscape)) return;
       }
     }
@@ -344,6 +360,7 @@ class DayEntryScreen {
   Console& console_;
   const ColourScheme& scheme_;
   FieldEditor editor_;
+  DraftKeeper draft_;
   const std::vector<GeneralCaption> captions_ = GeneralCaptions();
   std::vector<bool> lit_ = std::vector<bool>(captions_.size(), false);
 };

@@ -2,7 +2,8 @@
 
 namespace lunker {
 
-std::vector<std::string> RemarksEditor::EnterRemarks() {
+std::vector<std::string> RemarksEditor::EnterRemarks(
+    const std::function<void(const std::vector<std::string>&)>& lineEnded) {
   console_.SetColours(scheme_.highlight);
   console_.SetPrintWindow(kRow, kRow + 1);
   lineNumber_ = 0;
@@ -15,6 +16,7 @@ std::vector<std::string> RemarksEditor::EnterRemarks() {
     // A wrap at a blank typed in the last column leaves that blank beyond the record.
     if (line.size() > kLineLength) line.resize(kLineLength);
     lines.push_back(std::move(line));
+    if (lineEnded) lineEnded(lines);
     console_.SetColours(scheme_.highlight);
     console_.ClearWindow();
   }

@@ -2,6 +2,7 @@
 // The word-wrapping line editor in which the remarks of a new day are typed on
 // row 22, one line of up to 75 characters at a time.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ class RemarksEditor {
   // Types lines until "END" in any case on a line of its own or, after the
   // first line, an empty line. Returns the lines to store, in order; an empty
   // first line is kept as a blank remarks line. Works in the rows 22 and 23.
-  std::vector<std::string> EnterRemarks();
+  // lineEnded, when given, sees the lines to store after each one is ended.
+  std::vector<std::string> EnterRemarks(
+      const std::function<void(const std::vector<std::string>&)>& lineEnded = {});
 
   // Types one line and returns it. When a 76th character is typed the line is
   // cut after its last blank (after 75 characters when it holds none) and the

@@ -5,6 +5,7 @@
 #include "entry/day_entry.h"
 #include "session/session.h"
 #include "review/look_up.h"
+#include "shell/draft_offer.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "store/log.h"
@@ -21,8 +22,14 @@ void RunProgram(Console& console, std::optional<Log>& log, Printer& printer) {
   const ColourScheme scheme = StartUp(console, *log);
   Session session{console, scheme, *log, printer};
 
+  // A day an earlier run left in its draft is offered before the menu, and
+  // again before a new day would replace it.
+  OfferDraft(session);
   MenuActions actions;
-  actions.dayEntry = [&session] { DayEntry(session); };
+  actions.dayEntry = [&session] {
+    if (OfferDraft(session) == DraftOffer::Later) return;
+    DayEntry(session);
+  };
   actions.lookUp = [&session](int mode) { LookUp(session, mode); };
   actions.closeFiles = [&log] { log.reset(); };
   MainMenu(session, actions);

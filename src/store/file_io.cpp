@@ -73,6 +73,12 @@ class PosixFile : public File {
     }
   }
 
+  std::optional<std::int64_t> ModifiedTime() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtime);
+  }
+
   void Truncate(std::uint64_t size) override {
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
       if (errno != EINTR) throw SystemError(name_, errno, "truncate");

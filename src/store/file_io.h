@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,6 +27,8 @@ class File {
   // Cuts the file to size bytes. Only the repair of a log needs it; a file
   // system that cannot truncate fails with ENOTSUP.
   virtual void Truncate(std::uint64_t size);
+  // When the file was last written, in seconds since 1970; none where unknown.
+  virtual std::optional<std::int64_t> ModifiedTime() { return std::nullopt; }
 };
 
 // The files of one directory, named without a directory.

@@ -1,5 +1,7 @@
 #include "store/log.h"
 
+#include "base/system_error.h"
+
 namespace lunker {
 
 namespace {
@@ -11,7 +13,7 @@ std::int32_t LastOf(const std::vector<std::pair<std::int32_t, Record>>& chain) {
 
 }  // namespace
 
-Log::Log(FileSystem& fs, LogAccess access) : files_(LogFiles::Open(fs, index_, access)) {
+Log::Log(FileSystem& fs, LogAccess access) : fs_(fs), files_(LogFiles::Open(fs, index_, access)) {
   if (!files_.readOnly()) files_.CompleteInterruptedStore(index_);
 }
 
@@ -68,6 +70,60 @@ bool Log::ChangeDayKey(std::int32_t day, std::string_view location, std::string_
   }
   index_.SortIndex();
   return changed;
+}
+
+DraftCounts Log::Counts() const {
+  return {files_.dayCount(), files_.detailCount(), files_.remarksCount()};
+}
+
+void Log::KeepDraft(const NewDay& typed) {
+  if (readOnly()) return;
+  WriteDraft(fs_, EncodeDraft(typed, Counts()));
+}
+
+bool Log::DraftWaiting() {
+  if (readOnly()) return false;
+  try {
+    return fs_.OpenExisting(kDraftFileName, false) != nullptr;
+  } catch (const SystemError&) {
+    return true;  // something is there, if not a readable file
+  }
+}
+
+DraftReading Log::ReadDraft() {
+  if (readOnly()) return {};
+  DraftReading draft = lunker::ReadDraft(fs_, Counts());
+  if (draft.state == DraftReading::State::Whole && StoredAlready(draft)) {
+    RemoveDraft(fs_);
+    return {};
+  }
+  return draft;
+}
+
+// The draft's records are those of a stored day byte for byte: the store's
+// commit went through and only the draft's removal was cut off. A day without
+// lines names no number of its own and is compared with the last day stored.
+bool Log::StoredAlready(const DraftReading& draft) {
+  const std::int32_t d = draft.dayRecord != 0 ? draft.dayRecord : files_.dayCount();
+  if (!files_.HoldsDay(d)) return false;
+  const DraftCounts at{d - 1, draft.firstDetail == 0 ? 0 : draft.firstDetail - 1,
+                       draft.firstRemark == 0 ? 0 : draft.firstRemark - 1};
+  std::vector<std::uint8_t> stored;
+  const auto append = [&stored](const auto& image) {
+    stored.insert(stored.end(), image.begin(), image.end());
+  };
+  append(Encode(*files_.ReadDay(d)));
+  for (std::size_t k = 0; k < draft.day.details.size(); ++k) {
+    auto line = files_.ReadDetail(at.details + 1 + static_cast<std::int32_t>(k));
+    if (!line) return false;
+    append(Encode(*line));
+  }
+  for (std::size_t k = 0; k < draft.day.remarks.size(); ++k) {
+    auto line = files_.ReadRemark(at.remarks + 1 + static_cast<std::int32_t>(k));
+    if (!line) return false;
+    append(Encode(*line));
+  }
+  return stored == EncodeDraft(draft.day, at);
 }
 
 }  // namespace lunker

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/draft.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
@@ -80,7 +81,26 @@ class Log {
   bool ChangeDayKey(std::int32_t day, std::string_view location, std::string_view year,
                     std::string_view month);
 
+  // The draft of the day being typed, numbered at the log's next free
+  // records; replaced whole or not at all. Throws SystemError on failure,
+  // the old draft then kept as it was. A log that can only be read has no
+  // draft: nothing is written, removed or offered.
+  void KeepDraft(const NewDay& typed);
+  // Once the day is stored or given up; false when there was none to remove.
+  bool DropDraft() { return !readOnly() && RemoveDraft(fs_); }
+  // Whether anything is there under the draft's name.
+  bool DraftWaiting();
+  // The draft left by an earlier run. One that is already stored whole (the
+  // run stopped between the commit and removing it) is removed and reads as absent.
+  DraftReading ReadDraft();
+  // An unreadable draft renamed aside with its time; returns the new name.
+  std::string SetDraftAside() { return lunker::SetDraftAside(fs_); }
+
  private:
+  DraftCounts Counts() const;
+  bool StoredAlready(const DraftReading& draft);
+
+  FileSystem& fs_;
   // Filled while files_ is opened, so it comes first.
   LocationIndex index_;
   LogFiles files_;

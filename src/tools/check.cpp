@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/system_error.h"
+#include "store/draft.h"
 #include "store/log_files.h"
 #include "store/records.h"
 #include "tools/text.h"
@@ -196,6 +198,18 @@ std::string CheckResult::Summary(const LogFiles& log) const {
          std::to_string(log.Count(LogPart::Detail)) + " detail records, " +
          std::to_string(log.Count(LogPart::Remarks)) + " remarks records, " +
          std::to_string(log.Count(LogPart::Index)) + " index entries";
+}
+
+std::optional<std::string> DraftNote(FileSystem& fs) {
+  bool there = true;
+  try {
+    there = fs.OpenExisting(kDraftFileName, false) != nullptr;
+  } catch (const SystemError&) {
+    // Something is there, if not a file the check may read.
+  }
+  if (!there) return std::nullopt;
+  return std::string(kDraftFileName) +
+         ": a day typed but not stored; the program offers it at its next start";
 }
 
 CheckResult CheckLog(LogFiles& log) {

@@ -5,6 +5,7 @@
 // every write synced, so that a stop at any moment loses nothing stored.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct CheckResult {
 };
 
 CheckResult CheckLog(LogFiles& log);
+
+// A line telling of a day typed but not stored (the program's draft), or
+// nothing. It is no damage: the program offers the day at its next start.
+std::optional<std::string> DraftNote(FileSystem& fs);
 
 // Mends what check found in log, which was opened with LogAccess::Repair on fs,
 // and completes an interrupted store. Returns one line per change made; a

@@ -387,7 +387,7 @@ TEST_P(CommandLine, AnswersWithoutTouchingTheLog) {
 
 const std::vector<std::string> kHelpText = {
     "LUNKERLEDGER 1.5", "current directory", "LUNKLDG.HDR", "LUNKLDG.DTL",
-    "LUNKLDG.REM",      "LUNKLDG.IDX",       "Enter"};
+    "LUNKLDG.REM",      "LUNKLDG.IDX",       "LUNKLDG.DFT", "Enter"};
 const std::vector<std::string> kRefusal = {"lunkerledger: takes no arguments"};
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,

@@ -93,6 +93,23 @@ TEST(ToolsEndToEnd, CheckFindsTheTornRecordAndRepairMendsIt) {
   EXPECT_EQ(again.out, "sound: 4 days, 6 detail records, 4 remarks records, 4 index entries\n");
 }
 
+TEST(ToolsEndToEnd, ADraftIsToldByTheCheckAndLeftOutOfTheExport) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  fs::resize_file(log.path() / kRemarksFileName, 4 * 83);  // sound
+  const ToolRun exported = RunTool(scratch, LUNKER_EXPORT_BINARY, {"--json", log.str()});
+  std::ofstream(log.path() / "LUNKLDG.DFT", std::ios::binary) << std::string(128, ' ');
+
+  const ToolRun checked = RunTool(scratch, LUNKER_CHECK_BINARY, {log.str()});
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;  // no damage
+  EXPECT_EQ(checked.out,
+            "LUNKLDG.DFT: a day typed but not stored; the program offers it at its next start\n"
+            "sound: 4 days, 6 detail records, 4 remarks records, 4 index entries\n");
+  const ToolRun again = RunTool(scratch, LUNKER_EXPORT_BINARY, {"--json", log.str()});
+  EXPECT_EQ(again.status, exported.status);
+  EXPECT_EQ(again.out, exported.out);
+}
+
 TEST(ToolsEndToEnd, LogInUseIsNotRead) {
   TempDir log, scratch;
   log.CopyFrom(kFixtures / "foreign-log");

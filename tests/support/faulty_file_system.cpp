@@ -123,14 +123,17 @@ void FaultyFileSystem::SyncDirectory() {
 
 void FaultyFileSystem::Tick(const std::string& name, const char* action) {
   ++operations_;
-  if (failAt_ != 0 && operations_ >= failAt_) {
+  if (!aimedAt_.empty() && !aimedAt_.count(name)) return;
+  ++aimed_;
+  if (failAt_ != 0 && aimed_ >= failAt_) {
     if (!failOnwards_) failAt_ = 0;
+    failedName_ = name;
     throw SystemError(name, error_, action);
   }
 }
 
 void FaultyFileSystem::FailOperation(long n, int error) {
-  failAt_ = n == 0 ? 0 : operations_ + n;
+  failAt_ = n == 0 ? 0 : aimed_ + n;
   failOnwards_ = false;
   error_ = error;
 }

@@ -32,6 +32,12 @@ class FaultyFileSystem : public FileSystem {
   void FailFrom(long n, int error);
   // Open, create, size, read, write, sync, lock, truncate and rename operations performed so far.
   long operations() const { return operations_; }
+  // From now on only operations on these files count towards FailOperation
+  // and FailFrom (all of them when empty), so a test can aim at the log's own
+  // files whatever else the program writes between.
+  void AimAt(std::set<std::string> names) { aimedAt_ = std::move(names); }
+  // The file of the last operation made to fail.
+  const std::string& failedName() const { return failedName_; }
   // Of those, the ones that change the disk or ask it to: creates, writes,
   // syncs, truncates, renames and removes.
   long changes() const { return changes_; }
@@ -63,6 +69,9 @@ class FaultyFileSystem : public FileSystem {
   std::set<std::string> undurableNames_;
   long directorySyncs_ = 0;
   long operations_ = 0;
+  long aimed_ = 0;  // operations on the files aimed at
+  std::set<std::string> aimedAt_;
+  std::string failedName_;
   long changes_ = 0;
   bool readOnlyMedia_ = false;
   long failAt_ = 0;
