@@ -48,8 +48,7 @@ enum class ShowForm : std::uint8_t {
   Clock,        // a time as "hh:mm AM"
 };
 
-// What takes the place of a value that holds nothing (a number 0 or below, a
-// text not above blanks, a time not given, a tendency neither rising nor falling).
+// What takes the place of a value that holds nothing.
 enum class WhenEmpty : std::uint8_t {
   Written,  // the form is written whatever the value holds
   Left,     // written only above 0, above blanks, given or rising/falling; else
@@ -81,8 +80,8 @@ enum class Typing : std::uint8_t {
 };
 
 struct FieldScreen {
-  // The caption and where it stands; none for the date (shown in the rule)
-  // and for a tendency, which is typed under the caption of the field before it.
+  // The caption and where it stands; none for the date (shown within the
+  // rule, at valueAt) and for a tendency, which is typed under the caption of the field before it.
   const char* caption = nullptr;
   Spot captionAt;
   CaptionGroup group = CaptionGroup::None;

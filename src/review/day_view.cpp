@@ -114,10 +114,14 @@ void DayView::DrawGeneral(int r) {
   s_.lowerView = LowerView::Nothing;
   console_.SetColours(scheme_.normal);
   console_.ClearWindow();
-  const std::string rule(36, kRuleChar);
-  WriteAt(console_, r, 1, rule, scheme_.normal);
-  WriteAt(console_, r, 37, DateDisplay(day.date), scheme_.SectionColours());
-  WriteAt(console_, r, 45, rule, scheme_.normal);
+  // The date stands within the section's rule, in the section colours.
+  const Spot dateAt = FindField("date")->screen.valueAt;
+  const std::string date = DateDisplay(day.date);
+  const int afterDate = dateAt.column + static_cast<int>(date.size());
+  WriteAt(console_, r, 1, std::string(dateAt.column - 1, kRuleChar), scheme_.normal);
+  WriteAt(console_, r + dateAt.row, dateAt.column, date, scheme_.SectionColours());
+  WriteAt(console_, r, afterDate, std::string(kScreenColumns + 1 - afterDate, kRuleChar),
+          scheme_.normal);
   DrawWeatherCaptions(console_, r, scheme_.normal);
 
   const DetailRecord noLine;  // the general section shows no catch line
