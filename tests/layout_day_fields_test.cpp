@@ -206,6 +206,20 @@ TEST(DayFieldsLayout, ACorrectionTypesNoTwoFieldsOnOneCell) {
   }
 }
 
+// The day's line in the look-up list: the date as MM/DD/YY, then the
+// location and the comment at their full widths, each on cells of its own.
+TEST(DayFieldsLayout, TheListLineKeepsItsPartsApart) {
+  Cells list("look-up list line");
+  int parts = 0;
+  for (const DayField& field : GeneralFields()) {
+    if (field.screen.listColumn == 0) continue;
+    ++parts;
+    const std::size_t width = field.kind == FieldKind::Date ? field.width + 2 : field.width;
+    list.Put(field.name, 0, field.screen.listColumn, width);
+  }
+  EXPECT_EQ(parts, 3);
+}
+
 // The typing order walks every general field after the date once, and a field
 // without a caption of its own is a tendency typed under the number before it.
 TEST(DayFieldsLayout, EveryGeneralFieldIsTypedOnceUnderItsCaption) {

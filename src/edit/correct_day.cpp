@@ -14,8 +14,8 @@
 #include "form/detail_line.h"
 #include "form/field_editor.h"
 #include "form/formatting.h"
-#include "layout/day_fields.h"
 #include "form/numeric.h"
+#include "layout/day_fields.h"
 
 namespace lunker {
 namespace {
@@ -24,12 +24,12 @@ constexpr int kPromptRow = 24;
 constexpr int kGeneralBelowList = 14;
 constexpr int kGeneralOnTop = 4;
 
-// The day's line in the look-up list.
-constexpr int kMonthColumn = 5;
-constexpr int kDayColumn = 8;
-constexpr int kYearColumn = 11;
-constexpr int kLocationColumn = 15;
-constexpr int kCommentColumn = 50;
+// The day's line in the look-up list: "MM/DD/YY", the location, the comment.
+const int kMonthColumn = FindField("date")->screen.listColumn;
+const int kDayColumn = kMonthColumn + 3;
+const int kYearColumn = kMonthColumn + 6;
+const int kLocationColumn = FindField("location")->screen.listColumn;
+const int kCommentColumn = FindField("comment")->screen.listColumn;
 
 // The remarks lines shown stand on rows 15 to 20, their text from column 5.
 constexpr int kFirstRemarksRow = 15;

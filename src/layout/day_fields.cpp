@@ -74,13 +74,15 @@ constexpr FieldScreen Plain(const char* caption, Spot captionAt, CaptionGroup gr
 constexpr int W(std::size_t width) { return static_cast<int>(width); }
 
 constexpr DayField kGeneralFields[] = {
-    With(Day("date", FieldKind::Date, kDateWidth, &DayRecord::date), {.valueAt = {0, 37}}),
+    With(Day("date", FieldKind::Date, kDateWidth, &DayRecord::date),
+         {.valueAt = {0, 37}, .listColumn = 5}),
     With(Day("location", FieldKind::Text, kLocationWidth, &DayRecord::location),
          {.caption = "Location:",
           .captionAt = {-1, 20},
           .typedAt = {-1, 30},
           .typed = 30,
-          .typing = Typing::Capitals}),
+          .typing = Typing::Capitals,
+          .listColumn = 15}),
     With(DayNumber("airTemp", FieldKind::Whole, &DayRecord::airTemp),
          {.caption = "Air Temp:",
           .captionAt = {2, 3},
@@ -175,7 +177,8 @@ constexpr DayField kGeneralFields[] = {
           .captionAt = {8, 1},
           .group = G::General,
           .typedAt = {8, 10},
-          .typed = W(kCommentWidth)}),
+          .typed = W(kCommentWidth),
+          .listColumn = 50}),
 };
 
 // A catch line's text field: shown, typed and corrected in the same places.

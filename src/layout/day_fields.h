@@ -95,6 +95,9 @@ struct FieldScreen {
   int corrected = 0;     // the places a correction takes, typed at valueAt
   Shown kept;            // what a correction leaves in the field once passed
   Typing typing = Typing::AsTyped;
+  // The date, the location and the comment: the column of the day's line in
+  // the look-up's list, where a correction also types them; 0 for the rest.
+  int listColumn = 0;
 };
 
 struct DayField {

@@ -11,6 +11,7 @@
 #include "form/day_layout.h"
 #include "form/formatting.h"
 #include "form/numeric.h"
+#include "layout/day_fields.h"
 #include "review/report.h"
 
 namespace lunker {
@@ -286,11 +287,16 @@ void LookUpScreen::DrawListLine(int n, const DayRecord& day, int row, ColourPair
   console_.SetColours(colours);
   console_.MoveTo(row, 1);
   std::string line = std::to_string(n) + ".";
-  line.resize(std::max<std::size_t>(line.size(), 4), ' ');
+  // Each part from its column, or after the part before when that runs long.
+  const auto from = [&line](const char* field) {
+    const auto column = static_cast<std::size_t>(FindField(field)->screen.listColumn);
+    line.resize(std::max<std::size_t>(line.size(), column - 1), ' ');
+  };
+  from("date");
   line += DateDisplay(day.date);
-  line.resize(std::max<std::size_t>(line.size(), 14), ' ');
+  from("location");
   line += FitText(day.location, kLocationWidth);
-  line.resize(std::max<std::size_t>(line.size(), 49), ' ');
+  from("comment");
   line += FitText(day.comment, kCommentWidth);
   // Never past the row's end, however long the number grows.
   console_.Write(FitText(line, std::min<std::size_t>(line.size(), kScreenColumns)));
