@@ -85,6 +85,8 @@ std::string Form(const Shown& shown, const DayField& field, const DayRecord& day
       return std::string(TrendWords(day.*field.dayTrend, shown.steady));
     case ShowForm::Clock:
       return ClockText(TimeText(field, day, line));
+    case ShowForm::Date:
+      return DateDisplay(StoredText(field, day, line));
   }
   return {};
 }

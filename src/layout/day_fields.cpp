@@ -75,14 +75,15 @@ constexpr int W(std::size_t width) { return static_cast<int>(width); }
 
 constexpr DayField kGeneralFields[] = {
     With(Day("date", FieldKind::Date, kDateWidth, &DayRecord::date),
-         {.valueAt = {0, 37}, .listColumn = 5}),
+         {.valueAt = {0, 37}, .listColumn = 5}, {Date}),
     With(Day("location", FieldKind::Text, kLocationWidth, &DayRecord::location),
          {.caption = "Location:",
           .captionAt = {-1, 20},
           .typedAt = {-1, 30},
           .typed = 30,
           .typing = Typing::Capitals,
-          .listColumn = 15}),
+          .listColumn = 15},
+         {Text, W(kLocationWidth)}),
     With(DayNumber("airTemp", FieldKind::Whole, &DayRecord::airTemp),
          {.caption = "Air Temp:",
           .captionAt = {2, 3},

@@ -46,6 +46,7 @@ enum class ShowForm : std::uint8_t {
   Mark,         // a tendency's up or down arrow, else a blank
   Words,        // a tendency as "(Rising)" or "(Falling)", else steady
   Clock,        // a time as "hh:mm AM"
+  Date,         // MMDDYY as "MM/DD/YY"
 };
 
 // What takes the place of a value that holds nothing.

@@ -230,10 +230,7 @@ std::string PrintDayReport(const DayRecord& day, const std::vector<DetailRecord>
                            const std::vector<RemarksRecord>& remarks) {
   ReportLines lines;
   Banner(lines);
-  lines.Text(DateDisplay(day.date));
-  lines.BlanksTo(10);
-  lines.Text(FitText(day.location, kLocationWidth));
-  lines.LineEnd();
+  PrintPieces(lines, {{"", "date"}, {"", "location", 10, true}}, day, DetailRecord{});
   Totals(lines, SpeciesTotals(details));
   Conditions(lines, day);
   for (const DetailRecord& detail : details) DetailBlock(lines, detail);
