@@ -21,6 +21,7 @@
 #include "store/file_io.h"
 #include "store/log.h"
 #include "support/recording_printer.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -96,7 +97,7 @@ void TimeTyping(benchmark::State& state, bool timeTheEnter) {
   const std::filesystem::path dir = BenchFolder();
   {
     PosixFileSystem fs(dir.string());
-    Log log(fs);
+    Log log(fs, kTestYear);
     TypingDevice device(state, timeTheEnter);
     Console console(device);
     RecordingPrinter printer;

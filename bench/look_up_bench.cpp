@@ -24,6 +24,7 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/recording_printer.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -56,7 +57,7 @@ class FullLog {
     days.close();
     index.close();
     fs_ = std::make_unique<PosixFileSystem>(dir_.string());
-    log_.emplace(*fs_);
+    log_.emplace(*fs_, kTestYear);
     log_->SortIndex();
   }
   ~FullLog() {

@@ -19,6 +19,7 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/recording_printer.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -74,7 +75,7 @@ void BM_StartToMenu(benchmark::State& state) {
     std::optional<Log> log;
     RecordingPrinter printer;
     try {
-      const ColourScheme scheme = StartUp(console, fs, log);
+      const ColourScheme scheme = StartUp(console, fs, log, kTestYear);
       Session session{console, scheme, *log, printer};
       MainMenu(session, MenuActions{});
     } catch (const MenuDrawn&) {

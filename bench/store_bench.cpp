@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "base/century.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
 #include "support/crafted_sort_input.h"
 #include "support/literal_sort.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -48,7 +50,7 @@ void BM_SortIndex(benchmark::State& state) {
   auto entries = RealisticEntries(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    LocationIndex index;  // a fresh generator, as at start-up
+    LocationIndex index(kTestYear);  // a fresh generator, as at start-up
     for (const auto& e : entries) index.Append(e);
     state.ResumeTiming();
     index.SortIndex();
@@ -58,18 +60,21 @@ void BM_SortIndex(benchmark::State& state) {
 
 // Crafted against the pivot draws of a fresh run: range(1) entries share each
 // key (1: all distinct). The keys differ only in their last five places, where
-// comparing them costs most.
+// comparing them costs most; the year is the one at that place of the century
+// window, so that the keys rise with the rank.
 void BM_SortCrafted(benchmark::State& state) {
   const int tie = static_cast<int>(state.range(1));
   auto entries = CraftedEntries(static_cast<int>(state.range(0)), [tie](int rank) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%05d", rank / tie);
-    std::string text = digits;
-    return MakeIndexKey(std::string(24, 'L') + text[0], text.substr(1, 2), text.substr(3, 2));
+    const int value = rank / tie;
+    char year[4], month[4];
+    std::snprintf(year, sizeof year, "%02d",
+                  (FirstWindowYear(kTestYear) + value / 100 % 100) % 100);
+    std::snprintf(month, sizeof month, "%02d", value % 100);
+    return MakeIndexKey(std::string(24, 'L') + std::to_string(value / 10000), year, month);
   });
   for (auto _ : state) {
     state.PauseTiming();
-    LocationIndex index;
+    LocationIndex index(kTestYear);
     for (const auto& e : entries) index.Append(e);
     state.ResumeTiming();
     index.SortIndex();
@@ -82,7 +87,7 @@ void BM_LiteralSort(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<LocationEntry> copy = entries;
-    LiteralSort literal(copy);
+    LiteralSort literal(copy, kTestYear);
     state.ResumeTiming();
     literal.SortIndex(1, static_cast<int>(copy.size()));
     benchmark::DoNotOptimize(copy.data());
@@ -123,11 +128,29 @@ void BM_LoadIndexFile(benchmark::State& state) {
   }
   PosixFileSystem fs(dir.string());
   for (auto _ : state) {
-    LocationIndex index;
+    LocationIndex index(kTestYear);
     LogFiles files = LogFiles::Open(fs, index);
     benchmark::DoNotOptimize(index.count());
   }
   std::filesystem::remove_all(dir);
+}
+
+// The index file's bytes, already in memory, made into the index: the load
+// without the system calls.
+void BM_AppendFileImage(benchmark::State& state) {
+  std::vector<std::uint8_t> image;
+  for (const auto& e : RealisticEntries(LocationIndex::kCapacity)) {
+    std::string text = e.key.Text();
+    const IndexImage entry =
+        Encode(IndexEntry{text.substr(0, 25), text.substr(25, 2), text.substr(27, 2), e.dayRecord});
+    image.insert(image.end(), entry.begin(), entry.end());
+  }
+  for (auto _ : state) {
+    LocationIndex index(kTestYear);
+    index.AppendFileImage(image);
+    benchmark::DoNotOptimize(index.at(index.count()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }
 
 BENCHMARK(BM_SortIndex)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
@@ -141,6 +164,7 @@ BENCHMARK(BM_SortCrafted)
 BENCHMARK(BM_StableSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndexFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFileImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lunker

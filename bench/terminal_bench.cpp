@@ -25,6 +25,7 @@
 #include "store/location_index.h"
 #include "store/log_files.h"
 #include "support/recording_printer.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -40,7 +41,7 @@ std::vector<std::pair<ScreenBuffer, CursorState>> Frames(std::vector<KeyPress> k
     std::optional<Log> log;
     RecordingPrinter printer;
     try {
-      const ColourScheme scheme = StartUp(console, fs, log);
+      const ColourScheme scheme = StartUp(console, fs, log, kTestYear);
       Session session{console, scheme, *log, printer};
       MenuActions actions;
       actions.dayEntry = [&session] { DayEntry(session); };

@@ -11,6 +11,7 @@
 
 #include "fuzz_support.h"
 #include "store/log_files.h"
+#include "support/test_year.h"
 #include "tools/export.h"
 
 using namespace lunker;
@@ -68,7 +69,7 @@ std::vector<Record> ReadCsv(std::string_view text) {
 std::string Export(FaultyFileSystem& fs, ExportFormat format, std::vector<std::string>& skipped) {
   LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   std::ostringstream out;
-  ExportLog(log, format, out, skipped);
+  ExportLog(log, format, kTestYear, out, skipped);
   return out.str();
 }
 

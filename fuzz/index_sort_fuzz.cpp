@@ -16,8 +16,12 @@ namespace {
 // The literal form is quadratic per partition; longer inputs add little.
 constexpr std::size_t kMostEntries = 1500;
 
+// Four places, years on both sides of the century window's edges and years
+// that are not two digits, and two months: many equal keys, every order rule.
 IndexKey KeyOf(std::uint8_t byte) {
-  return MakeIndexKey("LAKE " + std::string(1, static_cast<char>(byte)), "91", "06");
+  static const char* const kYears[] = {"95", "26", "29", "30", "36", "37", "9 ", "A1"};
+  return MakeIndexKey("LAKE " + std::string(1, static_cast<char>('A' + byte % 4)),
+                      kYears[byte / 4 % 8], byte & 32 ? "06" : "11");
 }
 
 bool Same(const LocationIndex& index, const std::vector<LocationEntry>& reference) {
@@ -30,13 +34,15 @@ bool Same(const LocationIndex& index, const std::vector<LocationEntry>& referenc
 
 }  // namespace
 
-// Byte 0: draws made before the sort; byte 1 and 2: the corrected position and
+// Byte 0: draws made before the sort (low half) and the current year (high
+// half, 2020-2035); byte 1 and 2: the corrected position and
 // its new key; every further byte: one entry's key.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  LocationIndex index;
+  const int currentYear = 2020 + data[0] / 16;
+  LocationIndex index(currentYear);
   std::vector<LocationEntry> reference;
-  LiteralSort literal(reference);
+  LiteralSort literal(reference, currentYear);
   for (int draw = 0; draw < data[0] % 16; ++draw) {
     index.PickPivot(1, 10);
     literal.PickPivot(1, 10);

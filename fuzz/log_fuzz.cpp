@@ -7,6 +7,7 @@
 #include "fuzz_support.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
+#include "support/test_year.h"
 
 using namespace lunker;
 
@@ -39,7 +40,7 @@ void WalkDay(LogFiles& files, std::int32_t d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzLog log = LogFromBytes(data, size);
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles files = LogFiles::Open(log.fs, index);
 
   FUZZ_CHECK(files.dayCount() == static_cast<std::int32_t>(log.dayBytes / kDayRecordLength));
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   index.SortIndex();
-  for (int p = 2; p <= index.count(); ++p) FUZZ_CHECK(index.at(p - 1).key <= index.at(p).key);
+  for (int p = 2; p <= index.count(); ++p) {
+    FUZZ_CHECK(index.order().Compare(index.at(p - 1).key, index.at(p).key) <= 0);
+  }
 
   for (int p = 1; p <= index.count(); ++p) WalkDay(files, index.at(p).dayRecord);
   for (std::int32_t d = 0; d <= files.dayCount() + 1; ++d) WalkDay(files, d);

@@ -22,6 +22,7 @@
 #include "store/log_files.h"
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
+#include "support/test_year.h"
 #include "tools/check.h"
 
 using namespace lunker;
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   device.console = &console;
   RecordingPrinter printer;
   std::optional<Log> log;
-  log.emplace(bytes.fs);
+  log.emplace(bytes.fs, kTestYear);
   log->SortIndex();
   Session session{console, colour ? ColourScheme::Colour() : ColourScheme::Monochrome(), *log,
                   printer};

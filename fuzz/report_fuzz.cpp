@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "review/report.h"
 #include "store/log.h"
+#include "support/test_year.h"
 
 using namespace lunker;
 
@@ -52,7 +53,7 @@ void CheckReport(std::string_view report) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzLog bytes = LogFromBytes(data, size);
-  Log log(bytes.fs);
+  Log log(bytes.fs, kTestYear);
   for (std::int32_t d = 1; d <= log.dayCount(); ++d) {
     const auto day = log.Day(d);
     FUZZ_CHECK(day.has_value());

@@ -15,6 +15,7 @@
 #include "support/day_typing.h"
 #include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -360,7 +361,7 @@ TEST_F(DetailTest, TheFormIsClearedForEachLine) {
 
 // A log on a disk that can stop at any operation, with the screens' session on it.
 struct FaultyLog {
-  explicit FaultyLog(FaultyFileSystem& fs) : log(fs) {}
+  explicit FaultyLog(FaultyFileSystem& fs) : log(fs, kTestYear) {}
   ScriptedDevice device;
   Console console{device};
   ColourScheme scheme = ColourScheme::Colour();
@@ -375,7 +376,7 @@ struct FaultyLog {
 void StopAtEveryOperation(AddMode mode) {
   FaultyFileSystem start;
   {
-    Log log(start);
+    Log log(start, kTestYear);
     StoreSampleDay(log, "LAKE X", "061589", {SampleDetail(), SampleDetail()}, Lines(2, "old"));
     StoreSampleDay(log, "POND", "061689", {SampleDetail()}, Lines(1, "pond"));
   }
@@ -402,7 +403,7 @@ void StopAtEveryOperation(AddMode mode) {
       fs.FailOperation(0, 0);
     }
     fs.PowerFail();
-    Log after(fs);
+    Log after(fs, kTestYear);
     ASSERT_EQ(BrokenChains(after), "");
     const DayRecord day = *after.Day(1);
     const std::size_t lines = mode == AddMode::RemarksLines

@@ -10,6 +10,7 @@
 #include "support/correction_typing.h"
 #include "support/day_typing.h"
 #include "support/screen_fixture.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -47,7 +48,7 @@ class ListLineTest : public ::testing::Test {
     StoreSampleDay(*f.log, "POND", "061589");
     StoreSampleDay(*f.log, "LAKE X", "061589");
     f.log.reset();
-    f.log.emplace(f.fs);
+    f.log.emplace(f.fs, kTestYear);
     day = *f.log->Day(2);
     in = {CorrectionMode::ListLineAndGeneral, 2, &day, kListRow};
   }

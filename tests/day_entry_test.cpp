@@ -13,6 +13,7 @@
 #include "support/day_typing.h"
 #include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -788,7 +789,7 @@ TEST(DayEntry, WritesLinesThenTheDayThenTheIndexEntry) {
   ScreenFixture f;
   RecordingFileSystem recorder(f.dir.str());
   f.log.reset();
-  f.log.emplace(recorder);
+  f.log.emplace(recorder, kTestYear);
   TypeGeneral(f);
   TypeDetailLine(f, "7\r\r\r", "one");
   TypeDetailLine(f, "8\r\r\r", "two");
@@ -825,10 +826,10 @@ struct FailingDisk {
   FailingDisk() {
     f.log.reset();
     {
-      Log log(disk);
+      Log log(disk, kTestYear);
       StoreSampleDay(log, "OLD LAKE", "010189", {SampleDetail()}, {"old remark"});
     }
-    f.log.emplace(disk);
+    f.log.emplace(disk, kTestYear);
     // The operations counted are the log's own, whatever the draft writes between.
     disk.AimAt({kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName});
     before = {disk.Bytes(kDayFileName), disk.Bytes(kIndexFileName)};
@@ -848,7 +849,7 @@ struct FailingDisk {
   }
   // The days the index file reaches, each whole: its lines all its own.
   std::vector<std::string> IndexedLocations() {
-    Log log(disk);
+    Log log(disk, kTestYear);
     std::vector<std::string> locations;
     for (std::int32_t n = 1; n <= log.indexCount(); ++n) {
       const std::int16_t d = log.IndexFileEntry(n)->dayRecord;
@@ -935,7 +936,7 @@ TEST(DayEntry, AnotherDayAfterAGivenUpStoreSetsTheFirstDaysDraftAside) {
   // The given-up day under its new name, the new day under the draft's.
   FaultyFileSystem copy = t.disk.Clone();
   copy.Put(kDraftFileName, t.disk.Bytes(aside));
-  EXPECT_EQ(Log(copy).ReadDraft().day.day.comment.substr(0, 8), "good day");
+  EXPECT_EQ(Log(copy, kTestYear).ReadDraft().day.day.comment.substr(0, 8), "good day");
   EXPECT_EQ(t.f.log->ReadDraft().day.day.date, "070189");
 }
 

@@ -15,6 +15,7 @@
 #include "support/day_typing.h"
 #include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -26,7 +27,7 @@ bool RunDayEntry(ScreenFixture& f) {
 // The whole program on the fixture's folder, from its title on.
 bool RunProgramOn(ScreenFixture& f, FileSystem& fs) {
   f.log.reset();
-  return f.Run([&] { RunProgram(f.console, fs, f.printer); });
+  return f.Run([&] { RunProgram(f.console, fs, f.printer, kTestYear); });
 }
 
 DraftReading Draft(ScreenFixture& f) {
@@ -115,7 +116,7 @@ TEST(DraftEntry, GoesOnceTheDayIsStoredOrGivenUp) {
 struct FailingDrafts {
   explicit FailingDrafts(bool always) {
     f.log.reset();
-    f.log.emplace(disk);
+    f.log.emplace(disk, kTestYear);
     disk.AimAt({kDraftNewName});
     if (always) {
       disk.FailFrom(1, ENOSPC);
@@ -264,7 +265,7 @@ TEST(DraftOffer, ADraftThatCannotBeReadWholeIsNamedAndSetAsideNeverStored) {
 TEST(DraftOffer, AStoreThatFailsIsToldAndTheDraftKept) {
   FaultyFileSystem disk;
   {
-    Log log(disk);
+    Log log(disk, kTestYear);
     log.KeepDraft(LeftDay());
   }
   ScreenFixture f;
@@ -278,7 +279,7 @@ TEST(DraftOffer, AStoreThatFailsIsToldAndTheDraftKept) {
   f.Type("xS5\r");  // again, now that the disk takes it
   EXPECT_TRUE(RunProgramOn(f, disk));
   EXPECT_FALSE(disk.Exists(kDraftFileName));
-  EXPECT_EQ(Log(disk).dayCount(), 1);
+  EXPECT_EQ(Log(disk, kTestYear).dayCount(), 1);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "support/log_check.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 #include "tools/check.h"
 
 namespace lunker {
@@ -46,7 +47,7 @@ struct DayImages {
 // Every day the index file names, in the file's order.
 std::vector<DayImages> StoredDays(const FaultyFileSystem& disk) {
   FaultyFileSystem fs = disk.Clone();
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles files = LogFiles::Open(fs, index);
   std::vector<DayImages> days;
   for (std::int32_t n = 1; n <= files.indexCount(); ++n) {
@@ -102,7 +103,7 @@ void RepairIndex(FaultyFileSystem& disk) {
 // Two days stored before the session starts.
 FaultyFileSystem EarlierLog() {
   FaultyFileSystem fs;
-  Log log(fs);
+  Log log(fs, kTestYear);
   StoreSampleDay(log, "LAKE", "061589", {SampleDetail(), SampleDetail(1015, "pike")}, {"calm"});
   StoreSampleDay(log, "RIVER", " 5 789", {}, {"high water", "muddy"});
   return fs;
@@ -341,7 +342,7 @@ Outcome Run(FaultyFileSystem& fs, const ScriptedSession& session, Cut cut, long 
   };
   Console console(device);
   try {
-    RunProgram(console, fs, f.printer);
+    RunProgram(console, fs, f.printer, kTestYear);
   } catch (const SystemError& e) {
     outcome.error = e;
   } catch (const ScriptExhausted&) {
@@ -394,10 +395,10 @@ void WalkEveryOperation(const ScriptedSession& session, Cut cut, int error) {
       fs.PowerFail();
       // The log as the next start finds it: a day cut off between its own sync
       // and its index entry's gets its entry then.
-      Log{fs};
+      Log{fs, kTestYear};
     }
     // A draft left behind is the old one or the new one, whole.
-    EXPECT_NE(Log{fs}.ReadDraft().state, DraftReading::State::Unreadable);
+    EXPECT_NE(Log(fs, kTestYear).ReadDraft().state, DraftReading::State::Unreadable);
 
     std::vector<std::string> problems = Problems(fs);
     if (session.keyMayPart && !problems.empty()) {

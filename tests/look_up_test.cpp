@@ -159,6 +159,17 @@ TEST(LookUpList, DaysOfOneKeyComeInTheReverseOfTheirIndexOrder) {
   }
 }
 
+// Two-digit years in the century window of the current year: for one place,
+// 2030 and 2026 come before 1995 and 1937, though "95" is after "30" as text.
+TEST(LookUpList, OnePlacesLatestYearComesFirstAcrossTheCentury) {
+  SampleLog log;
+  for (const char* date : {"061595", "061526", "061537", "061530"}) log.Add("LAKE X", date);
+  auto f = log.After(2, "lake\r");
+  EXPECT_EQ((std::vector<std::string>{f->TextAt(8, 5, 8), f->TextAt(9, 5, 8), f->TextAt(10, 5, 8),
+                                      f->TextAt(11, 5, 8)}),
+            (std::vector<std::string>{"06/15/30", "06/15/26", "06/15/95", "06/15/37"}));
+}
+
 TEST(LookUpList, FrameQuestionsAndPromptLineTakeTheirPlacesAndColours) {
   SampleLog log;
   log.Add("LAKE X", "061589");

@@ -33,6 +33,7 @@
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 #include "support/watchdog.h"
 
 namespace lunker {
@@ -56,7 +57,7 @@ void RunOnKeys(const TempDir& dir, const std::vector<KeyPress>& keys, bool colou
     PosixFileSystem fs(dir.str());
     RecordingPrinter printer;
     try {
-      RunProgram(console, fs, printer);
+      RunProgram(console, fs, printer, kTestYear);
     } catch (const ScriptExhausted&) {
       break;
     } catch (const std::exception& e) {
@@ -99,7 +100,7 @@ void AppendBytes(const std::filesystem::path& file, std::size_t n) {
 // Day 1 at LAKE with details 1-2 and remarks 1-2, day 2 at RIVER with detail 3.
 void WriteSmallLog(const TempDir& dir) {
   PosixFileSystem fs(dir.str());
-  Log log(fs);
+  Log log(fs, kTestYear);
   StoreSampleDay(log, "LAKE", "061589", {SampleDetail(), SampleDetail()}, {"one", "two"});
   StoreSampleDay(log, "RIVER", " 5 789", {SampleDetail()});
 }

@@ -21,6 +21,7 @@
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -32,7 +33,7 @@ const char* const kLogFiles[] = {kDayFileName, kDetailFileName, kRemarksFileName
 FaultyFileSystem StoredLog(bool interrupted = false) {
   FaultyFileSystem fs;
   {
-    Log log(fs);
+    Log log(fs, kTestYear);
     StoreSampleDay(log, "LAKE", "061589", {SampleDetail(), SampleDetail(1015, "pike")}, {"calm"});
     StoreSampleDay(log, "RIVER", " 5 789", {}, {"high water"});
   }
@@ -107,7 +108,7 @@ TEST(ReadOnlyLog, OpensTheFilesAsTheyAreAndTellsWhereChainsEnd) {
 TEST(ReadOnlyLog, EveryWriteIsRefusedAndNothingReachesTheDisk) {
   FaultyFileSystem fs = StoredLog();
   const Before before(fs);
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles log = LogFiles::Open(fs, index, LogAccess::ReadOnly);
   EXPECT_EQ(index.count(), 2);
 
@@ -158,7 +159,7 @@ TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
   fs.SetReadOnlyMedia(true);
   const Before before(fs);
   {
-    Log log(fs);
+    Log log(fs, kTestYear);
     EXPECT_TRUE(log.readOnly());
     EXPECT_EQ(log.dayCount(), 2);
     EXPECT_EQ(log.indexCount(), 1);
@@ -170,7 +171,7 @@ TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
   FaultyFileSystem writable = StoredLog(true);
   const Before untouched(writable);
   {
-    Log log(writable, LogAccess::ReadOnly);
+    Log log(writable, kTestYear, LogAccess::ReadOnly);
     EXPECT_TRUE(log.readOnly());
     EXPECT_EQ(log.indexCount(), 1);
   }
@@ -182,7 +183,7 @@ TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaStaysTheCreateError) {
   fs.Remove(kIndexFileName);
   fs.SetReadOnlyMedia(true);
   try {
-    Log log(fs);
+    Log log(fs, kTestYear);
     FAIL() << "opened a log without its index file";
   } catch (const SystemError& error) {
     EXPECT_EQ(error.file(), kDayFileName);  // the first file that could not be opened to write
@@ -194,17 +195,17 @@ TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaStaysTheCreateError) {
 TEST(ReadOnlyLog, TheLockKeepsAWriterOutWhileItIsRead) {
   TempDir dir;
   PosixFileSystem fs(dir.str());
-  { Log created(fs); }
+  { Log created(fs, kTestYear); }
   {
     LogFiles reader = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
     try {
-      Log writer(fs);
+      Log writer(fs, kTestYear);
       FAIL() << "a writer opened a log being read";
     } catch (const SystemError& error) {
       EXPECT_NE(std::string(error.what()).find("in use"), std::string::npos) << error.what();
     }
   }
-  Log writer(fs);  // the reader gone, the log is free again
+  Log writer(fs, kTestYear);  // the reader gone, the log is free again
   EXPECT_FALSE(writer.readOnly());
 }
 
@@ -219,7 +220,7 @@ struct ProgramRun {
 
 void RunProgramOn(FaultyFileSystem& fs, ProgramRun& s) {
   try {
-    RunProgram(s.console, fs, s.printer);
+    RunProgram(s.console, fs, s.printer, kTestYear);
     ADD_FAILURE() << "the program ended";
   } catch (const ScriptExhausted&) {
   }

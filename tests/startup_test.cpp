@@ -12,6 +12,7 @@
 #include "base/system_error.h"
 #include "store/records.h"
 #include "support/screen_fixture.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -24,7 +25,7 @@ class StartUpTest : public ::testing::Test {
   StartUpTest() { f.log.reset(); }
 
   bool RunStartUp(FileSystem& fs) {
-    return f.Run([&] { result.emplace(StartUp(f.console, fs, log)); });
+    return f.Run([&] { result.emplace(StartUp(f.console, fs, log, kTestYear)); });
   }
   bool RunStartUp() { return RunStartUp(f.fs); }
 
@@ -77,11 +78,12 @@ TEST_F(StartUpTest, StoredDaysShowNoWelcomeAndIndexIsSortedInMemory) {
   DayRecord day;
   day.location = "LAKE";
   WriteRecords(kDayFileName, std::vector<DayImage>(3, Encode(day)));
-  // Written in storage order, not key order; one month kept with its leading blank.
+  // Written in storage order, not key order; one month kept with its leading
+  // blank; 1995 is earlier than 2026 although "95" is after "26" as text.
   WriteRecords(kIndexFileName, std::vector<IndexImage>{
                                    Encode(IndexEntry{"SMITH LAKE", "23", "11", 1}),
-                                   Encode(IndexEntry{"BIG RIVER", "23", " 7", 2}),
-                                   Encode(IndexEntry{"BIG RIVER", "22", "05", 3}),
+                                   Encode(IndexEntry{"BIG RIVER", "26", " 7", 2}),
+                                   Encode(IndexEntry{"BIG RIVER", "95", "05", 3}),
                                });
   f.Type("x");
 
@@ -91,12 +93,29 @@ TEST_F(StartUpTest, StoredDaysShowNoWelcomeAndIndexIsSortedInMemory) {
   EXPECT_EQ(log->dayCount(), 3);
   EXPECT_EQ(log->indexCount(), 3);
   ASSERT_EQ(log->index().count(), 3);
-  EXPECT_EQ(log->index().at(1).key, MakeIndexKey("BIG RIVER", "22", "05"));
-  EXPECT_EQ(log->index().at(2).key, MakeIndexKey("BIG RIVER", "23", "07"));
+  EXPECT_EQ(log->index().at(1).key, MakeIndexKey("BIG RIVER", "95", "05"));
+  EXPECT_EQ(log->index().at(2).key, MakeIndexKey("BIG RIVER", "26", "07"));
   EXPECT_EQ(log->index().at(3).key, MakeIndexKey("SMITH LAKE", "23", "11"));
   EXPECT_EQ(log->index().at(1).dayRecord, 3);
   // The file itself keeps the order in which the days were stored.
   EXPECT_EQ(f.FileBytes(kIndexFileName)[0], 'S');
+}
+
+// The sort needs no answer, so it is done while the title waits for its key:
+// the key is answered by the menu at once.
+TEST_F(StartUpTest, IndexIsSortedWhileTheTitleWaitsForItsKey) {
+  DayRecord day;
+  day.location = "LAKE";
+  WriteRecords(kDayFileName, std::vector<DayImage>(2, Encode(day)));
+  WriteRecords(kIndexFileName, std::vector<IndexImage>{Encode(IndexEntry{"POND", "91", "06", 1}),
+                                                       Encode(IndexEntry{"LAKE", "91", "06", 2})});
+
+  ASSERT_FALSE(RunStartUp());  // no key: stopped in the title's wait
+
+  EXPECT_EQ(f.RowText(25).substr(0, 28), "Press any key to Continue...");
+  ASSERT_EQ(log->index().count(), 2);
+  EXPECT_EQ(log->index().at(1).dayRecord, 2);
+  EXPECT_EQ(log->index().at(2).dayRecord, 1);
 }
 
 struct TitleCase {
@@ -146,7 +165,7 @@ TEST_F(StartUpTest, FailingDisplayTestChoosesMonochromeAndGoesOn) {
   Console console(device);
   device.Type("x");
 
-  ASSERT_TRUE(f.Run([&] { result.emplace(StartUp(console, f.fs, log)); }));
+  ASSERT_TRUE(f.Run([&] { result.emplace(StartUp(console, f.fs, log, kTestYear)); }));
 
   EXPECT_EQ(result->normal, ColourScheme::Monochrome().normal);
   EXPECT_EQ(result->section, ColourScheme::Monochrome().section);

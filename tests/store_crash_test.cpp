@@ -9,6 +9,7 @@
 #include "store/log_files.h"
 #include "support/faulty_file_system.h"
 #include "support/new_day.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -24,7 +25,7 @@ struct StoredImages {
 // Walks every day the index file reaches and checks that each link names a
 // record that is there and belongs to that day.
 std::vector<StoredImages> ReadConsistentLog(FaultyFileSystem& fs) {
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles files = LogFiles::Open(fs, index);
   std::vector<StoredImages> days;
   for (std::int32_t n = 1; n <= files.indexCount(); ++n) {
@@ -56,7 +57,7 @@ std::vector<StoredImages> ReadConsistentLog(FaultyFileSystem& fs) {
 // A log of two stored days, the starting point of every cut.
 FaultyFileSystem TwoDayLog() {
   FaultyFileSystem fs;
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles files = LogFiles::Open(fs, index);
   files.StoreNewDay(index, SampleNewDay("LAKE", "010189", 2, 1));
   files.StoreNewDay(index, SampleNewDay("RIVER", " 5 789", 0, 3));
@@ -65,7 +66,7 @@ FaultyFileSystem TwoDayLog() {
 
 long OperationsToStore(const NewDay& day) {
   FaultyFileSystem fs = TwoDayLog();
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles files = LogFiles::Open(fs, index);
   long before = fs.operations();
   files.StoreNewDay(index, day);
@@ -87,7 +88,7 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
     SCOPED_TRACE("cut at operation " + std::to_string(n) + " of " + std::to_string(total));
     FaultyFileSystem fs = start.Clone();
     {
-      LocationIndex index;
+      LocationIndex index(kTestYear);
       LogFiles files = LogFiles::Open(fs, index);
       index.SortIndex();
       fs.FailOperation(n, error);
@@ -128,7 +129,7 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
       }
       // A log recovered from the cut takes the next day normally.
       {
-        LocationIndex index;
+        LocationIndex index(kTestYear);
         LogFiles files = LogFiles::Open(fs, index);
         files.StoreNewDay(index, SampleNewDay("POND", "123199", 2, 2));
       }
@@ -168,7 +169,7 @@ TEST(StoreCrash, PowerLossWhileAddingLinesKeepsTheChainWhole) {
     FaultyFileSystem fs = start.Clone();
     bool finished = false;
     {
-      LocationIndex index;
+      LocationIndex index(kTestYear);
       LogFiles files = LogFiles::Open(fs, index);
       fs.FailOperation(n, EIO);
       try {

@@ -21,6 +21,7 @@
 #include "support/day_typing.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -151,7 +152,7 @@ TEST(Draft, LettersBeyondAsciiAreReadBack) {
 // A log of one stored day on the faulty disk, with the draft old already written.
 struct DraftDisk {
   explicit DraftDisk(const NewDay* old) {
-    Log log(fs);
+    Log log(fs, kTestYear);
     StoreSampleDay(log, "OLD LAKE", "010189", {SampleDetail()}, {"old remark"});
     if (old) log.KeepDraft(*old);
   }
@@ -172,7 +173,7 @@ TEST(Draft, AFailureOrAPowerCutAtAnyOperationLeavesTheOldDraftOrTheNewOneWhole) 
     long total = 0;
     {
       FaultyFileSystem fs = start.fs.Clone();
-      Log log(fs);
+      Log log(fs, kTestYear);
       const long before = fs.operations();
       log.KeepDraft(newer);
       total = fs.operations() - before;
@@ -185,7 +186,7 @@ TEST(Draft, AFailureOrAPowerCutAtAnyOperationLeavesTheOldDraftOrTheNewOneWhole) 
                      std::to_string(n) + " of " + std::to_string(total));
         FaultyFileSystem fs = start.fs.Clone();
         {
-          Log log(fs);
+          Log log(fs, kTestYear);
           if (powerCut) {
             fs.FailFrom(n, EIO);
           } else {
@@ -196,7 +197,7 @@ TEST(Draft, AFailureOrAPowerCutAtAnyOperationLeavesTheOldDraftOrTheNewOneWhole) 
         fs.FailOperation(0, 0);
         if (powerCut) fs.PowerFail();
 
-        Log next(fs);  // the next start
+        Log next(fs, kTestYear);  // the next start
         EXPECT_EQ(LogBytes(fs), logBefore);
         const DraftReading reading = next.ReadDraft();
         if (reading.state == DraftReading::State::Absent) {
@@ -219,7 +220,7 @@ TEST(Draft, AFailureOrAPowerCutAtAnyOperationLeavesTheOldDraftOrTheNewOneWhole) 
 TEST(Draft, ADraftAlreadyStoredWholeIsRemovedNotOfferedAgain) {
   for (const NewDay& typed : {TypedDay(2, 1), TypedDay(0, 0)}) {
     FaultyFileSystem fs;
-    Log log(fs);
+    Log log(fs, kTestYear);
     StoreSampleDay(log, "OLD LAKE", "010189", {SampleDetail()}, {});
     log.KeepDraft(typed);
     log.StoreNewDay(typed);  // and the run stops before the draft goes
@@ -228,7 +229,7 @@ TEST(Draft, ADraftAlreadyStoredWholeIsRemovedNotOfferedAgain) {
   }
   // A different day stored meanwhile leaves the draft waiting.
   FaultyFileSystem fs;
-  Log log(fs);
+  Log log(fs, kTestYear);
   log.KeepDraft(TypedDay(1, 1, "waiting"));
   log.StoreNewDay(TypedDay(1, 1, "another"));
   EXPECT_EQ(log.ReadDraft().state, DraftReading::State::Whole);
@@ -239,7 +240,7 @@ TEST(Draft, IsWrittenOnlyInTheLogsFolderNeverThroughALink) {
   const std::filesystem::path outside = elsewhere.path() / "precious";
   std::ofstream(outside) << "keep me";
   PosixFileSystem fs(dir.str());
-  Log log(fs);
+  Log log(fs, kTestYear);
   // Links left where the new draft and the draft go: each is replaced, not followed.
   std::filesystem::create_symlink(outside, dir.path() / kDraftNewName);
   log.KeepDraft(TypedDay(1, 0));
@@ -277,11 +278,11 @@ TEST(Draft, SetAsideNamedByItsTimeAndNeverOverAnotherFile) {
 TEST(Draft, ALogThatCanOnlyBeReadHasNoneWrittenRemovedOrOffered) {
   FaultyFileSystem fs;
   {
-    Log log(fs);
+    Log log(fs, kTestYear);
     log.KeepDraft(TypedDay(1, 0));
   }
   const std::vector<std::uint8_t> before = fs.Bytes(kDraftFileName);
-  Log log(fs, LogAccess::ReadOnly);
+  Log log(fs, kTestYear, LogAccess::ReadOnly);
   const long changes = fs.changes();
   EXPECT_EQ(log.ReadDraft().state, DraftReading::State::Absent);
   EXPECT_FALSE(log.DraftWaiting());

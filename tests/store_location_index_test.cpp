@@ -10,6 +10,7 @@
 #include "store/location_index.h"
 #include "support/crafted_sort_input.h"
 #include "support/literal_sort.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -20,7 +21,7 @@ IndexKey Key(const std::string& location, const std::string& year = "91",
 }
 
 LocationIndex IndexOf(const std::vector<std::pair<std::string, int>>& entries) {
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   for (const auto& [location, day] : entries) {
     index.Append({Key(location), static_cast<std::int16_t>(day)});
   }
@@ -40,9 +41,9 @@ std::vector<std::pair<char, int>> Contents(const LocationIndex& index) {
 int NextDraw(LocationIndex& index) { return index.PickPivot(0, (1 << 24) - 1); }
 
 TEST(StoreLocationIndex, FreshGeneratorFirstDraws) {
-  LocationIndex a;
+  LocationIndex a(kTestYear);
   EXPECT_EQ(a.PickPivot(1, 10), 8);
-  LocationIndex b;
+  LocationIndex b(kTestYear);
   EXPECT_EQ(NextDraw(b), 11837123);
 }
 
@@ -68,19 +69,54 @@ TEST(StoreLocationIndex, StartUpSortOrdersTiesAsWritten) {
             (std::vector<std::pair<char, int>>{{'A', 2}, {'A', 4}, {'B', 1}, {'B', 3}}));
 }
 
-TEST(StoreLocationIndex, KeyOrderIsByteOrderOfLocationYearMonth) {
-  LocationIndex index;
+TEST(StoreLocationIndex, KeyOrderIsLocationThenYearInItsCenturyThenMonth) {
+  LocationIndex index(kTestYear);
   index.Append({Key("TOLEDO BEND", "91", "06"), 1});
   index.Append({Key("TOLEDO", "91", "01"), 2});
   index.Append({Key("LAKE", "89", "12"), 3});
   index.Append({Key("LAKE", "00", "05"), 4});
   index.Append({Key("LAKE", "89", "05"), 5});
   index.Append({Key("lake", "89", "05"), 6});
+  index.Append({Key("LAKE", "26", "01"), 7});
+  index.Append({Key("LAKE", "95", "06"), 8});
   index.SortIndex();
   std::vector<int> days;
   for (int p = 1; p <= index.count(); ++p) days.push_back(index.at(p).dayRecord);
-  // Year 00 before 89; TOLEDO before TOLEDO BEND; lower case after all upper case.
-  EXPECT_EQ(days, (std::vector<int>{4, 5, 3, 2, 1, 6}));
+  // 1989 before 1995 before 2000 before 2026; TOLEDO before TOLEDO BEND; lower
+  // case after all upper case. The keys keep their stored bytes.
+  EXPECT_EQ(days, (std::vector<int>{5, 3, 8, 4, 7, 2, 1, 6}));
+  EXPECT_EQ(index.at(1).key, Key("LAKE", "89", "05"));
+}
+
+// The window is the hundred years that end ten years after the current one,
+// so it moves with the calendar; a year that is not two digits (a damaged log)
+// compares by its bytes, here before and after every two-digit year.
+TEST(StoreLocationIndex, YearsFollowTheCenturyWindowOfTheCurrentYear) {
+  struct Case {
+    int currentYear;
+    std::vector<const char*> ascending;
+  };
+  for (const Case& c : {
+           Case{2026, {"  ", "37", "89", "95", "99", "00", "26", "30", "36", "A1"}},
+           Case{2019, {"30", "95", "00", "29"}},
+           Case{2040, {"51", "95", "00", "37", "50"}},
+           Case{2095, {"06", "99", "00", "05"}},
+       }) {
+    const KeyOrder order(c.currentYear);
+    for (std::size_t k = 0; k < c.ascending.size(); ++k) {
+      for (std::size_t m = 0; m < c.ascending.size(); ++m) {
+        const int got = order.Compare(Key("LAKE", c.ascending[k]), Key("LAKE", c.ascending[m]));
+        EXPECT_EQ(got < 0, k < m) << c.currentYear << ": " << c.ascending[k] << " "
+                                  << c.ascending[m];
+        EXPECT_EQ(got == 0, k == m)
+            << c.currentYear << ": " << c.ascending[k] << " " << c.ascending[m];
+      }
+    }
+    // The year decides before the month, and only for one location.
+    EXPECT_LT(order.Compare(Key("LAKE", c.ascending[0], "12"), Key("LAKE", c.ascending[1], "01")),
+              0);
+    EXPECT_LT(order.Compare(Key("LAKE", c.ascending.back()), Key("POND", c.ascending[0])), 0);
+  }
 }
 
 TEST(StoreLocationIndex, InsertGoesAfterSmallerAndBeforeEqualKeys) {
@@ -98,13 +134,43 @@ TEST(StoreLocationIndex, InsertGoesAfterSmallerAndBeforeEqualKeys) {
     ASSERT_TRUE(index.InsertIndexEntry(Key(c.key), 5));
     EXPECT_EQ(Contents(index), c.want) << c.key;
   }
-  LocationIndex empty;
+  LocationIndex empty(kTestYear);
   ASSERT_TRUE(empty.InsertIndexEntry(Key("A"), 1));
   EXPECT_EQ(Contents(empty), (std::vector<std::pair<char, int>>{{'A', 1}}));
 }
 
+// The entries of the index file's bytes as they are, but for a month with a
+// leading blank, which is read with a leading zero; a partial entry at the end
+// is left out, as is whatever finds no room.
+TEST(StoreLocationIndex, FileImageLoadsInFileOrder) {
+  std::vector<std::uint8_t> image;
+  for (const IndexEntry& entry :
+       {IndexEntry{"POND", "95", " 7", 1}, IndexEntry{"LAKE", "26", "  ", -2},
+        IndexEntry{"\xE9T\xC9", "A1", "12", 300}}) {
+    const IndexImage bytes = Encode(entry);
+    image.insert(image.end(), bytes.begin(), bytes.end());
+  }
+  image.insert(image.end(), 30, 'X');
+
+  LocationIndex index(kTestYear);
+  index.Append({Key("FIRST"), 9});
+  index.AppendFileImage(image);
+  ASSERT_EQ(index.count(), 4);
+  EXPECT_EQ(index.at(2).key, MakeIndexKey("POND", "95", "07"));
+  EXPECT_EQ(index.at(3).key, MakeIndexKey("LAKE", "26", "0 "));
+  EXPECT_EQ(index.at(4).key, MakeIndexKey("\xE9T\xC9", "A1", "12"));
+  EXPECT_EQ((std::vector<int>{index.at(2).dayRecord, index.at(3).dayRecord, index.at(4).dayRecord}),
+            (std::vector<int>{1, -2, 300}));
+
+  LocationIndex full(kTestYear);
+  for (int i = 0; i < LocationIndex::kCapacity - 1; ++i) full.Append({Key("A"), 1});
+  full.AppendFileImage(image);
+  EXPECT_EQ(full.count(), LocationIndex::kCapacity);
+  EXPECT_EQ(full.at(full.count()).key, MakeIndexKey("POND", "95", "07"));
+}
+
 TEST(StoreLocationIndex, NothingIsStoredPastCapacity) {
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   for (int i = 0; i < LocationIndex::kCapacity; ++i) {
     ASSERT_TRUE(index.Append({Key(i % 2 ? "B" : "D"), static_cast<std::int16_t>(i + 1)}));
   }
@@ -134,6 +200,8 @@ void ExpectSameAsLiteral(const std::vector<LocationEntry>& start, LocationIndex&
 }
 
 TEST(StoreLocationIndex, SortMatchesTheLiteralAlgorithm) {
+  // Years on both sides of the window's edges in the years below, and one damaged.
+  const char* const years[] = {"95", "26", "36", "37", "00", "9 "};
   std::mt19937 random(2114);
   for (int round = 0; round < 300; ++round) {
     int size = static_cast<int>(random() % 400);
@@ -141,14 +209,15 @@ TEST(StoreLocationIndex, SortMatchesTheLiteralAlgorithm) {
     std::vector<LocationEntry> entries;
     for (int i = 0; i < size; ++i) {
       int k = static_cast<int>(random() % distinct);
-      entries.push_back({Key("L" + std::to_string(k % 7), std::to_string(80 + k % 5),
-                             std::to_string(10 + k / 35)),
-                         static_cast<std::int16_t>(i + 1)});
+      entries.push_back(
+          {Key("L" + std::to_string(k % 7), years[k % 6], std::to_string(10 + k / 35)),
+           static_cast<std::int16_t>(i + 1)});
     }
     // Some rounds sort an already sorted index again, as after a correction.
-    LocationIndex index;
+    const int currentYear = kTestYear + round % 3 * 5;
+    LocationIndex index(currentYear);
     std::vector<LocationEntry> reference;
-    LiteralSort literal(reference);
+    LiteralSort literal(reference, currentYear);
     for (int draw = 0; draw < round % 5; ++draw) {
       index.PickPivot(1, 10);
       literal.PickPivot(1, 10);
@@ -169,9 +238,9 @@ bool SameAsLiteral(const std::vector<int>& keys, int predraws) {
     for (char c = 'A'; c <= 'Z'; ++c) all.push_back(Key(std::string(1, c)));
     return all;
   }();
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   std::vector<LocationEntry> reference;
-  LiteralSort literal(reference);
+  LiteralSort literal(reference, kTestYear);
   for (std::size_t k = 0; k < keys.size(); ++k) {
     LocationEntry e{kKeys[static_cast<std::size_t>(keys[k])], static_cast<std::int16_t>(k + 1)};
     index.Append(e);
@@ -265,9 +334,9 @@ TEST(StoreLocationIndex, SortMatchesTheLiteralOnCraftedInputs) {
           const std::string what = "size " + std::to_string(size) + " tie " + std::to_string(tie) +
                                    " predraws " + std::to_string(predraws) +
                                    (randomRest ? " random rest" : "");
-          LocationIndex index;
+          LocationIndex index(kTestYear);
           std::vector<LocationEntry> reference;
-          LiteralSort literal(reference);
+          LiteralSort literal(reference, kTestYear);
           for (int draw = 0; draw < predraws; ++draw) {
             index.PickPivot(1, 10);
             literal.PickPivot(1, 10);
@@ -318,9 +387,9 @@ TEST(StoreLocationIndex, SortMatchesTheLiteralOnOrderedInputs) {
       twoKeys.push_back({Key(i % 2 ? "B" : "D"), static_cast<std::int16_t>(i + 1)});
     }
     for (const auto* input : {&ascending, &descending, &equal, &twoKeys}) {
-      LocationIndex index;
+      LocationIndex index(kTestYear);
       std::vector<LocationEntry> reference;
-      LiteralSort literal(reference);
+      LiteralSort literal(reference, kTestYear);
       ExpectSameAsLiteral(*input, index, literal, reference, "size " + std::to_string(size));
       ASSERT_EQ(NextDraw(index), static_cast<int>(literal.PickPivot(0, (1 << 24) - 1)));
     }

@@ -18,6 +18,7 @@
 #include "store/log_files.h"
 #include "support/new_day.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -52,7 +53,7 @@ class LogDir {
 
   TempDir dir;
   PosixFileSystem files;
-  LocationIndex index;
+  LocationIndex index{kTestYear};
   int welcomes = 0;
 };
 
@@ -346,7 +347,7 @@ TEST(StoreLogFiles, SecondInstanceIsRefusedAndChangesNothing) {
   LogDir log;
   {
     LogFiles first = log.Open();
-    LocationIndex other;
+    LocationIndex other(kTestYear);
     try {
       LogFiles::Open(log.files, other);
       FAIL() << "second open succeeded";
@@ -389,7 +390,7 @@ TEST(StoreLogFiles, UnusableFolderNamesTheFileAndTheReason) {
   }
   for (const Case& c : cases) {
     PosixFileSystem files(c.folder.string());
-    LocationIndex index;
+    LocationIndex index(kTestYear);
     try {
       LogFiles::Open(files, index);
       ADD_FAILURE() << c.folder;
@@ -459,7 +460,7 @@ TEST(StoreLogFiles, StoringADayAppendsChainsDayAndIndexEntry) {
 
   // Read back after closing and opening again.
   files.reset();
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   LogFiles again = LogFiles::Open(log.files, index);
   ASSERT_EQ(index.count(), 5);
   EXPECT_EQ(index.at(5).key, stored.key);

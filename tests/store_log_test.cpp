@@ -14,6 +14,7 @@
 #include "support/faulty_file_system.h"
 #include "support/new_day.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 
 namespace lunker {
 namespace {
@@ -32,7 +33,7 @@ std::vector<std::pair<std::int16_t, std::string>> Order(const LocationIndex& ind
 // Every day the index file names is there, and each of its chains runs only
 // through records of that day. Returns the chain lengths of each indexed day.
 std::vector<std::pair<std::size_t, std::size_t>> CheckChains(FaultyFileSystem& disk) {
-  Log log(disk);
+  Log log(disk, kTestYear);
   std::vector<std::pair<std::size_t, std::size_t>> lengths;
   for (std::int32_t n = 1; n <= log.indexCount(); ++n) {
     const std::int16_t d = log.IndexFileEntry(n)->dayRecord;
@@ -63,7 +64,7 @@ std::vector<std::pair<std::size_t, std::size_t>> CheckChains(FaultyFileSystem& d
 // Day 1 with two lines and a remark, day 2 with none, day 3 with a line.
 FaultyFileSystem ThreeDayLog() {
   FaultyFileSystem disk;
-  Log log(disk);
+  Log log(disk, kTestYear);
   log.StoreNewDay(SampleNewDay("LAKE", "010189", 2, 1));
   log.StoreNewDay(SampleNewDay("RIVER", " 5 789", 0, 0));
   log.StoreNewDay(SampleNewDay("POND", "123190", 1, 0));
@@ -82,7 +83,7 @@ std::vector<std::pair<std::int16_t, std::string>> SortedWith(LocationIndex index
 
 TEST(StoreLog, ChangeDayKeyRewritesTheEntryInPlaceAndSortsAgain) {
   FaultyFileSystem disk;
-  Log log(disk);
+  Log log(disk, kTestYear);
   // Equal keys, so that the sort's order of ties shows.
   for (const char* location : {"LAKE", "RIVER", "LAKE", "POND", "LAKE"}) {
     log.StoreNewDay(SampleNewDay(location, "060189", 0, 0));
@@ -116,7 +117,7 @@ TEST(StoreLog, ChangeDayKeyRewritesTheEntryInPlaceAndSortsAgain) {
   EXPECT_EQ(disk.Bytes(kIndexFileName), after);
 
   // The next start loads the changed key.
-  Log again(disk);
+  Log again(disk, kTestYear);
   EXPECT_EQ(again.index().at(4).key, key);
 }
 
@@ -139,7 +140,7 @@ std::vector<std::int32_t> Numbers(const Chain& chain) {
 
 TEST(StoreLog, AddedLinesGoAtTheEndOfTheDaysOwnChain) {
   FaultyFileSystem disk = ThreeDayLog();
-  Log log(disk);
+  Log log(disk, kTestYear);
   // Day 1 holds details 1 and 2, day 3 detail 3: the new lines are 4 and 5.
   EXPECT_EQ(log.AppendDetailLines(1, Lines({"NEW ONE", "NEW TWO"})), 4);
   const auto chain = log.DetailChain(log.Day(1)->firstDetail);
@@ -180,7 +181,7 @@ TEST(StoreLog, ACyclicChainEndsAtItsFirstRevisitAndTakesAdditions) {
     std::copy(image.begin(), image.end(), details.begin() + (n - 1) * kDetailRecordLength);
   }
   disk.Put(kDetailFileName, details);
-  Log log(disk);
+  Log log(disk, kTestYear);
   EXPECT_EQ(Numbers(log.DetailChain(1)), (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(log.AppendDetailLines(1, Lines({"NEW"})), 50001);
   EXPECT_EQ(Numbers(log.DetailChain(1)), (std::vector<std::int32_t>{1, 2, 50001}));
@@ -198,7 +199,7 @@ TEST(StoreLog, ACutWhileAddingLeavesEveryChainWholeAndItsOwn) {
       FaultyFileSystem disk = start.Clone();
       bool finished = false;
       {
-        Log log(disk);
+        Log log(disk, kTestYear);
         disk.FailOperation(n, EIO);
         try {
           log.AppendDetailLines(2, Lines({"A", "B"}));  // the day's first lines
@@ -229,7 +230,7 @@ TEST(StoreLog, ACutWhileAddingLeavesEveryChainWholeAndItsOwn) {
 TEST(StoreLog, ANewLogSurvivesAPowerCutOnceItsFolderIsSynced) {
   FaultyFileSystem disk;
   {
-    Log log(disk);
+    Log log(disk, kTestYear);
     EXPECT_TRUE(log.openedEmpty());
     log.StoreNewDay(SampleNewDay("LAKE", "010189", 1, 1));
   }
@@ -240,11 +241,11 @@ TEST(StoreLog, ANewLogSurvivesAPowerCutOnceItsFolderIsSynced) {
 
   // A log whose files are all there syncs no folder; one missing file is
   // created and synced like a whole new log.
-  { Log log(disk); }
+  { Log log(disk, kTestYear); }
   EXPECT_EQ(disk.directorySyncs(), 1);
   FaultyFileSystem partial = disk.Clone();
   partial.Remove(kRemarksFileName);
-  { Log log(partial); }
+  { Log log(partial, kTestYear); }
   EXPECT_EQ(partial.directorySyncs(), 1);
   partial.PowerFail();
   EXPECT_TRUE(partial.Exists(kRemarksFileName));
@@ -261,7 +262,7 @@ TEST(StoreLog, AStartThatFailsHalfWayLeavesTheFolderAsItWas) {
       if (withDays) disk.Put(kDayFileName, days);
       // With the day file there, its creation is gone from the count.
       disk.FailOperation(withDays && n >= 7 ? n - 1 : n, ENOSPC);
-      EXPECT_THROW({ Log log(disk); }, SystemError);
+      EXPECT_THROW({ Log log(disk, kTestYear); }, SystemError);
       for (const char* name : kAllFiles) {
         EXPECT_EQ(disk.Exists(name), withDays && name == std::string(kDayFileName)) << name;
       }
@@ -275,7 +276,7 @@ TEST(StoreLog, AStartThatFailsHalfWayLeavesTheFolderAsItWas) {
   TempDir dir;
   fs::create_directory(dir.path() / kIndexFileName);
   PosixFileSystem files(dir.str());
-  EXPECT_THROW({ Log log(files); }, SystemError);
+  EXPECT_THROW({ Log log(files, kTestYear); }, SystemError);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -285,7 +286,7 @@ TEST(StoreLog, AMissingFileIsCreatedOnlyInTheLogsFolder) {
   fs::create_symlink(target, dir.path() / kDetailFileName);
   PosixFileSystem files(dir.str());
   try {
-    Log log(files);
+    Log log(files, kTestYear);
     ADD_FAILURE() << "opened through a link to nothing";
   } catch (const SystemError& e) {
     EXPECT_EQ(std::string(e.what()), "LUNKLDG.DTL: a link to a file that does not exist");
@@ -300,7 +301,7 @@ TEST(StoreLog, AMissingFileIsCreatedOnlyInTheLogsFolder) {
   // A link to a file that is there is used: a log may live on another disk.
   std::ofstream(target).close();
   {
-    Log log(files);
+    Log log(files, kTestYear);
     log.StoreNewDay(SampleNewDay("LAKE", "010189", 1, 0));
   }
   EXPECT_TRUE(fs::is_symlink(dir.path() / kDetailFileName));
@@ -320,7 +321,7 @@ TEST(StoreLog, AFileWithNoRecordNumberLeftMakesTheLogFull) {
     TempDir dir;
     SparseFile(dir.path() / name, kLast, length);
     PosixFileSystem files(dir.str());
-    Log log(files);
+    Log log(files, kTestYear);
     EXPECT_TRUE(log.Full()) << name;
     // Storing regardless is a failure to report, never an abort.
     EXPECT_THROW(log.StoreNewDay(SampleNewDay("LAKE", "010189", 0, 0)), SystemError);
@@ -331,7 +332,7 @@ TEST(StoreLog, AFileWithNoRecordNumberLeftMakesTheLogFull) {
   TempDir dir;
   SparseFile(dir.path() / kDetailFileName, kLast - 1, kDetailRecordLength);
   PosixFileSystem files(dir.str());
-  Log log(files);
+  Log log(files, kTestYear);
   EXPECT_FALSE(log.Full());
   try {
     log.StoreNewDay(SampleNewDay("LAKE", "010189", 2, 1));
@@ -350,7 +351,7 @@ TEST(StoreLog, IndexPositionsOutsideTheIndexAreAProgrammersError) {
 #ifdef NDEBUG
   GTEST_SKIP() << "assertions are off";
 #else
-  LocationIndex index;
+  LocationIndex index(kTestYear);
   index.Append(LocationEntry{MakeIndexKey("LAKE", "89", "05"), 1});
   EXPECT_DEATH(index.at(0), "position");
   EXPECT_DEATH(index.at(2), "position");
@@ -369,7 +370,7 @@ namespace {
 TEST(StoreLog, TheNextStartCompletesADayCutOffBeforeItsIndexEntry) {
   FaultyFileSystem disk;
   {
-    Log log(disk);
+    Log log(disk, kTestYear);
     log.StoreNewDay(SampleNewDay("LAKE A", "061589", 1, 1));
     log.StoreNewDay(SampleNewDay("LAKE B", " 71589", 0, 0));
   }
@@ -378,7 +379,7 @@ TEST(StoreLog, TheNextStartCompletesADayCutOffBeforeItsIndexEntry) {
 
   disk.Put(kIndexFileName, cut);
   {
-    Log log(disk);
+    Log log(disk, kTestYear);
     EXPECT_EQ(log.indexCount(), 2);
     log.SortIndex();
     EXPECT_EQ(Order(log.index()).back(),
@@ -390,7 +391,7 @@ TEST(StoreLog, TheNextStartCompletesADayCutOffBeforeItsIndexEntry) {
   std::vector<std::uint8_t> second(whole.begin() + kIndexEntryLength, whole.end());
   disk.Put(kIndexFileName, second);
   {
-    Log log(disk);
+    Log log(disk, kTestYear);
     EXPECT_EQ(log.indexCount(), 1);
   }
   EXPECT_EQ(disk.Bytes(kIndexFileName), second);

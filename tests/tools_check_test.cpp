@@ -11,6 +11,7 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/faulty_file_system.h"
+#include "support/test_year.h"
 #include "tools/check.h"
 
 namespace lunker {
@@ -409,7 +410,7 @@ TEST(ToolsCheck, InterruptedStoreIsNoDamageAndIsCompletedAsAStartWould) {
     EXPECT_FALSE(fs.Exists(kIndexBackupName));
 
     // The program's start leaves the same index.
-    { Log log(started); }
+    { Log log(started, kTestYear); }
     EXPECT_EQ(started.Bytes(kIndexFileName), fs.Bytes(kIndexFileName));
   }
 }

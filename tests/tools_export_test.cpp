@@ -12,6 +12,7 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/faulty_file_system.h"
+#include "support/test_year.h"
 #include "tools/export.h"
 
 namespace lunker {
@@ -20,17 +21,28 @@ namespace {
 struct DateCase {
   const char* stored;
   std::optional<std::string> iso;
+  int currentYear = kTestYear;
 };
 
-TEST(ToolsExport, DatesTakeTheCenturyFromTheYear) {
+// The window of a hundred years ends ten years after the current one, so the
+// first trip of 2030 is 2030, not 1930, and the window moves with the calendar.
+TEST(ToolsExport, DatesTakeTheCenturyFromTheCurrentYear) {
   const DateCase cases[] = {
-      {"062191", "1991-06-21"}, {" 61591", "1991-06-15"}, {" 1 291", "1991-01-02"},
-      {"010100", "2000-01-01"}, {"123129", "2029-12-31"}, {"010130", "1930-01-01"},
-      {"070799", "1999-07-07"}, {"130191", std::nullopt}, {"000191", std::nullopt},
-      {"060091", std::nullopt}, {"063291", std::nullopt}, {"      ", std::nullopt},
-      {"06219", std::nullopt},  {"0621 1", "2001-06-21"}, {"06x191", std::nullopt},
+      {"062191", "1991-06-21"},       {" 61591", "1991-06-15"},
+      {" 1 291", "1991-01-02"},       {"010100", "2000-01-01"},
+      {"123129", "2029-12-31"},       {"010130", "2030-01-01"},
+      {"123136", "2036-12-31"},       {"010137", "1937-01-01"},
+      {"070799", "1999-07-07"},       {"010130", "1930-01-01", 2019},
+      {"010105", "2105-01-01", 2095}, {"010106", "2006-01-01", 2095},
+      {"130191", std::nullopt},       {"000191", std::nullopt},
+      {"060091", std::nullopt},       {"063291", std::nullopt},
+      {"      ", std::nullopt},       {"06219", std::nullopt},
+      {"0621 1", "2001-06-21"},       {"06x191", std::nullopt},
   };
-  for (const DateCase& c : cases) EXPECT_EQ(IsoDate(c.stored), c.iso) << '"' << c.stored << '"';
+  for (const DateCase& c : cases) {
+    EXPECT_EQ(IsoDate(c.stored, c.currentYear), c.iso)
+        << '"' << c.stored << "\" in " << c.currentYear;
+  }
 }
 
 struct SolunarCase {
@@ -93,7 +105,7 @@ struct SmallLog {
   std::string Export(ExportFormat format, std::vector<std::string>& skipped) {
     LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
     std::ostringstream out;
-    ExportLog(log, format, out, skipped);
+    ExportLog(log, format, kTestYear, out, skipped);
     return out.str();
   }
 };

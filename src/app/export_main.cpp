@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/century.h"
 #include "base/system_error.h"
 #include "base/version.h"
 #include "store/file_io.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kProgram = "lunkerledger-export";
 
 void PrintHelp() {
+  const int year = lunker::CurrentYear();
   std::printf(
       "%s (LUNKERLEDGER %s) - writes a log of fishing days as CSV or JSON.\n"
       "\n"
@@ -41,7 +43,8 @@ void PrintHelp() {
       "\n"
       "Values: text with its trailing blanks removed and the log's code page 437\n"
       "characters in UTF-8; an empty text is an empty field, or null in JSON.\n"
-      "Dates as YYYY-MM-DD: years 00-29 are 2000-2029, 30-99 are 1930-1999.\n"
+      "Dates as YYYY-MM-DD, a two-digit year taken in the hundred years that end\n"
+      "ten years after the current one (now %d-%d).\n"
       "Times as HH:MM on the 24-hour clock; the hour after midnight (stored as 24)\n"
       "is 00, and a time whose minutes were not entered is HH:00; a time not\n"
       "entered is empty. The barometer is in inches (stored hundredths / 100),\n"
@@ -55,7 +58,8 @@ void PrintHelp() {
       "Exit status: 0 all written, 1 written but something was left out (see\n"
       "standard error), 2 the log could not be read, is in use, or standard output\n"
       "could not be written.\n",
-      kProgram, lunker::kProductVersion, kProgram);
+      kProgram, lunker::kProductVersion, kProgram, lunker::FirstWindowYear(year),
+      lunker::LastWindowYear(year));
 }
 
 int Refuse(const std::string& why) {
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
     lunker::LogFiles log = lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly);
     std::ostringstream out;
     std::vector<std::string> skipped;
-    lunker::ExportLog(log, format, out, skipped);
+    lunker::ExportLog(log, format, lunker::CurrentYear(), out, skipped);
     // Written only once whole, so a log that fails to read part-way leaves no
     // half document behind.
     if (!WriteOut(out.str())) return 2;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/century.h"
 #include "base/input_closed.h"
 #include "base/system_error.h"
 #include "base/version.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr const char* kProgram = "lunkerledger";
 
 void PrintHelp() {
+  const int year = lunker::CurrentYear();
   std::printf(
       "LUNKERLEDGER %s - a full-screen log of fishing days for an 80 x 25 terminal.\n"
       "\n"
@@ -36,7 +38,9 @@ void PrintHelp() {
       "%s (remarks) and %s (index). Only one copy of the program\n"
       "can use a directory's log at a time. A day being typed is kept in %s\n"
       "after every finished field, and offered at the next start if it was not\n"
-      "stored.\n"
+      "stored. Dates have two-digit years, taken in the hundred years that end\n"
+      "ten years after the current one (now %d-%d): for one location, the\n"
+      "look-up lists the latest day first by that rule.\n"
       "\n"
       "  --read-only   open the log for reading only: look-ups, the view of a day\n"
       "                and printing work, nothing of the log is created or\n"
@@ -53,7 +57,8 @@ void PrintHelp() {
       "See also lunkerledger-check (check and repair a log) and\n"
       "lunkerledger-export (the log as CSV or JSON), and lunkerledger(1).\n",
       lunker::kProductVersion, kProgram, lunker::kDayFileName, lunker::kDetailFileName,
-      lunker::kRemarksFileName, lunker::kIndexFileName, lunker::kDraftFileName);
+      lunker::kRemarksFileName, lunker::kIndexFileName, lunker::kDraftFileName,
+      lunker::FirstWindowYear(year), lunker::LastWindowYear(year));
 }
 
 // --help and --version answer without touching the terminal or the log; its
@@ -115,7 +120,8 @@ int main(int argc, char** argv) {
     // user's screen exactly as it was, with one line on standard error.
     lunker::TerminalDevice::RequireTerminal();
     std::optional<lunker::Log> log;
-    log.emplace(fs, readOnly ? lunker::LogAccess::ReadOnly : lunker::LogAccess::OpenOrCreate);
+    log.emplace(fs, lunker::CurrentYear(),
+                readOnly ? lunker::LogAccess::ReadOnly : lunker::LogAccess::OpenOrCreate);
     lunker::SpoolPrinter printer;
     terminal.emplace();
     lunker::Console console(*terminal);

@@ -13,6 +13,10 @@ inline constexpr int kCenturyLookAhead = 10;
 // years after currentYear: with 2026, 0-36 are 2000-2036 and 37-99 1937-1999.
 int FullYear(int twoDigits, int currentYear);
 
+// The first and the last year of that window.
+inline int FirstWindowYear(int currentYear) { return currentYear + kCenturyLookAhead - 99; }
+inline int LastWindowYear(int currentYear) { return currentYear + kCenturyLookAhead; }
+
 // The current year from the machine's clock; the one place that reads it for
 // the century rule, so everything else takes the year as a parameter.
 int CurrentYear();

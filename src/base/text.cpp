@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lunker {
 
@@ -10,9 +11,28 @@ std::string FitText(std::string_view text, std::size_t width) {
   return fitted;
 }
 
-std::string UpperCase(std::string text) {
+std::string AsciiUpperCase(std::string text) {
   for (char& ch : text) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string UpperCase(std::string text) {
+  // The code page 437 letters that have a capital there; the others (a grave,
+  // e circumflex, ...) have none and stay as they are.
+  static constexpr std::pair<unsigned char, unsigned char> kCapitals[] = {
+      {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+      {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+  };
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') {
+      ch = static_cast<char>(ch - 'a' + 'A');
+      continue;
+    }
+    for (const auto& [small, capital] : kCapitals) {
+      if (static_cast<unsigned char>(ch) == small) ch = static_cast<char>(capital);
+    }
   }
   return text;
 }

@@ -10,8 +10,13 @@ namespace lunker {
 // Text padded on the right with blanks, or cut, to exactly width characters.
 std::string FitText(std::string_view text, std::size_t width);
 
-// Letters a to z in capitals; every other byte as it is.
+// Letters in capitals: a to z, and the code page 437 letters that have a
+// capital in it (\x82 e acute as \x90, \xA4 n tilde as \xA5, ...); every
+// other byte as it is.
 std::string UpperCase(std::string text);
+
+// Letters a to z in capitals; every other byte as it is.
+std::string AsciiUpperCase(std::string text);
 
 // Without the blanks at either end.
 std::string Trimmed(std::string_view text);

@@ -211,7 +211,8 @@ std::vector<SpeciesTotal> SpeciesTotals(const std::vector<DetailRecord>& details
   std::vector<SpeciesTotal> totals;
   std::unordered_map<std::string, std::size_t> slotOf;
   for (const DetailRecord& detail : details) {
-    std::string name = UpperCase(FitText(detail.species, kSpeciesWidth));
+    // Species are counted together by their ASCII capitals alone.
+    std::string name = AsciiUpperCase(FitText(detail.species, kSpeciesWidth));
     // A blank species only ever fills a slot that the next species takes
     // over, so it never shows among the totals.
     if (!SortsAboveBlanks(name, kSpeciesWidth)) continue;

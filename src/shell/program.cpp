@@ -12,9 +12,9 @@
 
 namespace lunker {
 
-void RunProgram(Console& console, FileSystem& fs, Printer& printer) {
+void RunProgram(Console& console, FileSystem& fs, Printer& printer, int currentYear) {
   std::optional<Log> log;
-  log.emplace(fs);
+  log.emplace(fs, currentYear);
   RunProgram(console, log, printer);
 }
 

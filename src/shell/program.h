@@ -12,9 +12,10 @@
 
 namespace lunker {
 
-// Returns when the user leaves through the menu, with the log closed.
+// Returns when the user leaves through the menu, with the log closed. The
+// current year places two-digit years in their century.
 // Failures of the files or the keyboard are thrown (SystemError, InputClosed).
-void RunProgram(Console& console, FileSystem& fs, Printer& printer);
+void RunProgram(Console& console, FileSystem& fs, Printer& printer, int currentYear);
 // The same on a log already opened (main opens it before the terminal is
 // touched, so that a log in use is refused without a byte on the screen).
 void RunProgram(Console& console, std::optional<Log>& log, Printer& printer);

@@ -44,7 +44,8 @@ void WelcomeScreen(Console& console) {
   console.Pause(kWelcomePause);
 }
 
-void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly) {
+void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly,
+                 const std::function<void()>& meanwhile) {
   console.SetPrintWindow();
   console.SetColours(scheme.normal);
   console.ClearWindow();
@@ -62,6 +63,10 @@ void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly) {
     console.MoveTo(25, 80 - static_cast<int>(std::string_view(kReadOnlyNotice).size()));
     console.Write(kReadOnlyNotice);
   }
+  if (meanwhile) {
+    console.Present();
+    meanwhile();
+  }
   // No trap is on yet, so every key, the arrows too, ends the wait.
   console.WaitForKey();
 }
@@ -76,9 +81,9 @@ void HeadingBox(Console& console, const ColourScheme& scheme) {
   console.SetColours(scheme.normal);
 }
 
-ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log) {
+ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log, int currentYear) {
   // The index and the counts start empty with the log.
-  log.emplace(fs);
+  log.emplace(fs, currentYear);
   return StartUp(console, *log);
 }
 
@@ -89,13 +94,13 @@ ColourScheme StartUp(Console& console, Log& log) {
   const bool colourDisplay = DisplayShowsColour(console.device());
   const ColourScheme scheme = colourDisplay ? ColourScheme::Colour() : ColourScheme::Monochrome();
 
-  TitleScreen(console, scheme, log.readOnly());
-  // Sorted at every start: the index file keeps the order in which days were stored.
-  // Only memory changes, so Ctrl-C need not wait for a large index to be sorted.
-  {
+  // Sorted at every start, as the index file keeps the order in which days were
+  // stored: while the title waits for its key, so the menu follows the key at
+  // once. Only memory changes, so Ctrl-C need not wait for a large index.
+  TitleScreen(console, scheme, log.readOnly(), [&] {
     InterruptibleWork sorting(console.device());
     log.SortIndex();
-  }
+  });
 
   console.SetPrintWindow();
   console.SetColours(scheme.normal);

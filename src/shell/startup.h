@@ -2,6 +2,7 @@
 // The program's start: open the log, learn the display kind, show the first-run
 // welcome and the title, sort the index and draw the permanent heading box.
 
+#include <functional>
 #include <optional>
 
 #include "base/version.h"
@@ -12,10 +13,11 @@
 
 namespace lunker {
 
-// Runs the start-up up to the heading box, opening the log into log, and
-// returns the colour scheme chosen; the menu arms its own traps next.
-// Failures of the log files are not caught here: SystemError reaches main.
-ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log);
+// Runs the start-up up to the heading box, opening the log into log (the
+// current year places two-digit years in their century), and returns the
+// colour scheme chosen; the menu arms its own traps next. Failures of the log
+// files are not caught here: SystemError reaches main.
+ColourScheme StartUp(Console& console, FileSystem& fs, std::optional<Log>& log, int currentYear);
 // The same on a log already opened: the welcome shows when it was opened empty.
 ColourScheme StartUp(Console& console, Log& log);
 
@@ -24,8 +26,11 @@ ColourScheme StartUp(Console& console, Log& log);
 void WelcomeScreen(Console& console);
 
 // The title, then waits for any key, which is consumed. A log that can only
-// be read says so on the footer.
-void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly = false);
+// be read says so on the footer. meanwhile runs once the title is on the
+// screen and before the key is read: work that needs no answer from the
+// user, done while the title is being read.
+void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly = false,
+                 const std::function<void()>& meanwhile = {});
 
 // The product name framed on rows 1 to 3, kept there until the exit.
 void HeadingBox(Console& console, const ColourScheme& scheme);

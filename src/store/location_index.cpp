@@ -7,9 +7,17 @@
 #include <optional>
 #include <utility>
 
+#include "base/century.h"
+
 namespace lunker {
 
 namespace {
+
+constexpr std::size_t kYearOffset = kLocationWidth;
+constexpr std::size_t kMonthOffset = kLocationWidth + kYearWidth;
+constexpr std::size_t kDayRecordOffset = kIndexKeyLength;
+
+bool Digit(std::uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
 std::uint64_t BigEndian64(const std::uint8_t* p) {
   std::uint64_t v;
@@ -18,25 +26,84 @@ std::uint64_t BigEndian64(const std::uint8_t* p) {
   return v;
 }
 
-// Unsigned byte order, eight bytes at a time: the sort spends most of its time here.
-int Compare(const IndexKey& a, const IndexKey& b) {
-  const std::uint8_t* pa = a.bytes.data();
-  const std::uint8_t* pb = b.bytes.data();
-  for (std::size_t offset = 0; offset + 8 <= kIndexKeyLength; offset += 8) {
-    std::uint64_t x = BigEndian64(pa + offset);
-    std::uint64_t y = BigEndian64(pb + offset);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  constexpr std::size_t kTail = kIndexKeyLength / 8 * 8;
-  return std::memcmp(pa + kTail, pb + kTail, kIndexKeyLength - kTail);
+void StoreBigEndian64(std::uint64_t v, std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Replaces a two-digit year at key[kYearOffset] by its value in table.
+void MapYear(std::uint8_t* key, const std::array<std::uint8_t, 100>& table) {
+  std::uint8_t* year = key + kYearOffset;
+  if (!Digit(year[0]) || !Digit(year[1])) return;
+  const int mapped = table[(year[0] - '0') * 10 + (year[1] - '0')];
+  year[0] = static_cast<std::uint8_t>('0' + mapped / 10);
+  year[1] = static_cast<std::uint8_t>('0' + mapped % 10);
 }
 
 }  // namespace
+
+KeyOrder::KeyOrder(int currentYear) {
+  const int firstYear = FirstWindowYear(currentYear);
+  for (int twoDigits = 0; twoDigits < 100; ++twoDigits) {
+    const int place = FullYear(twoDigits, currentYear) - firstYear;
+    place_[twoDigits] = static_cast<std::uint8_t>(place);
+    year_[place] = static_cast<std::uint8_t>(twoDigits);
+  }
+}
+
+IndexKey KeyOrder::Sortable(const IndexKey& key) const {
+  IndexKey sortable = key;
+  MapYear(sortable.bytes.data(), place_);
+  return sortable;
+}
+
+IndexKey KeyOrder::Stored(const IndexKey& sortable) const {
+  IndexKey key = sortable;
+  MapYear(key.bytes.data(), year_);
+  return key;
+}
+
+int KeyOrder::Compare(const IndexKey& a, const IndexKey& b) const {
+  const IndexKey x = Sortable(a);
+  const IndexKey y = Sortable(b);
+  return std::memcmp(x.bytes.data(), y.bytes.data(), kIndexKeyLength);
+}
+
+void LocationIndex::AppendFromFile(File& file, std::size_t entries) {
+  entries = std::min(entries, static_cast<std::size_t>(kCapacity - count()));
+  entries_.reserve(entries_.size() + entries);
+  // A piece at a time through a small buffer: no copy of the whole file.
+  constexpr std::size_t kPiece = 1024;
+  std::array<std::uint8_t, kPiece * kIndexEntryLength> piece;
+  for (std::size_t done = 0; done < entries;) {
+    const std::size_t want = std::min(kPiece, entries - done) * kIndexEntryLength;
+    const std::size_t got =
+        file.ReadAt(done * kIndexEntryLength, std::span<std::uint8_t>(piece.data(), want));
+    AppendFileImage(std::span<const std::uint8_t>(piece.data(), got));
+    if (got < want) break;
+    done += got / kIndexEntryLength;
+  }
+}
 
 bool LocationIndex::Append(const LocationEntry& entry) {
   if (Full()) return false;
   entries_.push_back(entry);
   return true;
+}
+
+void LocationIndex::AppendFileImage(std::span<const std::uint8_t> image) {
+  const std::size_t room = static_cast<std::size_t>(kCapacity - count());
+  const std::size_t whole = std::min(image.size() / kIndexEntryLength, room);
+  entries_.reserve(entries_.size() + whole);
+  for (std::size_t k = 0; k < whole; ++k) {
+    const std::uint8_t* bytes = image.data() + k * kIndexEntryLength;
+    LocationEntry& entry = entries_.emplace_back();
+    std::memcpy(entry.key.bytes.data(), bytes, kIndexKeyLength);
+    // IndexMonth: a month stored with a leading blank is read with a leading zero.
+    if (entry.key.bytes[kMonthOffset] == ' ') entry.key.bytes[kMonthOffset] = '0';
+    entry.dayRecord =
+        static_cast<std::int16_t>(bytes[kDayRecordOffset] | bytes[kDayRecordOffset + 1] << 8);
+  }
 }
 
 int LocationIndex::PickPivot(int low, int high) {
@@ -136,33 +203,130 @@ class RankTree {
   std::vector<Node> nodes_;
 };
 
-// Dense ranks of the keys (equal keys, equal ranks), so the sort compares integers.
-std::vector<int> DenseRanks(const LocationEntry* entries, int size) {
-  struct Item {
-    std::uint64_t words[4];
+// An entry as the sort moves it: the sortable key in four big-endian words,
+// the last holding key bytes 24-28 above the day number, so that comparing
+// words compares keys and the entry is rebuilt from it at the end.
+struct SortItem {
+  std::uint64_t words[4];
+};
+
+constexpr int kDayBits = 16;
+
+SortItem ItemOf(const IndexKey& sortable, std::int16_t dayRecord) {
+  const std::uint8_t* key = sortable.bytes.data();
+  SortItem item;
+  for (std::size_t w = 0; w < 3; ++w) item.words[w] = BigEndian64(key + 8 * w);
+  std::uint64_t tail = 0;
+  for (std::size_t b = 24; b < kIndexKeyLength; ++b) tail = tail << 8 | key[b];
+  item.words[3] = tail << kDayBits | static_cast<std::uint16_t>(dayRecord);
+  return item;
+}
+
+LocationEntry EntryOf(const SortItem& item, const KeyOrder& order) {
+  IndexKey sortable;
+  std::uint8_t* key = sortable.bytes.data();
+  for (std::size_t w = 0; w < 3; ++w) StoreBigEndian64(item.words[w], key + 8 * w);
+  std::uint64_t tail = item.words[3] >> kDayBits;
+  for (std::size_t b = kIndexKeyLength; b-- > 24;) {
+    key[b] = static_cast<std::uint8_t>(tail);
+    tail >>= 8;
+  }
+  return {order.Stored(sortable), static_cast<std::int16_t>(item.words[3] & 0xFFFF)};
+}
+
+// The first word that differs decides, picked without a branch.
+bool Less(const SortItem& a, const SortItem& b) {
+  std::uint64_t x = a.words[3] >> kDayBits, y = b.words[3] >> kDayBits;
+  for (int w = 2; w >= 0; --w) {
+    const bool differ = a.words[w] != b.words[w];
+    x = differ ? a.words[w] : x;
+    y = differ ? b.words[w] : y;
+  }
+  return x < y;
+}
+
+// One partition's scans and swaps as written: i runs up over keys not above
+// the pivot at to, j down over keys not below it, and the two found are
+// swapped until the scans meet; returns where they met. The stops are found a
+// block at a time without a branch per key, then taken in the order the
+// scans reach them: a swap changes only the two places swapped, so the keys
+// between i and j, classified ahead, stay as they were.
+template <typename Swap>
+int ScanAndSwap(std::vector<SortItem>& items, int from, int to, const Swap& swap) {
+  constexpr int kBlock = 64;
+  const SortItem pivot = items[to];
+  int i = from, j = to;
+  // A short range is quicker scanned key by key.
+  if (to - from < kBlock) {
+    for (;;) {
+      while (i < j && !Less(pivot, items[i])) ++i;
+      while (i < j && !Less(items[j], pivot)) --j;
+      if (i >= j) return i;
+      swap(i, j);
+    }
+  }
+  int above[kBlock], below[kBlock];
+  int aboveCount = 0, aboveTaken = 0, belowCount = 0, belowTaken = 0;
+  int nextUp = from, nextDown = to;  // the first places not yet classified
+  for (;;) {
+    // The i scan: the next key above the pivot in i..j-1, else j.
+    for (;;) {
+      if (aboveTaken == aboveCount) {
+        if (nextUp >= j) {
+          i = j;
+          break;
+        }
+        const int end = std::min(nextUp + kBlock, j);
+        aboveCount = aboveTaken = 0;
+        for (int p = nextUp; p < end; ++p) {
+          above[aboveCount] = p;
+          aboveCount += Less(pivot, items[p]);
+        }
+        nextUp = end;
+        continue;
+      }
+      i = std::min(above[aboveTaken++], j);
+      break;
+    }
+    if (i >= j) return i;
+    // The j scan: the next key below the pivot in j down to i+1, else i.
+    for (;;) {
+      if (belowTaken == belowCount) {
+        if (nextDown <= i) {
+          j = i;
+          break;
+        }
+        const int end = std::max(nextDown - kBlock, i);
+        belowCount = belowTaken = 0;
+        for (int q = nextDown; q > end; --q) {
+          below[belowCount] = q;
+          belowCount += Less(items[q], pivot);
+        }
+        nextDown = end;
+        continue;
+      }
+      j = std::max(below[belowTaken++], i);
+      break;
+    }
+    if (i >= j) return i;
+    swap(i, j);
+  }
+}
+
+// Dense ranks of the items' keys (equal keys, equal ranks), for the tree.
+std::vector<int> DenseRanks(const std::vector<SortItem>& items) {
+  struct Ranked {
+    SortItem item;
     int origin;
   };
-  std::vector<Item> items(static_cast<std::size_t>(size));
-  for (int k = 0; k < size; ++k) {
-    const std::uint8_t* key = entries[k].key.bytes.data();
-    Item& item = items[static_cast<std::size_t>(k)];
-    for (std::size_t w = 0; w < 3; ++w) item.words[w] = BigEndian64(key + 8 * w);
-    std::uint64_t tail = 0;
-    for (std::size_t b = 24; b < kIndexKeyLength; ++b) tail = tail << 8 | key[b];
-    item.words[3] = tail;
-    item.origin = k;
-  }
-  auto less = [](const Item& a, const Item& b) {
-    for (int w = 0; w < 4; ++w) {
-      if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
-    }
-    return false;
-  };
-  std::sort(items.begin(), items.end(), less);
-  std::vector<int> rank(static_cast<std::size_t>(size));
-  for (std::size_t k = 0, r = 0; k < items.size(); ++k) {
-    if (k > 0 && less(items[k - 1], items[k])) ++r;
-    rank[static_cast<std::size_t>(items[k].origin)] = static_cast<int>(r);
+  std::vector<Ranked> order(items.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = {items[k], static_cast<int>(k)};
+  std::sort(order.begin(), order.end(),
+            [](const Ranked& a, const Ranked& b) { return Less(a.item, b.item); });
+  std::vector<int> rank(items.size());
+  for (std::size_t k = 0, r = 0; k < order.size(); ++k) {
+    if (k > 0 && Less(order[k - 1].item, order[k].item)) ++r;
+    rank[static_cast<std::size_t>(order[k].origin)] = static_cast<int>(r);
   }
   return rank;
 }
@@ -188,19 +352,22 @@ void LocationIndex::SortIndex(int low, int high) {
   const int size = high - low + 1;
   LocationEntry* first = entries_.data() + (low - 1);
 
-  // The sort runs on ranks and the input slot at each place; the entries move once at the end.
-  std::vector<int> rank = DenseRanks(first, size);
-  std::vector<int> origin(static_cast<std::size_t>(size));
-  for (int k = 0; k < size; ++k) origin[static_cast<std::size_t>(k)] = k;
+  // The sort runs on compact copies that compare as words; the entries are
+  // rebuilt from them once at the end.
+  std::vector<SortItem> items(static_cast<std::size_t>(size));
+  for (int k = 0; k < size; ++k)
+    items[k] = ItemOf(order_.Sortable(first[k].key), first[k].dayRecord);
 
+  // Only once the tree takes over: the ranks it is built on, moved with the items.
+  std::vector<int> rank;
   std::optional<RankTree> tree;
   std::int64_t scanBudget =
       std::int64_t{kScanBudgetPerLevel} * size * std::bit_width(unsigned(size));
   auto swap = [&](int a, int b) {
     if (a == b) return;
-    std::swap(rank[a], rank[b]);
-    std::swap(origin[a], origin[b]);
+    std::swap(items[a], items[b]);
     if (tree) {
+      std::swap(rank[a], rank[b]);
       tree->Set(a, rank[a]);
       tree->Set(b, rank[b]);
     }
@@ -211,25 +378,27 @@ void LocationIndex::SortIndex(int low, int high) {
   auto sort = [&](auto& self, int from, int to) -> void {
     while (from < to) {
       if (to - from == 1) {
-        if (rank[from] > rank[to]) swap(from, to);
+        if (Less(items[to], items[from])) swap(from, to);
         return;
       }
       swap(to, PickPivot(low + from, low + to) - low);
-      const int pivot = rank[to];
       scanBudget -= to - from + 1;
-      if (!tree && scanBudget < 0) tree.emplace(rank);
+      if (!tree && scanBudget < 0) {
+        rank = DenseRanks(items);
+        tree.emplace(rank);
+      }
       int i = from;
       int j = to;
-      for (;;) {
-        if (tree) {
+      if (tree) {
+        const int pivot = rank[to];
+        for (;;) {
           i = tree->FirstAbove(i, j - 1, pivot);
           if (i < j) j = tree->LastBelow(i + 1, j, pivot);
-        } else {
-          while (i < j && rank[i] <= pivot) ++i;
-          while (i < j && rank[j] >= pivot) --j;
+          if (i >= j) break;
+          swap(i, j);
         }
-        if (i >= j) break;
-        swap(i, j);
+      } else {
+        i = ScanAndSwap(items, from, to, swap);
       }
       swap(i, to);
       if (i - from < to - i) {
@@ -243,16 +412,14 @@ void LocationIndex::SortIndex(int low, int high) {
   };
   sort(sort, 0, size - 1);
 
-  std::vector<LocationEntry> sorted(static_cast<std::size_t>(size));
-  for (int k = 0; k < size; ++k) sorted[static_cast<std::size_t>(k)] = first[origin[k]];
-  std::copy(sorted.begin(), sorted.end(), first);
+  for (int k = 0; k < size; ++k) first[k] = EntryOf(items[k], order_);
 }
 
 bool LocationIndex::InsertIndexEntry(const IndexKey& key, std::int16_t dayRecord) {
   if (Full()) return false;
   // After the last key smaller than the new one: before every equal key.
   int n = count();
-  while (n > 0 && Compare(entries_[n - 1].key, key) >= 0) --n;
+  while (n > 0 && order_.Compare(entries_[n - 1].key, key) >= 0) --n;
   entries_.insert(entries_.begin() + n, LocationEntry{key, dayRecord});
   return true;
 }

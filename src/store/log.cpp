@@ -13,7 +13,8 @@ std::int32_t LastOf(const std::vector<std::pair<std::int32_t, Record>>& chain) {
 
 }  // namespace
 
-Log::Log(FileSystem& fs, LogAccess access) : fs_(fs), files_(LogFiles::Open(fs, index_, access)) {
+Log::Log(FileSystem& fs, int currentYear, LogAccess access)
+    : fs_(fs), index_(currentYear), files_(LogFiles::Open(fs, index_, access)) {
   if (!files_.readOnly()) files_.CompleteInterruptedStore(index_);
 }
 

@@ -20,10 +20,11 @@ namespace lunker {
 class Log {
  public:
   // Opens or creates the log in fs's directory and loads the index in file
-  // order; SortIndex puts it in key order (start-up does it after the title).
+  // order; SortIndex puts it in key order (start-up does it under the title).
+  // The current year places two-digit years in their century for that order.
   // With LogAccess::ReadOnly (asked for, or a log that cannot be written)
   // nothing is created or written, not even an interrupted store's completion.
-  explicit Log(FileSystem& fs, LogAccess access = LogAccess::OpenOrCreate);
+  Log(FileSystem& fs, int currentYear, LogAccess access = LogAccess::OpenOrCreate);
 
   // Whether the day file held no day when the log was opened (a new log).
   bool openedEmpty() const { return files_.openedEmpty(); }

@@ -313,17 +313,7 @@ LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index, LogAccess access) 
   // Entries past the capacity cannot be held; only the first ones are loaded.
   auto loaded = static_cast<std::size_t>(
       std::min<std::int32_t>(files.indexCount_, LocationIndex::kCapacity - index.count()));
-  if (loaded > 0) {
-    std::vector<std::uint8_t> bytes(loaded * kIndexEntryLength);
-    std::size_t got = files.indexFile_->ReadAt(0, bytes);
-    std::size_t whole = std::min(got / kIndexEntryLength, loaded);
-    for (std::size_t k = 0; k < whole; ++k) {
-      std::span<const std::uint8_t, kIndexEntryLength> image(bytes.data() + k * kIndexEntryLength,
-                                                             kIndexEntryLength);
-      const IndexEntry entry = DecodeIndexEntry(image);
-      index.Append(LocationEntry{KeyFromFileEntry(entry), entry.dayRecord});
-    }
-  }
+  index.AppendFromFile(*files.indexFile_, loaded);
   return files;
 }
 

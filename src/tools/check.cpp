@@ -352,8 +352,9 @@ std::vector<std::string> RepairLog(FileSystem& fs, LogFiles& log, const CheckRes
   if (check.indexDamaged) {
     RepairIndex(fs, log, actions);
   } else if (check.interruptedDay != 0) {
-    // Completed by the very step the program's start takes, so both agree.
-    LocationIndex unused;
+    // Completed by the very step the program's start takes, so both agree. The
+    // index is only appended to, never ordered, so its year does not matter.
+    LocationIndex unused(0);
     if (log.CompleteInterruptedStore(unused)) {
       actions.push_back(std::string(kIndexFileName) + ": entry " +
                         std::to_string(log.indexCount()) + " written for day " +

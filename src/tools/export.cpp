@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "base/century.h"
 #include "layout/day_fields.h"
 #include "store/records.h"
 #include "tools/text.h"
@@ -57,7 +58,7 @@ bool Blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 // One field of the table as the export writes it; a value that is given but
 // unreadable is left empty and named in skipped, after where.
 Json FieldJson(const DayField& field, const DayRecord& day, const DetailRecord& line,
-               const std::string& where, std::vector<std::string>& skipped) {
+               int currentYear, const std::string& where, std::vector<std::string>& skipped) {
   switch (field.kind) {
     case FieldKind::Text:
     case FieldKind::Tendency:
@@ -72,7 +73,9 @@ Json FieldJson(const DayField& field, const DayRecord& day, const DetailRecord& 
     case FieldKind::Date:
     case FieldKind::SolunarTime: {
       const std::string stored = StoredText(field, day, line);
-      auto convert = field.kind == FieldKind::Date ? IsoDate : SolunarTime;
+      auto convert = [&](std::string_view text) {
+        return field.kind == FieldKind::Date ? IsoDate(text, currentYear) : SolunarTime(text);
+      };
       return Converted(std::string_view(stored), !Blank(stored), convert,
                        where + field.name + " \"" + TrimmedUtf8(stored) + "\"", skipped);
     }
@@ -85,23 +88,25 @@ Json FieldJson(const DayField& field, const DayRecord& day, const DetailRecord& 
   return Json(nullptr);
 }
 
-Json DayObject(std::int32_t d, const DayRecord& day, std::vector<std::string>& skipped) {
+Json DayObject(std::int32_t d, const DayRecord& day, int currentYear,
+               std::vector<std::string>& skipped) {
   const std::string where = "day " + std::to_string(d) + ": ";
   Json object;
   object["day"] = d;
   const DetailRecord noLine;
   for (const DayField& field : GeneralFields()) {
-    object[field.name] = FieldJson(field, day, noLine, where, skipped);
+    object[field.name] = FieldJson(field, day, noLine, currentYear, where, skipped);
   }
   return object;
 }
 
-Json LineObject(std::int32_t n, const DetailRecord& line, std::vector<std::string>& skipped) {
+Json LineObject(std::int32_t n, const DetailRecord& line, int currentYear,
+                std::vector<std::string>& skipped) {
   const std::string where = "detail record " + std::to_string(n) + ": ";
   Json object;
   const DayRecord noDay;
   for (const DayField& field : LineFields()) {
-    object[field.name] = FieldJson(field, noDay, line, where, skipped);
+    object[field.name] = FieldJson(field, noDay, line, currentYear, where, skipped);
   }
   return object;
 }
@@ -116,7 +121,7 @@ void NoteChainEnd(const ChainWalk& walk, std::int32_t d, const char* what,
   skipped.push_back(line);
 }
 
-Json Days(LogFiles& log, std::vector<std::string>& skipped) {
+Json Days(LogFiles& log, int currentYear, std::vector<std::string>& skipped) {
   for (LogPart part : kLogParts) {
     if (log.TrailingBytes(part) == 0 || part == LogPart::Index) continue;
     skipped.push_back(std::string(FileNameOf(part)) + ": partial record " +
@@ -126,11 +131,11 @@ Json Days(LogFiles& log, std::vector<std::string>& skipped) {
   Json days = Json::array();
   for (std::int32_t d = 1; d <= log.Count(LogPart::Day); ++d) {
     const DayRecord day = *log.ReadDay(d);
-    Json object = DayObject(d, day, skipped);
+    Json object = DayObject(d, day, currentYear, skipped);
     Json lines = Json::array();
     const ChainWalk lineWalk = log.Walk(LogPart::Detail, day.firstDetail);
     for (std::int32_t n : lineWalk.records)
-      lines.push_back(LineObject(n, *log.ReadDetail(n), skipped));
+      lines.push_back(LineObject(n, *log.ReadDetail(n), currentYear, skipped));
     NoteChainEnd(lineWalk, d, "detail", skipped);
     Json remarksLines = Json::array();
     const ChainWalk remarkWalk = log.Walk(LogPart::Remarks, day.firstRemark);
@@ -174,8 +179,8 @@ void CsvRow(std::ostream& out, const std::vector<std::string>& fields) {
 void WriteCsv(const Json& days, std::ostream& out) {
   // The columns are the JSON document's keys, so both forms name fields alike.
   std::vector<std::string> ignored;
-  const Json noDay = DayObject(0, DayRecord{}, ignored);
-  const Json noLine = LineObject(0, DetailRecord{}, ignored);
+  const Json noDay = DayObject(0, DayRecord{}, 0, ignored);
+  const Json noLine = LineObject(0, DetailRecord{}, 0, ignored);
   std::vector<std::string> header;
   for (const auto& [key, value] : noDay.items()) header.push_back(key);
   header.push_back("remarks");
@@ -210,7 +215,7 @@ void WriteCsv(const Json& days, std::ostream& out) {
 
 }  // namespace
 
-std::optional<std::string> IsoDate(std::string_view stored) {
+std::optional<std::string> IsoDate(std::string_view stored, int currentYear) {
   if (stored.size() != 6) return std::nullopt;
   auto month = TwoDigits(stored.substr(0, 2));
   auto day = TwoDigits(stored.substr(2, 2));
@@ -219,8 +224,7 @@ std::optional<std::string> IsoDate(std::string_view stored) {
     return std::nullopt;
   }
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", (*year < 30 ? 2000 : 1900) + *year, *month,
-                *day);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", FullYear(*year, currentYear), *month, *day);
   return std::string(text);
 }
 
@@ -238,9 +242,9 @@ std::optional<std::string> DetailTime(std::int16_t stored) {
   return ClockTime(stored / 100, stored % 100);
 }
 
-void ExportLog(LogFiles& log, ExportFormat format, std::ostream& out,
+void ExportLog(LogFiles& log, ExportFormat format, int currentYear, std::ostream& out,
                std::vector<std::string>& skipped) {
-  const Json days = Days(log, skipped);
+  const Json days = Days(log, currentYear, skipped);
   if (format == ExportFormat::Json) {
     out << days.dump(2) << '\n';
   } else {

@@ -14,9 +14,9 @@
 
 namespace lunker {
 
-// MMDDYY (a part may have a leading blank) as YYYY-MM-DD, years 00-29 taken as
-// 2000-2029 and 30-99 as 1930-1999; none when it is no date.
-std::optional<std::string> IsoDate(std::string_view stored);
+// MMDDYY (a part may have a leading blank) as YYYY-MM-DD, the year in the
+// century window of currentYear (FullYear); none when it is no date.
+std::optional<std::string> IsoDate(std::string_view stored, int currentYear);
 // A solunar time (hour, then minutes; blank minutes are :00) as HH:MM on the
 // 24-hour clock, the hour after midnight as 00; none when blank or no time.
 std::optional<std::string> SolunarTime(std::string_view stored);
@@ -25,9 +25,10 @@ std::optional<std::string> DetailTime(std::int16_t stored);
 
 enum class ExportFormat { Csv, Json };
 
-// Writes the log to out. Whatever had to be left out (a partial record, a chain
-// cut short, a value that is no date or time) gets one line in skipped.
-void ExportLog(LogFiles& log, ExportFormat format, std::ostream& out,
+// Writes the log to out, its years in the century window of currentYear.
+// Whatever had to be left out (a partial record, a chain cut short, a value
+// that is no date or time) gets one line in skipped.
+void ExportLog(LogFiles& log, ExportFormat format, int currentYear, std::ostream& out,
                std::vector<std::string>& skipped);
 
 }  // namespace lunker

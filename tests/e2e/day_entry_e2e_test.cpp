@@ -175,9 +175,10 @@ TEST(DayEntryEndToEnd, LettersBeyondAsciiAreStoredInTheLogsCodePage) {
     Keys(terminal, "N\r");
     ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
     if (utf8) {
-      // Upper case reaches ASCII letters only, in the stored key as in the search.
+      // Upper case reaches the letters beyond ASCII that have a capital, in
+      // the stored key as in the search.
       Keys(terminal, "2\rl\u00e9man\r");
-      ASSERT_TRUE(terminal.WaitForText("LAC L\u00e9MAN")) << terminal.Screen();
+      ASSERT_TRUE(terminal.WaitForText("LAC L\u00c9MAN")) << terminal.Screen();
       Keys(terminal, "  \r");  // past Select and Change to Quit
       ASSERT_TRUE(terminal.WaitForText("1. Add Another Day's Fishin'")) << terminal.Screen();
     }
@@ -188,7 +189,7 @@ TEST(DayEntryEndToEnd, LettersBeyondAsciiAreStoredInTheLogsCodePage) {
     ASSERT_EQ(dayBytes.size(), kDayRecordLength);
     const DayRecord day = DecodeDayRecord(
         std::span<const std::uint8_t, kDayRecordLength>(dayBytes.data(), kDayRecordLength));
-    EXPECT_EQ(day.location.substr(0, 9), utf8 ? "LAC L\x82MAN" : "LAC LMAN ");
+    EXPECT_EQ(day.location.substr(0, 9), utf8 ? "LAC L\x90MAN" : "LAC LMAN ");
     EXPECT_EQ(day.comment.substr(0, 9), utf8 ? "eau \x85 18\xf8" : "eau  18  ");
     const std::vector<std::uint8_t> remarkBytes = FileBytes(dir.path() / kRemarksFileName);
     ASSERT_EQ(remarkBytes.size(), kRemarksRecordLength);
@@ -200,7 +201,7 @@ TEST(DayEntryEndToEnd, LettersBeyondAsciiAreStoredInTheLogsCodePage) {
     if (utf8) {
       const ProcessResult exported = RunProcess({LUNKER_EXPORT_BINARY, dir.str()});
       EXPECT_EQ(exported.status, 0);
-      EXPECT_NE(exported.output.find("LAC L\u00e9MAN"), std::string::npos) << exported.output;
+      EXPECT_NE(exported.output.find("LAC L\u00c9MAN"), std::string::npos) << exported.output;
       EXPECT_NE(exported.output.find("eau \u00e0 18\u00b0"), std::string::npos) << exported.output;
       EXPECT_NE(exported.output.find("Tr\u00e8s bon, 3 brochets"), std::string::npos)
           << exported.output;

@@ -13,6 +13,7 @@
 #include "store/log.h"
 #include "support/day_typing.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 #include "support/tmux_session.h"
 
 namespace lunker {
@@ -43,7 +44,7 @@ TEST(DayViewHandoffEndToEnd, ADayCorrectedExtendedAndPrintedStaysSound) {
   TempDir dir, bin;
   {
     PosixFileSystem files(dir.str());
-    Log log(files);
+    Log log(files, kTestYear);
     StoreSampleDay(log, "LAKE X", "061589", {SampleDetail(930, "bass", 2)}, {"first remark"});
     StoreSampleDay(log, "POND", "071689", {}, {"pond remark"});
   }

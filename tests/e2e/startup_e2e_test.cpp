@@ -21,6 +21,7 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/temp_dir.h"
+#include "support/test_year.h"
 #include "support/tmux_session.h"
 
 namespace lunker {
@@ -240,7 +241,7 @@ TEST(StartUpEndToEnd, LogThatCannotBeWrittenIsReadAndLeftAsItWas) {
   {
     // Read or not, the log is locked: a writer stays out meanwhile.
     PosixFileSystem files(backup.string());
-    LocationIndex index;
+    LocationIndex index(kTestYear);
     EXPECT_THROW(LogFiles::Open(files, index), SystemError);
   }
   Keys(terminal, "1\r");
@@ -385,9 +386,15 @@ TEST_P(CommandLine, AnswersWithoutTouchingTheLog) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-const std::vector<std::string> kHelpText = {
-    "LUNKERLEDGER 1.5", "current directory", "LUNKLDG.HDR", "LUNKLDG.DTL",
-    "LUNKLDG.REM",      "LUNKLDG.IDX",       "LUNKLDG.DFT", "Enter"};
+const std::vector<std::string> kHelpText = {"LUNKERLEDGER 1.5",
+                                            "current directory",
+                                            "LUNKLDG.HDR",
+                                            "LUNKLDG.DTL",
+                                            "LUNKLDG.REM",
+                                            "LUNKLDG.IDX",
+                                            "LUNKLDG.DFT",
+                                            "Enter",
+                                            "ten years after the current one"};
 const std::vector<std::string> kRefusal = {"lunkerledger: takes no arguments"};
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,

@@ -169,7 +169,7 @@ const std::vector<std::string> kCheckHelp = {"lunkerledger-check (LUNKERLEDGER 1
                                              "LUNKLDG.IDX.bak", "Exit status: 0"};
 const std::vector<std::string> kExportHelp = {"lunkerledger-export (LUNKERLEDGER 1.5)",
                                               "--json",
-                                              "00-29 are 2000-2029, 30-99 are 1930-1999",
+                                              "ten years after the current one",
                                               "is 00",
                                               "HH:00",
                                               "trailing blanks",

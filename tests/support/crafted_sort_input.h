@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/location_index.h"
+#include "support/test_year.h"
 
 namespace lunker {
 
@@ -17,7 +18,8 @@ namespace lunker {
 // peel pivots drawn by a sort starting from generator's state each the largest
 // key of its range. The slots left after those draws get the smallest ranks in
 // slot order; any other ranks below the peeled ones keep the first draws crafted.
-inline std::vector<int> CraftedRanks(int size, LocationIndex generator = {}, int peel = -1) {
+inline std::vector<int> CraftedRanks(int size, LocationIndex generator = LocationIndex(kTestYear),
+                                     int peel = -1) {
   if (peel < 0) peel = size;
   std::vector<int> rank(static_cast<std::size_t>(size));
   std::vector<int> at(static_cast<std::size_t>(size + 1));  // at[position] = input slot
@@ -40,7 +42,8 @@ inline std::vector<int> CraftedRanks(int size, LocationIndex generator = {}, int
 // The crafted input as index entries: the key of rank r is keyOf(r), which must
 // not decrease with r (equal keys for neighbouring ranks keep the input crafted).
 template <typename KeyOf>
-std::vector<LocationEntry> CraftedEntries(int size, KeyOf keyOf, LocationIndex generator = {}) {
+std::vector<LocationEntry> CraftedEntries(int size, KeyOf keyOf,
+                                          LocationIndex generator = LocationIndex(kTestYear)) {
   std::vector<LocationEntry> entries;
   std::vector<int> ranks = CraftedRanks(size, std::move(generator));
   for (std::size_t k = 0; k < ranks.size(); ++k) {

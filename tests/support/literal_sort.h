@@ -5,7 +5,6 @@
 // store's sort must match, permutation and pivot draws included.
 
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -15,7 +14,9 @@ namespace lunker {
 
 class LiteralSort {
  public:
-  explicit LiteralSort(std::vector<LocationEntry>& entries) : entries_(entries) {}
+  // The keys compare as the index orders them in currentYear.
+  LiteralSort(std::vector<LocationEntry>& entries, int currentYear)
+      : entries_(entries), order_(currentYear) {}
 
   // Positions count from 1, as in the index.
   void SortIndex(int low, int high) {
@@ -57,13 +58,11 @@ class LiteralSort {
   std::uint32_t x = 327680;
 
  private:
-  int Key(int a, int b) const {
-    return std::memcmp(entries_[a - 1].key.bytes.data(), entries_[b - 1].key.bytes.data(),
-                       kIndexKeyLength);
-  }
+  int Key(int a, int b) const { return order_.Compare(entries_[a - 1].key, entries_[b - 1].key); }
   void Swap(int a, int b) { std::swap(entries_[a - 1], entries_[b - 1]); }
 
   std::vector<LocationEntry>& entries_;
+  KeyOrder order_;
 };
 
 }  // namespace lunker

@@ -2,11 +2,13 @@
 
 #include "review/look_up.h"
 #include "support/day_typing.h"
+#include "support/test_year.h"
 
 namespace lunker {
 
 SampleLog::SampleLog()
-    : fs_(std::make_unique<PosixFileSystem>(dir.str())), log_(std::make_unique<Log>(*fs_)) {}
+    : fs_(std::make_unique<PosixFileSystem>(dir.str())),
+      log_(std::make_unique<Log>(*fs_, kTestYear)) {}
 
 StoredDay SampleLog::Add(const std::string& location, const std::string& date,
                          const std::vector<DetailRecord>& details,

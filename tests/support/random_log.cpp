@@ -9,6 +9,7 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/faulty_file_system.h"
+#include "support/test_year.h"
 
 namespace lunker {
 
@@ -67,7 +68,7 @@ void WriteRandomLog(const std::filesystem::path& dir, std::mt19937& random, int 
   static const char* const kPlaces[] = {"LAKE X", "BIG LAKE", "RIVER BEND", "LAKE", "POND 7"};
   FaultyFileSystem disk;
   {
-    Log log(disk);
+    Log log(disk, kTestYear);
     for (int k = 0; k < days; ++k) {
       NewDay day;
       DayRecord& d = day.day;

@@ -3,12 +3,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/test_year.h"
+
 namespace lunker {
 
 ScreenFixture::ScreenFixture(bool colour)
     : scheme(colour ? ColourScheme::Colour() : ColourScheme::Monochrome()), fs(dir.str()) {
   device.colour = colour;
-  log.emplace(fs);
+  log.emplace(fs, kTestYear);
 }
 
 ColourPair ScreenFixture::ColoursAt(int row, int column) const {
@@ -24,7 +26,7 @@ std::vector<std::uint8_t> ScreenFixture::FileBytes(const std::string& name) cons
 void ScreenFixture::ReopenLog() {
   session_.reset();
   log.reset();
-  log.emplace(fs);
+  log.emplace(fs, kTestYear);
   log->SortIndex();
 }
 
