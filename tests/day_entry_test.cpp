@@ -997,13 +997,21 @@ TEST(DayEntry, AFullLogIsReportedAndNothingAsked) {
   ScreenFixture f;
   f.log.reset();
   {
+    // Every day indexed, as in a log filled to the brim: days without entries
+    // would be taken for a store cut short and indexed at the open.
     std::ofstream day(f.dir.path() / kDayFileName, std::ios::binary);
+    std::ofstream index(f.dir.path() / kIndexFileName, std::ios::binary);
     const std::string record(kDayRecordLength, ' ');
-    for (int n = 0; n < 32767; ++n) day << record;
+    for (int n = 1; n <= 32767; ++n) {
+      day << record;
+      const IndexImage entry = Encode(IndexEntry{"", "", "", static_cast<std::int16_t>(n)});
+      index.write(reinterpret_cast<const char*>(entry.data()), entry.size());
+    }
   }
   f.ReopenLog();
   ASSERT_TRUE(f.log->Full());
   const std::size_t before = f.FileBytes(kDayFileName).size();
+  const std::vector<std::uint8_t> entries = f.FileBytes(kIndexFileName);
   f.Type("061589");
   EXPECT_TRUE(RunDayEntry(f));
   EXPECT_EQ(f.device.KeysLeft(), 6u);
@@ -1013,7 +1021,7 @@ TEST(DayEntry, AFullLogIsReportedAndNothingAsked) {
   EXPECT_EQ(f.TextAt(5, 1, 4), "    ");
   EXPECT_EQ(f.device.pauses.size(), 1u);
   EXPECT_EQ(f.FileBytes(kDayFileName).size(), before);
-  EXPECT_TRUE(f.FileBytes(kIndexFileName).empty());
+  EXPECT_EQ(f.FileBytes(kIndexFileName), entries);
   EXPECT_FALSE(AnyTrapOn(f));
 }
 

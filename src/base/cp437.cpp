@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace lunker {
@@ -64,6 +65,18 @@ const GlyphTable& Table() {
   return table;
 }
 
+// Code points in order with their bytes, for the way back.
+struct ByteTable {
+  std::array<std::pair<char32_t, std::uint8_t>, 256> entries{};
+
+  ByteTable() {
+    for (int b = 0; b < 256; ++b) entries[b] = {kCodePoints[b], static_cast<std::uint8_t>(b)};
+    // Stable, so of the two blanks the later byte (32) sorts last and is taken.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+};
+
 // The code points of bytes 128 to 254 in code point order, for the reverse look-up.
 struct LetterTable {
   std::array<std::pair<char32_t, std::uint8_t>, 127> byCodePoint{};
@@ -84,6 +97,15 @@ char32_t Cp437CodePoint(std::uint8_t byte) { return kCodePoints[byte]; }
 std::string_view Cp437Glyph(std::uint8_t byte) {
   const GlyphTable& table = Table();
   return {&table.bytes[byte * 4], table.lengths[byte]};
+}
+
+std::optional<std::uint8_t> Cp437Byte(char32_t codePoint) {
+  static const ByteTable table;
+  auto past = std::upper_bound(
+      table.entries.begin(), table.entries.end(), codePoint,
+      [](char32_t cp, const std::pair<char32_t, std::uint8_t>& entry) { return cp < entry.first; });
+  if (past == table.entries.begin() || std::prev(past)->first != codePoint) return std::nullopt;
+  return std::prev(past)->second;
 }
 
 std::optional<std::uint8_t> Cp437LetterByte(char32_t codePoint) {

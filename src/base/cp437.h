@@ -13,6 +13,9 @@ namespace lunker {
 char32_t Cp437CodePoint(std::uint8_t byte);
 // The same glyph encoded in UTF-8 (one to three bytes).
 std::string_view Cp437Glyph(std::uint8_t byte);
+// The byte whose glyph is code point, the way back; none when code page 437
+// has no such character. A blank is 32, never the 0 that is also drawn blank.
+std::optional<std::uint8_t> Cp437Byte(char32_t codePoint);
 // The byte, 128 to 254, whose glyph is codePoint: the letters and signs beyond
 // ASCII that a typed character can become. None for any other code point.
 std::optional<std::uint8_t> Cp437LetterByte(char32_t codePoint);

@@ -22,6 +22,12 @@ bool Log::Full() const { return files_.LogFull() || index_.Full(); }
 
 StoredDay Log::StoreNewDay(const NewDay& newDay) { return files_.StoreNewDay(index_, newDay); }
 
+void Log::StoreNewDays(const std::vector<NewDay>& days,
+                       const std::function<void(std::int32_t)>& progress) {
+  files_.StoreNewDays(index_, days, progress);
+  if (!days.empty()) index_.SortIndex();
+}
+
 std::int32_t Log::AppendDetailLines(std::int32_t day, const std::vector<DetailRecord>& lines) {
   auto record = files_.ReadDay(day);
   if (!record || lines.empty()) return 0;

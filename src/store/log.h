@@ -4,6 +4,7 @@
 // commit, so a stop at any moment leaves every stored day readable.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -62,6 +63,16 @@ class Log {
   // Throws SystemError when the day could not be stored; the log then holds
   // no index entry for it, and a second call stores it whole.
   StoredDay StoreNewDay(const NewDay& newDay);
+
+  // Many new days at once (an import), in the store's staged commit: none or
+  // all of them survive a failure or a power cut. The index is sorted after.
+  void StoreNewDays(const std::vector<NewDay>& days,
+                    const std::function<void(std::int32_t)>& progress = {});
+  // Whether that many more days, with that many lines, fit in the log.
+  bool RoomFor(std::size_t days, std::size_t details, std::size_t remarks) const {
+    return files_.RoomFor(days, details, remarks) &&
+           days <= static_cast<std::size_t>(LocationIndex::kCapacity - index_.count());
+  }
 
   // Extend day's chain at its end, found by a walk that stops at a record it
   // has visited: new records first, then the link to them (for a day without

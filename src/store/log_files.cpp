@@ -71,6 +71,22 @@ void AppendImage(File& file, std::int32_t n, const Image& image) {
   }
 }
 
+// Records from count + 1 on, written in one piece, and cut back off again if
+// the write fails, as AppendImage does for one.
+void AppendBytes(File& file, std::int32_t count, std::size_t length,
+                 const std::vector<std::uint8_t>& bytes) {
+  const std::uint64_t offset = static_cast<std::uint64_t>(count) * length;
+  try {
+    file.WriteAt(offset, bytes);
+  } catch (const SystemError&) {
+    try {
+      file.Truncate(offset);
+    } catch (const SystemError&) {
+    }
+    throw;
+  }
+}
+
 // That many new records must still get numbers a 32-bit link can hold. Only a
 // day typed into a file on the brink of its last number can fail this: it is
 // reported like a full disk, and the day can be given up.
@@ -359,6 +375,16 @@ bool LogFiles::ReadRaw(LogPart part, std::int32_t n, std::span<std::uint8_t> out
   return FileOf(part).ReadAt(offset, out) == out.size();
 }
 
+std::int32_t LogFiles::ReadRawRecords(LogPart part, std::int32_t first,
+                                      std::span<std::uint8_t> out) {
+  if (!Holds(part, first)) return 0;
+  const std::size_t length = RecordLengthOf(part);
+  const std::size_t room =
+      std::min<std::size_t>(out.size() / length, static_cast<std::size_t>(Count(part) - first) + 1);
+  const std::uint64_t offset = static_cast<std::uint64_t>(first - 1) * length;
+  return static_cast<std::int32_t>(FileOf(part).ReadAt(offset, out.first(room * length)) / length);
+}
+
 std::vector<std::uint8_t> LogFiles::Bytes(LogPart part) {
   File& file = FileOf(part);
   std::vector<std::uint8_t> bytes(file.Size());
@@ -585,30 +611,169 @@ std::int32_t LogFiles::AppendRemarksLines(std::int32_t dayRecord, std::int32_t l
 }
 
 std::int32_t LogFiles::InterruptedStoreDay() {
-  const std::int32_t d = dayCount_;
-  if (d < 1 || d > kMaxDays || indexCount_ != d - 1) return 0;
-  if (!ReadDay(d)) return 0;
+  const std::int32_t days = dayCount_;
+  if (days < 1 || days > kMaxDays || indexCount_ >= days) return 0;
+  // Only days past every entry, named by none: anything else is damage for
+  // the check to report, not a store cut short.
+  const std::int32_t first = indexCount_ + 1;
+  if (indexCount_ + (days - first + 1) > LocationIndex::kCapacity) return 0;
   // Read from the file, not the loaded index, so that the tools, which load
   // none, see the same state the start-up does.
   for (std::int32_t n = 1; n <= indexCount_; ++n) {
     const std::optional<IndexEntry> entry = ReadIndexEntry(n);
-    if (!entry || entry->dayRecord == d) return 0;
+    if (!entry || entry->dayRecord >= first) return 0;
   }
-  return d;
+  return first;
 }
 
 bool LogFiles::CompleteInterruptedStore(LocationIndex& index) {
-  if (readOnly_ || index.Full()) return false;
-  const std::int32_t d = InterruptedStoreDay();
-  if (d == 0) return false;
-  const IndexEntry entry = IndexEntryOf(*ReadDay(d), d);
-  AppendImage(*indexFile_, indexCount_ + 1, Encode(entry));
+  if (readOnly_) return false;
+  const std::int32_t first = InterruptedStoreDay();
+  if (first == 0 || index.count() + (dayCount_ - first + 1) > LocationIndex::kCapacity)
+    return false;
+  std::vector<IndexEntry> entries;
+  std::vector<std::uint8_t> bytes;
+  for (std::int32_t d = first; d <= dayCount_; ++d) {
+    const std::optional<DayRecord> day = ReadDay(d);
+    if (!day) return false;
+    entries.push_back(IndexEntryOf(*day, d));
+    const IndexImage image = Encode(entries.back());
+    bytes.insert(bytes.end(), image.begin(), image.end());
+  }
+  AppendBytes(*indexFile_, indexCount_, kIndexEntryLength, bytes);
   indexFile_->Sync();
-  ++indexCount_;
-  // The entry replaces a partial record the stop may have left behind it.
+  indexCount_ = dayCount_;
+  // The entries replace a partial record the stop may have left behind them.
   trailing_[static_cast<std::size_t>(LogPart::Index)] = 0;
-  index.Append(LocationEntry{KeyFromFileEntry(entry), static_cast<std::int16_t>(d)});
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    index.Append(LocationEntry{KeyFromFileEntry(entries[k]), static_cast<std::int16_t>(first + k)});
+  }
   return true;
+}
+
+bool LogFiles::RoomFor(std::size_t days, std::size_t details, std::size_t remarks) const {
+  const auto left = [](std::int32_t count, std::int32_t most) {
+    return static_cast<std::size_t>(std::max(most - count, 0));
+  };
+  return days <= left(std::max(dayCount_, indexCount_), kMaxDays) &&
+         details <= left(detailCount_, kMaxRecord) && remarks <= left(remarksCount_, kMaxRecord);
+}
+
+void LogFiles::StoreNewDays(LocationIndex& index, const std::vector<NewDay>& days,
+                            const std::function<void(std::int32_t)>& progress) {
+  if (days.empty()) return;
+  RequireWritable(*dayFile_);
+  std::size_t details = 0, remarks = 0;
+  for (const NewDay& day : days) {
+    details += day.details.size();
+    remarks += day.remarks.size();
+  }
+  if (!RoomFor(days.size(), details, remarks) ||
+      days.size() > static_cast<std::size_t>(LocationIndex::kCapacity - index.count())) {
+    throw SystemError(kDayFileName, "the log is full");
+  }
+
+  // Every image is built first, so the writes are a few large ones per file.
+  std::vector<std::uint8_t> detailBytes, remarksBytes, dayBytes, entryBytes;
+  detailBytes.reserve(details * kDetailRecordLength);
+  remarksBytes.reserve(remarks * kRemarksRecordLength);
+  dayBytes.reserve(days.size() * kDayRecordLength);
+  entryBytes.reserve(days.size() * kIndexEntryLength);
+  std::vector<IndexEntry> entries;
+  entries.reserve(days.size());
+  const auto add = [](std::vector<std::uint8_t>& bytes, const auto& image) {
+    bytes.insert(bytes.end(), image.begin(), image.end());
+  };
+  std::int32_t nextDetail = detailCount_ + 1, nextRemark = remarksCount_ + 1;
+  for (std::size_t k = 0; k < days.size(); ++k) {
+    const NewDay& newDay = days[k];
+    const std::int32_t d = dayCount_ + 1 + static_cast<std::int32_t>(k);
+    DayRecord day = newDay.day;
+    day.firstDetail = newDay.details.empty() ? 0 : nextDetail;
+    for (std::size_t j = 0; j < newDay.details.size(); ++j, ++nextDetail) {
+      DetailRecord line = newDay.details[j];
+      line.dayRecord = d;
+      line.nextDetail = j + 1 < newDay.details.size() ? nextDetail + 1 : 0;
+      add(detailBytes, Encode(line));
+    }
+    day.firstRemark = newDay.remarks.empty() ? 0 : nextRemark;
+    for (std::size_t j = 0; j < newDay.remarks.size(); ++j, ++nextRemark) {
+      add(remarksBytes, Encode(RemarksRecord{FitText(newDay.remarks[j], kRemarksTextWidth), d,
+                                             j + 1 < newDay.remarks.size() ? nextRemark + 1 : 0}));
+    }
+    add(dayBytes, Encode(day));
+    entries.push_back(IndexEntryOf(day, d));
+    add(entryBytes, Encode(entries.back()));
+  }
+
+  // What each file holds now, so that a failure can put every byte back.
+  struct Stage {
+    File& file;
+    std::int32_t& count;
+    std::size_t length;
+    const std::vector<std::uint8_t>& bytes;
+    LogPart part;
+    std::vector<std::uint8_t> tail{};
+    bool touched = false;
+  };
+  Stage stages[] = {
+      {*detailFile_, detailCount_, kDetailRecordLength, detailBytes, LogPart::Detail},
+      {*remarksFile_, remarksCount_, kRemarksRecordLength, remarksBytes, LogPart::Remarks},
+      {*dayFile_, dayCount_, kDayRecordLength, dayBytes, LogPart::Day},
+      {*indexFile_, indexCount_, kIndexEntryLength, entryBytes, LogPart::Index}};
+  const std::int32_t counts[] = {detailCount_, remarksCount_, dayCount_, indexCount_};
+  try {
+    for (Stage& stage : stages) {
+      // A partial record past the count is what the new records replace; it is
+      // kept aside in case they have to be taken back.
+      const std::uint64_t whole = static_cast<std::uint64_t>(stage.count) * stage.length;
+      const std::uint64_t size = stage.file.Size();
+      if (size > whole) {
+        stage.tail.resize(size - whole);
+        stage.tail.resize(stage.file.ReadAt(whole, stage.tail));
+      }
+    }
+    for (Stage& stage : stages) {
+      if (stage.bytes.empty()) continue;
+      stage.touched = true;
+      const std::uint64_t base = static_cast<std::uint64_t>(stage.count) * stage.length;
+      const bool dayFile = &stage.file == dayFile_.get();
+      // Pieces of a few thousand records, so that progress can be told.
+      const std::size_t piece = stage.length * 4096;
+      for (std::size_t offset = 0; offset < stage.bytes.size(); offset += piece) {
+        const std::size_t size = std::min(piece, stage.bytes.size() - offset);
+        stage.file.WriteAt(base + offset, std::span(stage.bytes.data() + offset, size));
+        if (dayFile && progress)
+          progress(static_cast<std::int32_t>((offset + size) / stage.length));
+      }
+      stage.file.Sync();
+    }
+  } catch (const SystemError&) {
+    for (std::size_t k = 0; k < std::size(stages); ++k) {
+      Stage& stage = stages[k];
+      if (!stage.touched) continue;
+      const std::uint64_t whole = static_cast<std::uint64_t>(counts[k]) * stage.length;
+      try {
+        stage.file.Truncate(whole);
+        if (!stage.tail.empty()) stage.file.WriteAt(whole, stage.tail);
+        stage.file.Sync();
+      } catch (const SystemError&) {
+        // What cannot be taken back lies past the counts, where readers do not look.
+      }
+    }
+    throw;
+  }
+  // The new records took the place of any partial record behind the old ones.
+  for (const Stage& stage : stages) {
+    if (stage.touched) trailing_[static_cast<std::size_t>(stage.part)] = 0;
+  }
+  dayCount_ += static_cast<std::int32_t>(days.size());
+  indexCount_ += static_cast<std::int32_t>(days.size());
+  detailCount_ = nextDetail - 1;
+  remarksCount_ = nextRemark - 1;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    index.Append(LocationEntry{KeyFromFileEntry(entries[k]), entries[k].dayRecord});
+  }
 }
 
 }  // namespace lunker

@@ -13,6 +13,7 @@
 // throws SystemError. The lock is held until the LogFiles is destroyed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -130,6 +131,10 @@ class LogFiles {
   // Record n's bytes as stored (out is one record long); false when n names
   // no record of the file.
   bool ReadRaw(LogPart part, std::int32_t n, std::span<std::uint8_t> out);
+  // Records first, first + 1, ... as stored, as many as out has room for and
+  // the file holds, in one read: how many whole records were read. For a
+  // reader going through a file in order.
+  std::int32_t ReadRawRecords(LogPart part, std::int32_t first, std::span<std::uint8_t> out);
   // Every byte of a file as it is, a partial record included.
   std::vector<std::uint8_t> Bytes(LogPart part);
 
@@ -161,6 +166,20 @@ class LogFiles {
   // whole at the next free numbers and no index entry names a day not whole.
   StoredDay StoreNewDay(LocationIndex& index, const NewDay& newDay);
 
+  // Stores many new days at once, for an import: every detail and remarks
+  // record, a sync of each; every day record, a sync; every index entry, a
+  // sync; then the keys are appended to index in file order. Synced in three
+  // stages rather than three times a day, and never a link before the record
+  // it names: a power cut before the day records' sync leaves none of the days
+  // (their lines are dead space), one after it leaves all of them whole, the
+  // missing index entries written by CompleteInterruptedStore at the next
+  // open. A failure throws SystemError and puts every file back as it was.
+  // progress, when set, is told how many day records are written so far.
+  void StoreNewDays(LocationIndex& index, const std::vector<NewDay>& days,
+                    const std::function<void(std::int32_t)>& progress = {});
+  // Whether that many more days, with that many lines, fit in the log.
+  bool RoomFor(std::size_t days, std::size_t details, std::size_t remarks) const;
+
   // Extends a stored day's chain with new lines appended to their file: the new
   // records first (linked in order, the last with link 0), a sync, then the old
   // last record of the chain, lastDetail or lastRemark, rewritten with a link to
@@ -172,14 +191,15 @@ class LogFiles {
   std::int32_t AppendRemarksLines(std::int32_t dayRecord, std::int32_t lastRemark,
                                   const std::vector<std::string>& lines);
 
-  // A store cut off between the day's sync and its index entry's (a power
-  // cut) leaves the last day whole but found by nothing: no entry names it and
-  // the index is one entry short of the days. Its entry is written now, as the
-  // store would have, so a day typed to its end is kept. True when it was.
+  // A store cut off between the days' sync and their index entries' (a power
+  // cut) leaves the last days whole but found by nothing: no entry names them
+  // and the index is as many entries short of the days. Their entries are
+  // written now, as the store would have, so a day stored to its end is kept.
+  // True when they were.
   bool CompleteInterruptedStore(LocationIndex& index);
-  // The day such a stop left, the state CompleteInterruptedStore completes:
-  // the last day, readable, named by no index entry, the index exactly one
-  // entry short. 0 when the log is not in that state.
+  // The first of the days such a stop left, the state CompleteInterruptedStore
+  // completes: the last days, named by no index entry, the index exactly as
+  // many entries short. 0 when the log is not in that state.
   std::int32_t InterruptedStoreDay();
 
  private:

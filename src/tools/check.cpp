@@ -126,7 +126,7 @@ void CheckIndex(LogFiles& log, CheckResult& result) {
   for (std::int32_t d = 1; d <= days; ++d) {
     const auto& entries = entriesOf[static_cast<std::size_t>(d)];
     const std::string where = "day " + std::to_string(d) + ": ";
-    if (d == result.interruptedDay) {
+    if (result.interruptedDay != 0 && d >= result.interruptedDay) {
       result.notes.push_back(where +
                              "stored whole but not yet indexed (a store cut short); the next "
                              "start of the program completes it");
@@ -356,10 +356,16 @@ std::vector<std::string> RepairLog(FileSystem& fs, LogFiles& log, const CheckRes
     // index is only appended to, never ordered, so its year does not matter.
     LocationIndex unused(0);
     if (log.CompleteInterruptedStore(unused)) {
-      actions.push_back(std::string(kIndexFileName) + ": entry " +
-                        std::to_string(log.indexCount()) + " written for day " +
-                        std::to_string(check.interruptedDay) +
-                        ", completing its interrupted store");
+      const std::int32_t last = log.indexCount(), first = check.interruptedDay;
+      const std::int32_t firstEntry = last - (log.dayCount() - first);
+      actions.push_back(
+          std::string(kIndexFileName) +
+          (first == log.dayCount()
+               ? ": entry " + std::to_string(last) + " written for day " + std::to_string(first)
+               : ": entries " + std::to_string(firstEntry) + " to " + std::to_string(last) +
+                     " written for days " + std::to_string(first) + " to " +
+                     std::to_string(log.dayCount())) +
+          ", completing its interrupted store");
     }
   }
   return actions;

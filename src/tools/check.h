@@ -20,8 +20,9 @@ struct CheckResult {
   std::vector<std::string> problems;  // one line each, naming the record
   std::vector<std::string> notes;     // dead space: not damage, nothing to mend
   bool indexDamaged = false;          // the index file no longer matches the day file
-  // A day whose store stopped just before its index entry (see
-  // LogFiles::InterruptedStoreDay): no damage, completed by the next start.
+  // The first of the last days whose store stopped just before their index
+  // entries (see LogFiles::InterruptedStoreDay): no damage, completed by the
+  // next start. 0 for none.
   std::int32_t interruptedDay = 0;
   bool sound() const { return problems.empty(); }
   // The closing line of a report.

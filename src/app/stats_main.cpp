@@ -1,0 +1,307 @@
+// lunkerledger-stats: what a log says across its days, as tables for the
+// terminal, CSV, JSON or a page with charts.
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/century.h"
+#include "base/system_error.h"
+#include "base/version.h"
+#include "store/file_io.h"
+#include "tools/stats.h"
+#include "tools/stats_like.h"
+#include "tools/stats_page.h"
+#include "tools/stats_render.h"
+
+namespace {
+
+constexpr const char* kProgram = "lunkerledger-stats";
+
+void PrintHelp() {
+  std::printf(
+      "%s (LUNKERLEDGER %s) - what a log of fishing days says across its days.\n"
+      "\n"
+      "Usage: %s [OPTIONS] [DIRECTORY]\n"
+      "\n"
+      "Reads the log in DIRECTORY (the current one by default). With no options:\n"
+      "days fished, first and last date, fish caught, and tables by species (days\n"
+      "caught, fish, share of all fish, the largest size that begins with a number,\n"
+      "as typed), by location, by month of the year and by year.\n"
+      "\n"
+      "  --by FIELD     one table per FIELD (repeat it, or --by all for every one but\n"
+      "                 date and comment): for each value the days fished with it,\n"
+      "                 the fish, fish per day and a rate, sorted by the rate\n"
+      "  --species NAME count that species only (case ignored)\n"
+      "  --where EXPR   keep only the days and catch lines EXPR holds for\n"
+      "  --like DAY     the ten stored days most like day number DAY\n"
+      "  --like EXPR    ... or like field=value conditions joined by and (month,\n"
+      "                 waterTemp, barometer, baroTrend, sky, windDirection,\n"
+      "                 windVelocity, moonPhase, location)\n"
+      "  --csv, --json  the same tables as CSV (RFC 4180, CR LF; each table a header\n"
+      "                 row led by \"table\", then its rows) or as one JSON document\n"
+      "  --html FILE    a page with charts of the summary and the tables by\n"
+      "                 condition (every field unless --by names some) in FILE\n"
+      "  --help, --version   this text\n"
+      "\n"
+      "Fields: those of the export (date, location, airTemp, sky, barometer,\n"
+      "baroTrend, windDirection, windVelocity, waterTemp, waterLevel, levelTrend,\n"
+      "waterColor, majorHi, majorLo, minorHi, minorLo, moon, comment; a catch line's\n"
+      "time, area, species, quantity, fishSize, method, depth, tackle, lure,\n"
+      "lureColor, lureSize), and month and year of the date, moonPhase (new, waxing\n"
+      "crescent, first quarter, waxing gibbous, full, waning gibbous, last quarter,\n"
+      "waning crescent, from the date) and solunar (major: the catch within an hour\n"
+      "of a major time; minor: within half an hour of a minor time; else neither).\n"
+      "Tables band water and air temperature, wind velocity and depth by 5, the\n"
+      "barometer by 0.10 inch and times by the hour; a blank is \"(not entered)\".\n"
+      "\n"
+      "Rate: (fish + %g x overall) / (days + %g), overall being the fish per day of\n"
+      "all days counted: a prior worth %g days at the log's own rate, so a value\n"
+      "seen on one lucky day does not top a steady one.\n"
+      "\n"
+      "EXPR: FIELD OP VALUE with OP one of = != < <= > >= and ~ (contains), joined\n"
+      "by and, or, not and parentheses; values bare or in quotes, texts compared\n"
+      "without regard to case, \"\" for a field left blank; dates as YYYY-MM-DD,\n"
+      "times as HH:MM, baroTrend as \"+\" or \"-\". For example:\n"
+      "  --where 'species=bass and waterTemp<55 and moonPhase=\"full\"'\n"
+      "\n"
+      "Days like: %s\n"
+      "\n"
+      "A two-digit year is taken in the hundred years that end ten years after the\n"
+      "current one (now %d-%d), for its month, year and moon phase. The log is\n"
+      "locked while it is read; nothing is written or created. Terminal\n"
+      "tables fit the window's width (else COLUMNS, else 80); their bars are block\n"
+      "elements under a UTF-8 locale, else \"#\".\n"
+      "\n"
+      "Exit status: 0 all read, 1 read but something was left out (see standard\n"
+      "error), 2 the log could not be read, is in use, an option or expression was\n"
+      "refused, or the output could not be written.\n",
+      kProgram, lunker::kProductVersion, kProgram, lunker::kPriorDays, lunker::kPriorDays,
+      lunker::kPriorDays, lunker::kLikeMethod, lunker::FirstWindowYear(lunker::CurrentYear()),
+      lunker::LastWindowYear(lunker::CurrentYear()));
+}
+
+bool WriteOut(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 &&
+      !std::ferror(stdout)) {
+    return true;
+  }
+  std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
+  return false;
+}
+
+// Written beside the file, then renamed over it: never half a page.
+bool WritePage(const std::string& path, const std::string& page) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << page;
+    out.close();
+    if (out) {
+      std::error_code error;
+      std::filesystem::rename(temporary, path, error);
+      if (!error) return true;
+      std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), error.message().c_str());
+      std::filesystem::remove(temporary, error);
+      return false;
+    }
+  }
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), std::strerror(errno));
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  return false;
+}
+
+int TerminalWidth() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    char* end = nullptr;
+    const long width = std::strtol(columns, &end, 10);
+    if (end != columns && *end == '\0' && width > 0 && width < 10000)
+      return static_cast<int>(width);
+  }
+  return 80;
+}
+
+bool Utf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+enum class Output { Text, Csv, Json, Html };
+
+struct Arguments {
+  lunker::StatsOptions options;
+  Output output = Output::Text;
+  std::string htmlFile;
+  std::optional<std::string> directory;
+  bool help = false;
+};
+
+std::optional<std::int32_t> DayNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return std::stoi(std::string(text));
+}
+
+std::unique_ptr<lunker::Condition> Expression(const char* option, const std::string& text,
+                                              std::string& refused) {
+  try {
+    return lunker::ParseCondition(text);
+  } catch (const lunker::ExpressionError& error) {
+    refused =
+        std::string(option) + ": column " + std::to_string(error.column()) + ": " + error.what();
+    return nullptr;
+  }
+}
+
+// Reads the command line; on refusal, why, for "<tool>: <why>".
+std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
+  bool options = true, outputGiven = false;
+  for (int k = 1; k < argc; ++k) {
+    std::string arg = argv[k];
+    if (options && (arg == "--help" || arg == "--version")) {
+      if (argc != 2) return arg + " takes nothing else; see --help";
+      parsed.help = true;
+      return std::nullopt;
+    }
+    if (!options || arg.size() < 2 || arg[0] != '-') {
+      if (parsed.directory) return std::string("takes one directory at most; see --help");
+      parsed.directory = arg;
+      continue;
+    }
+    if (arg == "--") {
+      options = false;
+      continue;
+    }
+    std::optional<std::string> value;
+    if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
+    }
+    const bool takesValue = arg == "--by" || arg == "--species" || arg == "--where" ||
+                            arg == "--like" || arg == "--html";
+    if (takesValue && !value) {
+      if (k + 1 >= argc) return arg + " needs a value; see --help";
+      value = argv[++k];
+    }
+    if (!takesValue && value) return arg + " takes no value; see --help";
+    if (arg == "--csv" || arg == "--json" || arg == "--html") {
+      if (outputGiven) return std::string("one of --csv, --json and --html at most; see --help");
+      outputGiven = true;
+      parsed.output = arg == "--csv" ? Output::Csv : arg == "--json" ? Output::Json : Output::Html;
+      if (arg == "--html") {
+        if (value->empty()) return std::string("--html needs a file name; see --help");
+        parsed.htmlFile = *value;
+      }
+    } else if (arg == "--by") {
+      if (*value == "all") {
+        for (const lunker::StatsField* field : lunker::AllByFields())
+          parsed.options.by.push_back(field);
+        continue;
+      }
+      const lunker::StatsField* field = lunker::FindStatsField(*value);
+      if (field == nullptr)
+        return "--by: no field \"" + *value + "\"; the nearest is " +
+               lunker::NearestFieldName(*value);
+      parsed.options.by.push_back(field);
+    } else if (arg == "--species") {
+      if (parsed.options.species) return std::string("--species once at most; see --help");
+      parsed.options.species = *value;
+    } else if (arg == "--where") {
+      if (parsed.options.where)
+        return std::string("--where once at most; join conditions with and");
+      std::string refused;
+      parsed.options.where = Expression("--where", *value, refused);
+      if (!parsed.options.where) return refused;
+    } else if (arg == "--like") {
+      if (parsed.options.likeDay || parsed.options.likeCondition)
+        return std::string("--like once at most; see --help");
+      if (const auto day = DayNumber(*value)) {
+        parsed.options.likeDay = *day;
+        continue;
+      }
+      std::string refused;
+      parsed.options.likeCondition = Expression("--like", *value, refused);
+      if (!parsed.options.likeCondition) return refused;
+      try {
+        lunker::ConditionsOf(*parsed.options.likeCondition);
+      } catch (const lunker::ExpressionError& error) {
+        return "--like: column " + std::to_string(error.column()) + ": " + error.what();
+      }
+    } else {
+      return "unknown option " + arg + "; see --help";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  if (const auto refused = Parse(argc, argv, arguments)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, refused->c_str());
+    return 2;
+  }
+  if (arguments.help) {
+    PrintHelp();
+    return WriteOut("") ? 0 : 1;
+  }
+  std::error_code ignored;
+  if (arguments.directory && !std::filesystem::is_directory(*arguments.directory, ignored)) {
+    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, arguments.directory->c_str());
+    return 2;
+  }
+  arguments.options.currentYear = lunker::CurrentYear();
+
+  try {
+    lunker::PosixFileSystem fs(arguments.directory.value_or("."));
+    lunker::StatsSource source(fs);
+    std::string out;
+    if (arguments.output == Output::Html) {
+      const lunker::StatsReport report = lunker::BuildPageReport(source, arguments.options);
+      if (!WritePage(arguments.htmlFile, lunker::StatsPage(report, "What the log says"))) return 2;
+    } else {
+      const lunker::StatsReport report = lunker::BuildReport(source, arguments.options);
+      switch (arguments.output) {
+        case Output::Csv:
+          out = lunker::StatsCsv(report);
+          break;
+        case Output::Json:
+          out = lunker::StatsJson(report);
+          break;
+        default:
+          out = lunker::StatsText(report, TerminalWidth(), Utf8Locale());
+      }
+      // Written only once whole, as the export does.
+      if (!WriteOut(out)) return 2;
+    }
+    for (const std::string& line : source.skipped())
+      std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+    return source.skipped().empty() ? 0 : 1;
+  } catch (const lunker::NoSuchDay& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return 2;
+  } catch (const lunker::SystemError& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return 2;
+  }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// "Days like this one": how far a stored day is from a day or from the
+// conditions of a trip to come, over the conditions an angler plans by.
+
+#include <optional>
+#include <string>
+
+#include "tools/stats_expression.h"
+#include "tools/stats_fields.h"
+
+namespace lunker {
+
+// The conditions compared; a part not known is left out of the distance.
+struct LikeConditions {
+  std::optional<int> month;
+  std::optional<double> waterTemp, barometer, windVelocity;
+  std::optional<std::string> baroTrend, sky, windDirection, location;  // lower case
+  std::optional<MoonPhase> moonPhase;
+};
+
+LikeConditions ConditionsOf(const DayFacts& facts);
+// From "field=value and ..." over the fields above; throws ExpressionError for
+// anything else, at its column.
+LikeConditions ConditionsOf(const Condition& condition);
+
+// The sum over the parts the target knows: the month's distance around the
+// year / 6, water temperature / 10 degrees, barometer / 0.30 inch, each at most
+// 1; tendency, sky and location 1 when they differ; wind direction and
+// velocity (/ 10) half each; moon phase steps around the cycle / 4. A part the
+// stored day lacks counts in full.
+double LikeDistance(const LikeConditions& target, const LikeConditions& stored);
+
+// The text --help gives for it.
+extern const char* const kLikeMethod;
+
+}  // namespace lunker

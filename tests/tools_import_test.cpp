@@ -1,0 +1,453 @@
+// The import read back from what the export writes, its checks of every value,
+// hostile files, and the store's staged commit under failing disks.
+
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/system_error.h"
+#include "store/log.h"
+#include "store/log_files.h"
+#include "support/faulty_file_system.h"
+#include "support/log_check.h"
+#include "support/temp_dir.h"
+#include "support/test_year.h"
+#include "tools/check.h"
+#include "tools/csv_reader.h"
+#include "tools/day_collector.h"
+#include "tools/export.h"
+#include "tools/import.h"
+
+namespace lunker {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLogFiles[] = {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName};
+
+std::vector<std::uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+FaultyFileSystem ForeignLog() {
+  FaultyFileSystem disk;
+  for (const char* name : kLogFiles)
+    disk.Put(name, FileBytes(fs::path(LUNKER_FIXTURES) / "foreign-log" / name));
+  return disk;
+}
+
+std::string Export(const FaultyFileSystem& disk, ExportFormat format) {
+  FaultyFileSystem copy = disk.Clone();
+  LogFiles reader = LogFiles::OpenExisting(copy, LogAccess::ReadOnly);
+  std::ostringstream out;
+  std::vector<std::string> skipped;
+  ExportLog(reader, format, kTestYear, out, skipped);
+  return out.str();
+}
+
+// Reads text as the tool does, with this year for the century rule.
+DayCollector Read(const std::string& text, ImportFormat format, int year = kTestYear) {
+  DayCollector days("in", year);
+  std::istringstream in(text);
+  ReadImport(in, format, days);
+  return days;
+}
+
+// The import of text into disk (a new log when it is empty); the faults, if any.
+std::vector<std::string> Import(FaultyFileSystem& disk, const std::string& text,
+                                ImportFormat format) {
+  DayCollector days = Read(text, format);
+  if (!days.faults().empty()) return days.faults();
+  Log log(disk, kTestYear);
+  StoreImportedDays(log, days);
+  return {};
+}
+
+ImportFormat Back(ExportFormat format) {
+  return format == ExportFormat::Json ? ImportFormat::Json : ImportFormat::Csv;
+}
+
+// The check tool and the tests' own check on the disk, written out for them.
+std::vector<std::string> Problems(const FaultyFileSystem& disk) {
+  TempDir dir;
+  for (const char* name : kLogFiles) {
+    const std::vector<std::uint8_t> bytes = disk.Bytes(name);
+    std::ofstream(dir.path() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<std::string> problems = LogProblems(dir.path());
+  for (std::string& problem : CheckToolProblems(dir.path()))
+    problems.push_back("check: " + problem);
+  return problems;
+}
+
+std::vector<std::string> CheckToolProblemsOf(const FaultyFileSystem& disk) {
+  TempDir dir;
+  for (const char* name : kLogFiles) {
+    const std::vector<std::uint8_t> bytes = disk.Bytes(name);
+    std::ofstream(dir.path() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  return CheckToolProblems(dir.path());
+}
+
+std::string Bytes(const FaultyFileSystem& disk, const char* name) {
+  const std::vector<std::uint8_t> bytes = disk.Bytes(name);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(ToolsImport, ForeignLogComesBackByteForByte) {
+  for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Json}) {
+    const std::string exported = Export(ForeignLog(), format);
+    FaultyFileSystem fresh;
+    ASSERT_EQ(Import(fresh, exported, Back(format)), std::vector<std::string>{});
+    EXPECT_EQ(Export(fresh, format), exported);
+    EXPECT_EQ(Problems(fresh), std::vector<std::string>{});
+  }
+}
+
+// Every text field full to its width with bytes from all over code page 437
+// (quotes, commas and the glyphs of control codes among them), the numbers at
+// their ends, times and dates at theirs, days with and without lines and remarks.
+FaultyFileSystem FullWidthLog() {
+  FaultyFileSystem disk;
+  Log log(disk, kTestYear);
+  std::uint8_t next = 1;
+  const auto text = [&](std::size_t width) {
+    std::string s;
+    for (std::size_t k = 0; k < width; ++k) {
+      s += static_cast<char>(next);
+      next = next == 255 ? 1 : next + 1;
+      if (next == ' ') next = '"';  // no blank at an end, which the export drops
+    }
+    return s;
+  };
+  const char* dates[] = {"123137", " 1 100", " 22904", "103136"};  // the window's ends
+  const std::int16_t numbers[] = {-32768, 32767, 0, -1};
+  const std::int16_t times[] = {2359, 2400, 2405, 100};
+  const char* solunar[] = {"2359", "2400", " 530", "    "};
+  for (int d = 0; d < 4; ++d) {
+    NewDay day;
+    for (const DayField& field : GeneralFields()) {
+      DetailRecord none;
+      if (field.kind == FieldKind::Text) SetStoredText(field, day.day, none, text(field.width));
+      if (field.kind == FieldKind::Whole) SetStoredNumber(field, day.day, none, numbers[d]);
+      if (field.kind == FieldKind::SolunarTime) SetStoredText(field, day.day, none, solunar[d]);
+    }
+    day.day.location = UpperCase(day.day.location);  // as the program keeps it
+    day.day.date = dates[d];
+    day.day.barometer = numbers[d];
+    day.day.baroTrend = "+- -"[d];
+    day.day.levelTrend = "-+ +"[d];
+    for (int k = 0; k < (d == 2 ? 0 : 3); ++k) {
+      DetailRecord line;
+      DayRecord none;
+      for (const DayField& field : LineFields()) {
+        if (field.kind == FieldKind::Text) SetStoredText(field, none, line, text(field.width));
+        if (field.kind == FieldKind::Whole)
+          SetStoredNumber(field, none, line, numbers[(d + k) % 4]);
+      }
+      line.time = times[(d + k) % 4];
+      day.details.push_back(line);
+    }
+    for (int k = 0; k < (d == 1 ? 0 : 4); ++k) day.remarks.push_back(text(kRemarksTextWidth));
+    if (d == 3) day.remarks.push_back("");  // a remarks line left empty is kept too
+    log.StoreNewDay(day);
+  }
+  return disk;
+}
+
+TEST(ToolsImport, EveryFieldAtItsWidthComesBackByteForByte) {
+  const FaultyFileSystem full = FullWidthLog();
+  for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Json}) {
+    const std::string exported = Export(full, format);
+    FaultyFileSystem fresh;
+    ASSERT_EQ(Import(fresh, exported, Back(format)), std::vector<std::string>{});
+    EXPECT_EQ(Export(fresh, format), exported);
+    // The program's own forms come back exactly, not only their export.
+    EXPECT_EQ(Bytes(fresh, kDayFileName), Bytes(full, kDayFileName));
+    EXPECT_EQ(Bytes(fresh, kIndexFileName), Bytes(full, kIndexFileName));
+  }
+}
+
+// The header of the export and a sound row for a day without lines, into
+// which one case puts its value.
+const std::string kHeader =
+    "day,date,location,airTemp,sky,barometer,baroTrend,windDirection,windVelocity,waterTemp,"
+    "waterLevel,levelTrend,waterColor,majorHi,majorLo,minorHi,minorLo,moon,comment,remarks,line,"
+    "time,area,species,quantity,fishSize,method,depth,tackle,lure,lureColor,lureSize\r\n";
+
+struct FaultCase {
+  const char* field;
+  std::string value;
+  const char* fault;  // what follows "in:2: "
+};
+
+TEST(ToolsImport, EachFaultIsNamedWithItsLineAndField) {
+  const FaultCase cases[] = {
+      {"location", std::string(26, 'X'), "location: longer than 25 characters"},
+      {"sky", "\xE2\x82\xAC", "sky: the character U+20AC is not in code page 437"},
+      {"sky", "caf\xC3", "sky: not UTF-8"},
+      {"sky", "\xC0\xAF", "sky: not UTF-8"},  // an overlong slash
+      {"date", "2023-02-29", "date: no such date"},
+      {"date", "2024-04-31", "date: no such date"},
+      {"date", "2024-13-01", "date: no such date"},
+      {"date", "6/21/1991", "date: not a date YYYY-MM-DD"},
+      {"date", "1850-06-21", "date: the year must be 1937 to 2036"},
+      {"majorHi", "24:00", "majorHi: no such time"},
+      {"majorHi", "7:30", "majorHi: not a time HH:MM"},
+      {"time", "12:60", "time: no such time"},
+      {"airTemp", "32768", "airTemp: outside -32768 to 32767"},
+      {"airTemp", "-32769", "airTemp: outside -32768 to 32767"},
+      {"airTemp", "12.5", "airTemp: not a whole number"},
+      {"depth", "99999999999999999999", "depth: outside -32768 to 32767"},
+      {"barometer", "29.955", "barometer: not a number with at most two decimals"},
+      {"barometer", "400", "barometer: outside -327.68 to 327.67"},
+      {"baroTrend", "up", "baroTrend: not + (rising), - (falling) or empty"},
+      {"remarks", "fine\n" + std::string(76, 'r'),
+       "remarks: line 2: longer than 75 characters"},  // on the file's next line
+  };
+  for (const FaultCase& c : cases) {
+    // One row naming only the columns the case needs.
+    const std::string text = std::string("day,") + c.field + "\r\n1,\"" + c.value + "\"\r\n";
+    const DayCollector days = Read(text, ImportFormat::Csv, 2026);
+    ASSERT_EQ(days.faults().size(), 1u) << c.field << " " << c.value;
+    const std::string line = c.field == std::string("remarks") ? "in:3: " : "in:2: ";
+    EXPECT_EQ(days.faults()[0], line + c.fault);
+  }
+}
+
+TEST(ToolsImport, FaultsOfTheFileFormAreNamedWithTheirLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "in:1: no header row"},
+      {"day,weight\r\n", "in:1: weight: not a column the export writes"},
+      {"day,sky,sky\r\n", "in:1: sky: a second column of that name"},
+      {"day,sky\r\n1,a,b\r\n", "in:2: 3 fields where the header has 2"},
+      {"day,sky,time\r\n1,a,10:00\r\n1,b,11:00\r\n",
+       "in:3: sky: differs from the day's first row (line 2)"},
+      {"day,sky\r\n1,\"open\r\nstill open\r\n", "in:2: a quoted field is never closed"},
+      {"day,sky\r\n1,\"a\"b\r\n", "in:2: text after a field's closing quote"},
+      {"day,sky\r\n1,a\"b\r\n", "in:2: a quote inside a field that does not start with one"},
+  };
+  for (const auto& [text, fault] : cases) {
+    const DayCollector days = Read(text, ImportFormat::Csv);
+    ASSERT_EQ(days.faults().size(), 1u) << text;
+    EXPECT_EQ(days.faults()[0], fault);
+  }
+}
+
+TEST(ToolsImport, JsonFaultsAreNamedWithTheLineOfTheirValue) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"[\n {\n  \"airTemp\": 40000\n }\n]\n", "in:3: airTemp: outside -32768 to 32767"},
+      {"[\n {\n  \"airTemp\": 12.5\n }\n]\n", "in:3: airTemp: not a whole number"},
+      {"[\n {\n  \"weight\": 3\n }\n]\n", "in:3: weight: not a field of a day"},
+      {"[\n {\n  \"weight\": {\"kg\": [3]}\n }\n]\n", "in:3: weight: not a field of a day"},
+      {"[\n {\n  \"lines\": [\n   {\"bait\": \"x\"}\n  ]\n }\n]\n",
+       "in:4: bait: not a field of a catch line"},
+      {"[\n {\n  \"sky\": true\n }\n]\n", "in:3: true or false is no value of a field"},
+      {"[\n {\n  \"remarks\": [1]\n }\n]\n", "in:3: remarks: a remarks line must be text"},
+      {"{}", "in:1: not an array of days"},
+      {"[\n 7\n]", "in:2: a day must be an object"},
+      {"[\n {\"sky\": \"a\"},\n {\"sky\" \"b\"}\n]",
+       "in:3: not JSON: syntax error while parsing object separator - unexpected string "
+       "literal; expected ':'"},
+      {"[\n {\"sky\": \"caf\xC3\"}\n]", ""},
+      {"[{\"lines\": [{\"time\": [[]]}]}]", "in:1: nested deeper than the export writes"},
+  };
+  for (const auto& [text, fault] : cases) {
+    const DayCollector days = Read(text, ImportFormat::Json);
+    ASSERT_EQ(days.faults().size(), 1u) << text;
+    if (!fault.empty()) {
+      EXPECT_EQ(days.faults()[0], fault);
+    }
+  }
+}
+
+TEST(ToolsImport, HostileFilesAreRefusedWithOneLine) {
+  const std::string manyFields = "day,sky\r\n" + std::string(10000, ',') + "\r\n";
+  const std::string megabyteField = "day,sky\r\n1,\"" + std::string(1 << 20, 'x') + "\"\r\n";
+  const std::string deepJson = std::string(1000000, '[') + std::string(1000000, ']');
+  const std::pair<std::string, ImportFormat> cases[] = {
+      {manyFields, ImportFormat::Csv},
+      {megabyteField, ImportFormat::Csv},
+      {"day,sky\r\n1,\"" + std::string(100000, 'x'), ImportFormat::Csv},
+      {deepJson, ImportFormat::Json},
+      {"[{\"sky\": \"\xFF\xFE\"}]", ImportFormat::Json},
+  };
+  for (const auto& [text, format] : cases) {
+    const DayCollector days = Read(text, format);
+    // One line, or two where the first step in is already wrong.
+    EXPECT_GE(days.faults().size(), 1u);
+    EXPECT_LE(days.faults().size(), 2u);
+    EXPECT_TRUE(days.days().empty());
+  }
+}
+
+TEST(ToolsImport, FaultsStopAtAHundred) {
+  std::string text = "day,airTemp\r\n";
+  for (int k = 1; k <= 150; ++k) text += std::to_string(k) + ",x\r\n";
+  const DayCollector days = Read(text, ImportFormat::Csv);
+  EXPECT_EQ(days.faults().size(), DayCollector::kMaxFaults);
+  EXPECT_EQ(days.faults().back(), "in:101: airTemp: not a whole number");
+  EXPECT_TRUE(days.faultsLeftOut());
+}
+
+TEST(ToolsImport, RowsOfADayAreItsLinesAndAMissingColumnIsEmpty) {
+  const std::string text =
+      "location,day,time,species,remarks\r\n"
+      "Lake,1,06:00,bass,\"first\nsecond\"\r\n"
+      "Lake,1,00:05,pike,\"first\nsecond\"\r\n"
+      "POND,,,,\r\n"
+      "RIVER,,,,\r\n";
+  DayCollector days = Read(text, ImportFormat::Csv);
+  ASSERT_EQ(days.faults(), std::vector<std::string>{});
+  ASSERT_EQ(days.days().size(), 3u);
+  const NewDay& first = days.days()[0];
+  EXPECT_EQ(first.day.location, FitText("LAKE", kLocationWidth));  // in capitals, to be found
+  EXPECT_EQ(first.day.date, "      ");
+  ASSERT_EQ(first.details.size(), 2u);
+  EXPECT_EQ(first.details[1].time, 2405);  // the hour after midnight, as typed
+  EXPECT_EQ(first.remarks, (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(days.days()[1].details.empty());
+  EXPECT_EQ(days.days()[2].day.location, FitText("RIVER", kLocationWidth));
+}
+
+// An import into a log that already holds days: the numbers go on from its
+// last, the index holds the old entries and the new, and sorts them together.
+TEST(ToolsImport, DaysGoOnAfterThoseOfTheLog) {
+  FaultyFileSystem disk = ForeignLog();
+  const std::string before = Bytes(disk, kDayFileName);
+  ASSERT_EQ(Import(disk, "location,date\r\nAARDVARK POND,2001-05-06\r\nZULU LAKE,1999-01-02\r\n",
+                   ImportFormat::Csv),
+            std::vector<std::string>{});
+  EXPECT_EQ(Bytes(disk, kDayFileName).substr(0, before.size()), before);
+  Log log(disk, kTestYear);
+  EXPECT_EQ(log.dayCount(), 6);
+  ASSERT_EQ(log.index().count(), 6);
+  log.SortIndex();
+  EXPECT_EQ(log.index().at(1).dayRecord, 5);          // AARDVARK POND
+  EXPECT_EQ(log.index().at(6).dayRecord, 6);          // ZULU LAKE
+  EXPECT_EQ(Problems(disk), Problems(ForeignLog()));  // its partial remarks record
+}
+
+// Every operation of an import into the foreign log fails in turn (a full
+// disk, an I/O error, a file too large): the four files stay byte for byte.
+TEST(ToolsImport, AFailedWriteLeavesTheFilesAsTheyWere) {
+  const std::string text = Export(FullWidthLog(), ExportFormat::Csv);
+  FaultyFileSystem clean = ForeignLog();
+  const long operations = [&] {
+    FaultyFileSystem disk = clean.Clone();
+    const long start = disk.operations();
+    Import(disk, text, ImportFormat::Csv);
+    return disk.operations() - start;
+  }();
+  ASSERT_GT(operations, 10);
+  for (int error : {ENOSPC, EIO, EFBIG}) {
+    for (long n = 1; n <= operations; ++n) {
+      FaultyFileSystem disk = clean.Clone();
+      disk.FailOperation(n, error);
+      try {
+        Import(disk, text, ImportFormat::Csv);
+        ADD_FAILURE() << "operation " << n << " failed without a word";
+      } catch (const SystemError& failure) {
+        EXPECT_EQ(failure.error(), error);
+      }
+      for (const char* name : kLogFiles) {
+        EXPECT_EQ(Bytes(disk, name), Bytes(clean, name)) << name << " after operation " << n;
+      }
+    }
+  }
+}
+
+// A cut between the days' sync and their index entries' leaves several days
+// unindexed at once: the check calls it no damage, and the repair writes their
+// entries as the program's start would.
+TEST(ToolsImport, DaysLeftUnindexedByACutAreCompletedByTheCheckRepair) {
+  FaultyFileSystem disk = ForeignLog();
+  const std::string entries = Bytes(disk, kIndexFileName);
+  Import(disk, Export(FullWidthLog(), ExportFormat::Csv), ImportFormat::Csv);
+  const std::vector<std::uint8_t> index = disk.Bytes(kIndexFileName);
+  disk.Put(kIndexFileName, {index.begin(), index.begin() + entries.size()});
+
+  LogFiles log = LogFiles::OpenExisting(disk, LogAccess::Repair);
+  const CheckResult found = CheckLog(log);
+  EXPECT_EQ(found.interruptedDay, 5);
+  EXPECT_TRUE(found.sound()) << found.problems.front();
+  EXPECT_EQ(RepairLog(disk, log, found),
+            std::vector<std::string>{"LUNKLDG.IDX: entries 5 to 8 written for days 5 to 8, "
+                                     "completing its interrupted store"});
+  EXPECT_EQ(Bytes(disk, kIndexFileName), std::string(index.begin(), index.end()));
+}
+
+// The whole records of each file: what the old days are made of.
+std::vector<std::string> WholeRecords(const FaultyFileSystem& disk) {
+  const std::size_t lengths[] = {kDayRecordLength, kDetailRecordLength, kRemarksRecordLength,
+                                 kIndexEntryLength};
+  std::vector<std::string> files;
+  for (int k = 0; k < 4; ++k) {
+    const std::string bytes = Bytes(disk, kLogFiles[k]);
+    files.push_back(bytes.substr(0, bytes.size() / lengths[k] * lengths[k]));
+  }
+  return files;
+}
+
+// A power cut at every operation of the import in turn: the log opens sound,
+// the old days as they were, and the new days there all or not at all.
+TEST(ToolsImport, APowerCutLeavesNoneOrAllOfTheDays) {
+  const std::string text = Export(FullWidthLog(), ExportFormat::Json);
+  const FaultyFileSystem clean = ForeignLog();
+  const std::string none = Export(clean, ExportFormat::Json);
+  const std::vector<std::string> oldRecords = WholeRecords(clean);
+  FaultyFileSystem whole = clean.Clone();
+  Import(whole, text, ImportFormat::Json);
+  const std::string all = Export(whole, ExportFormat::Json);
+  bool sawNone = false, sawAll = false;
+  for (long n = 1;; ++n) {
+    FaultyFileSystem disk = clean.Clone();
+    disk.FailFrom(n, EIO);
+    bool finished = true;
+    try {
+      Import(disk, text, ImportFormat::Json);
+    } catch (const SystemError&) {
+      finished = false;
+    }
+    disk.PowerFail();
+    disk.FailOperation(0, 0);
+    // The check finds it sound as the cut left it and once the program's start
+    // has completed what it can: at most the partial remarks record the
+    // foreign log came with (the tests' own check counts days not yet indexed).
+    for (const std::string& problem : CheckToolProblemsOf(disk)) {
+      EXPECT_EQ(problem, "LUNKLDG.REM: record 5 is partial (4 of 83 bytes)")
+          << "cut at operation " << n;
+    }
+    { Log reopened(disk, kTestYear); }
+    for (const std::string& problem : Problems(disk)) {
+      EXPECT_EQ(problem, "check: LUNKLDG.REM: record 5 is partial (4 of 83 bytes)")
+          << "cut at operation " << n;
+    }
+    const std::vector<std::string> records = WholeRecords(disk);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(records[k].substr(0, oldRecords[k].size()), oldRecords[k])
+          << kLogFiles[k] << " after a cut at operation " << n;
+    }
+    const std::string now = Export(disk, ExportFormat::Json);
+    EXPECT_TRUE(now == none || now == all) << "a part of the days after a cut at operation " << n;
+    sawNone = sawNone || now == none;
+    sawAll = sawAll || now == all;
+    if (finished) break;
+  }
+  EXPECT_TRUE(sawNone);
+  EXPECT_TRUE(sawAll);
+}
+
+}  // namespace
+}  // namespace lunker

@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/faulty_file_system.h"
+#include "support/log_builder.h"
+#include "support/test_year.h"
+#include "tools/moon_phase.h"
+#include "tools/stats.h"
+#include "tools/stats_expression.h"
+#include "tools/stats_fields.h"
+#include "tools/stats_like.h"
+#include "tools/stats_log.h"
+#include "tools/stats_render.h"
+
+namespace lunker {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+constexpr int kYear = kTestYear;
+
+struct PhaseCase {
+  int year, month, day;
+  MoonPhase phase;
+};
+
+// Published new and full moons (several of them eclipses, so their dates are
+// beyond doubt) and the quarters of one month.
+TEST(StatsMoonPhase, MatchesPublishedDates) {
+  const PhaseCase cases[] = {
+      {1991, 7, 11, MoonPhase::New},
+      {1999, 8, 11, MoonPhase::New},
+      {2000, 1, 6, MoonPhase::New},
+      {2009, 7, 22, MoonPhase::New},
+      {2017, 8, 21, MoonPhase::New},
+      {2024, 4, 8, MoonPhase::New},
+      {1992, 12, 10, MoonPhase::Full},
+      {2000, 1, 21, MoonPhase::Full},
+      {2003, 11, 9, MoonPhase::Full},
+      {2015, 9, 28, MoonPhase::Full},
+      {2018, 1, 31, MoonPhase::Full},
+      {2022, 11, 8, MoonPhase::Full},
+      {2024, 4, 23, MoonPhase::Full},
+      {2024, 4, 2, MoonPhase::LastQuarter},
+      {2024, 4, 5, MoonPhase::WaningCrescent},
+      {2024, 4, 11, MoonPhase::WaxingCrescent},
+      {2024, 4, 15, MoonPhase::FirstQuarter},
+      {2024, 4, 19, MoonPhase::WaxingGibbous},
+      {2024, 4, 27, MoonPhase::WaningGibbous},
+  };
+  for (const PhaseCase& c : cases) {
+    EXPECT_EQ(MoonPhaseName(MoonPhaseOn(c.year, c.month, c.day)), MoonPhaseName(c.phase))
+        << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+TEST(StatsMoonPhase, StoredDatesTakeTheirCenturyByTheRule) {
+  const DayRecord eclipse1991 = DayAt("", " 71191");
+  const DayRecord eclipse2024 = DayAt("", " 4 824");
+  EXPECT_EQ(FactsOf(eclipse1991, kYear).isoDate, "1991-07-11");
+  EXPECT_EQ(FactsOf(eclipse1991, kYear).phase, MoonPhase::New);
+  EXPECT_EQ(FactsOf(eclipse2024, kYear).phase, MoonPhase::New);
+  EXPECT_FALSE(FactsOf(DayAt("", "1391 x"), kYear).phase.has_value());
+}
+
+// Chains that leave the window of records read at once, run backwards or
+// loop are read as the store walks them.
+TEST(StatsSource, ChainsAcrossTheReadWindowAndBackIntoThemselves) {
+  FaultyFileSystem fs;
+  LogBuilder log;
+  for (int d = 1; d <= 300; ++d) log.Day(DayAt("LAKE", " 1 124"), {Catch("BASS", d)}, {"one"});
+  log.lines()[0].nextDetail = 299;  // day 1: its line, then far ahead
+  log.lines()[298].nextDetail = 2;  // and back to the start
+  log.lines()[4].nextDetail = 5;    // day 5 loops on its line
+  log.PutInto(fs);
+  StatsSource source(fs);
+  std::vector<int> first;
+  std::size_t days = 0;
+  source.ForEachDay([&](const LoggedDay& day) {
+    ++days;
+    if (day.number == 1) {
+      for (const DetailRecord& line : day.lines) first.push_back(line.quantity);
+    }
+    EXPECT_EQ(day.remarks, std::vector<std::string>{"one"});
+  });
+  EXPECT_EQ(days, 300u);
+  EXPECT_EQ(first, (std::vector<int>{1, 299, 2}));
+  EXPECT_EQ(source.skipped(),
+            (std::vector<std::string>{
+                "day 5: detail chain stopped at link 5 from record 5, back into the chain"}));
+  EXPECT_FALSE(source.Day(301).has_value());
+  EXPECT_EQ(source.Day(300)->lines.front().quantity, 300);
+}
+
+struct GroupCase {
+  const char* field;
+  DayRecord day;
+  DetailRecord line;
+  std::string group;
+};
+
+DayRecord WithWater(const char* temp) {
+  DayRecord day;
+  day.waterTemp = temp;
+  return day;
+}
+DayRecord WithBarometer(std::int16_t hundredths) {
+  DayRecord day;
+  day.barometer = hundredths;
+  return day;
+}
+DetailRecord AtDepth(std::int16_t depth) {
+  DetailRecord line;
+  line.depth = depth;
+  return line;
+}
+DetailRecord AtTime(std::int16_t time) {
+  DetailRecord line;
+  line.time = time;
+  return line;
+}
+
+TEST(StatsFields, BandsHaveTheirEdgesAndBlanksAreNotEntered) {
+  const GroupCase cases[] = {
+      {"waterTemp", WithWater("54"), {}, "50-54"},
+      {"waterTemp", WithWater("55"), {}, "55-59"},
+      {"waterTemp", WithWater("  "), {}, "(not entered)"},
+      {"barometer", WithBarometer(2999), {}, "29.90-29.99"},
+      {"barometer", WithBarometer(3000), {}, "30.00-30.09"},
+      {"barometer", WithBarometer(0), {}, "(not entered)"},
+      {"depth", {}, AtDepth(4), "0-4"},
+      {"depth", {}, AtDepth(5), "5-9"},
+      {"depth", {}, AtDepth(0), "(not entered)"},
+      {"time", {}, AtTime(659), "06:00-06:59"},
+      {"time", {}, AtTime(700), "07:00-07:59"},
+      {"time", {}, AtTime(2405), "00:00-00:59"},
+      {"month", DayAt("", " 42124"), {}, "April"},
+      {"moonPhase", DayAt("", " 42324"), {}, "full"},
+      {"location", DayAt("  ", ""), {}, "(not entered)"},
+  };
+  for (const GroupCase& c : cases) {
+    const StatsField& field = *FindStatsField(c.field);
+    const DayFacts facts = FactsOf(c.day, kYear);
+    EXPECT_EQ(GroupOf(field, ValueOf(field, facts, &c.line)), c.group) << c.field;
+  }
+}
+
+TEST(StatsFields, SolunarTellsMajorMinorOrNeither) {
+  DayRecord day;
+  day.majorHi = " 630";  // 06:30
+  day.minorLo = "1800";
+  const DayFacts facts = FactsOf(day, kYear);
+  const StatsField& solunar = *FindStatsField("solunar");
+  const std::pair<std::int16_t, std::string> cases[] = {
+      {530, "major"},    {730, "major"},    {731, "neither"},     {1730, "minor"},
+      {1831, "neither"}, {1200, "neither"}, {0, "(not entered)"},
+  };
+  for (const auto& [time, group] : cases) {
+    const DetailRecord line = AtTime(time);
+    EXPECT_EQ(GroupOf(solunar, ValueOf(solunar, facts, &line)), group) << time;
+  }
+  // No time typed on the day: nothing to tell.
+  const DetailRecord line = AtTime(630);
+  const DayFacts none = FactsOf(DayRecord{}, kYear);
+  EXPECT_EQ(GroupOf(solunar, ValueOf(solunar, none, &line)), "(not entered)");
+}
+
+struct ErrorCase {
+  const char* text;
+  std::size_t column;
+  const char* says;
+};
+
+TEST(StatsExpression, RefusesWithTheColumnOfTheFault) {
+  const ErrorCase cases[] = {
+      {"", 1, "empty"},
+      {"   ", 4, "empty"},
+      {"species", 8, "expected = != < <= > >= or ~ after species"},
+      {"species bass", 9, "expected = != < <= > >= or ~"},
+      {"watertmp<55", 1, "no field \"watertmp\"; the nearest is waterTemp"},
+      {"species=bass and moonfase=full", 18, "the nearest is moonPhase"},
+      {"species=bass and", 17, "expected a condition"},
+      {"species=bass waterTemp<55", 14, "expected and, or, or the end"},
+      {"(species=bass", 14, "expected \")\" to close the \"(\" at column 1"},
+      {"species=bass)", 13, "\")\" without \"(\""},
+      {"species=\"bass", 9, "the quote is not closed"},
+      {"species=", 9, "expected a value after ="},
+      {"waterTemp<warm", 11, "waterTemp takes a number"},
+      {"baroTrend<\"-\"", 1, "baroTrend takes only = or !="},
+      {"baroTrend=up", 11, "\"+\" (rising) or \"-\" (falling)"},
+      {"moonPhase=blue", 11, "moonPhase is new, waxing crescent"},
+      {"solunar=high", 9, "solunar is major, minor or neither"},
+      {"date>=04/21/24", 7, "date takes a date such as 2024-04-21"},
+      {"time>6:3", 6, "time takes a time such as 06:30"},
+      {"depth<\"\"", 7, "\"\" (not entered) is only = or !="},
+      {"species!bass", 8, "use != or not"},
+      {"=5", 1, "expected a field name, found \"=\""},
+  };
+  for (const ErrorCase& c : cases) {
+    try {
+      ParseCondition(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const ExpressionError& error) {
+      EXPECT_EQ(error.column(), c.column) << c.text << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos)
+          << c.text << ": " << error.what();
+    }
+  }
+}
+
+struct HoldsCase {
+  const char* text;
+  bool holds;
+};
+
+TEST(StatsExpression, HoldsAsWritten) {
+  DayRecord day = DayAt("Lake Fork", " 42324");  // a full moon
+  day.waterTemp = "54";
+  day.baroTrend = '-';
+  day.sky = "clear";
+  DetailRecord line = Catch("BASS", 3);
+  line.time = 645;
+  const DayFacts facts = FactsOf(day, kYear);
+  const HoldsCase cases[] = {
+      {"species=bass and waterTemp<55 and moonPhase=\"full\"", true},
+      {"species=bass and waterTemp>=55", false},
+      {"species=crappie or location='LAKE FORK'", true},
+      {"not species=bass", false},
+      {"not (species=crappie or sky=cloudy)", true},
+      {"location~fork and month=4 and year=2024", true},
+      {"baroTrend=\"-\" and baroTrend!=rising", true},
+      {"date>=2024-04-01 and date<2024-05-01", true},
+      {"time>=06:30 and time<7:00", true},
+      {"airTemp>0", false},  // not entered: no number compares
+      {"airTemp!=50", true},
+      {"airTemp=\"\" and comment=\"\"", true},
+      {"sky!=\"\"", true},
+      {"species=bass or species=crappie and sky=cloudy", true},  // and binds first
+      {"(species=bass or species=crappie) and sky=cloudy", false},
+  };
+  for (const HoldsCase& c : cases) {
+    EXPECT_EQ(Holds(*ParseCondition(c.text), facts, &line), c.holds) << c.text;
+  }
+}
+
+Rows TableRows(const StatsReport& report, const std::string& name) {
+  for (const StatsTable& table : report.tables) {
+    if (table.name != name) continue;
+    Rows rows;
+    for (const auto& row : table.rows) {
+      std::vector<std::string> cells;
+      for (const StatsCell& cell : row) cells.push_back(cell.text);
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+  ADD_FAILURE() << "no table " << name;
+  return {};
+}
+
+// Thirty days: twenty steady ones of 5 fish, a lucky one of 9 of another
+// species and nine without a catch; the water 54 and 55 degrees on either side
+// of a band's edge.
+struct WorkedLog {
+  FaultyFileSystem fs;
+  LogBuilder log;
+
+  WorkedLog() {
+    for (int k = 0; k < 20; ++k) {
+      DayRecord day =
+          DayAt("LAKE A", " 5" + std::string(k < 9 ? " " : "") + std::to_string(k + 1) + "24");
+      day.waterTemp = k < 10 ? "54" : "55";
+      DetailRecord line = Catch("STEADY", 5);
+      line.fishSize = k == 3 ? "22in" : "3";
+      line.lure = "JIG";
+      log.Day(day, {line});
+    }
+    DayRecord lucky = DayAt("LAKE B", " 61024");
+    lucky.waterTemp = "59";
+    DetailRecord nine = Catch("lucky", 9);
+    nine.fishSize = "big";
+    log.Day(lucky, {nine});
+    for (int k = 0; k < 9; ++k) log.Day(DayAt("LAKE C", " 7 " + std::to_string(k + 1) + "23"));
+    log.PutInto(fs);
+  }
+
+  StatsReport Report(StatsOptions options) {
+    options.currentYear = kYear;
+    StatsSource source(fs);
+    return BuildReport(source, options);
+  }
+};
+
+TEST(StatsTables, SummaryIsWorkedByHand) {
+  WorkedLog worked;
+  const StatsReport report = worked.Report({});
+  EXPECT_EQ(TableRows(report, "summary"), (Rows{{"30", "2023-07-01", "2024-06-10", "109"}}));
+  EXPECT_EQ(TableRows(report, "species"),
+            (Rows{{"STEADY", "20", "100", "91.7", "22in"}, {"lucky", "1", "9", "8.3", ""}}));
+  EXPECT_EQ(TableRows(report, "location"), (Rows{{"LAKE A", "20", "100", "5.00"},
+                                                 {"LAKE B", "1", "9", "9.00"},
+                                                 {"LAKE C", "9", "0", "0.00"}}));
+  EXPECT_EQ(
+      TableRows(report, "month"),
+      (Rows{{"May", "20", "100", "5.00"}, {"June", "1", "9", "9.00"}, {"July", "9", "0", "0.00"}}));
+  EXPECT_EQ(TableRows(report, "year"),
+            (Rows{{"2023", "9", "0", "0.00"}, {"2024", "21", "109", "5.19"}}));
+}
+
+TEST(StatsTables, AnEmptyLogHasEmptyTables) {
+  FaultyFileSystem fs;
+  LogBuilder().PutInto(fs);
+  StatsOptions options;
+  options.currentYear = kYear;
+  StatsSource source(fs);
+  const StatsReport report = BuildReport(source, options);
+  EXPECT_EQ(TableRows(report, "summary"), (Rows{{"0", "", "", "0"}}));
+  EXPECT_TRUE(TableRows(report, "species").empty());
+  options.by = AllByFields();
+  StatsSource again(fs);
+  for (const StatsTable& table : BuildReport(again, options).tables)
+    EXPECT_TRUE(table.rows.empty());
+  options.likeDay = 1;
+  StatsSource third(fs);
+  EXPECT_THROW(BuildReport(third, options), NoSuchDay);
+}
+
+TEST(StatsTables, OneLuckyDayRanksBelowASteadyOne) {
+  WorkedLog worked;
+  StatsOptions options;
+  options.by = {FindStatsField("species"), FindStatsField("waterTemp")};
+  const StatsReport report = worked.Report(std::move(options));
+  // Overall 109 / 30 = 3.633 a day; the rate is (fish + 5 x 3.633) / (days + 5).
+  EXPECT_EQ(TableRows(report, "by species"), (Rows{{"STEADY", "20", "100", "5.00", "4.73"},
+                                                   {"lucky", "1", "9", "9.00", "4.53"},
+                                                   {"(not entered)", "9", "0", "0.00", "1.30"}}));
+  EXPECT_EQ(TableRows(report, "by waterTemp"), (Rows{{"55-59", "11", "59", "5.36", "4.82"},
+                                                     {"50-54", "10", "50", "5.00", "4.54"},
+                                                     {"(not entered)", "9", "0", "0.00", "1.30"}}));
+  EXPECT_EQ(report.tables.size(), 2u);  // no summary with --by
+}
+
+TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
+  WorkedLog worked;
+  StatsOptions species;
+  species.species = "LUCKY";
+  EXPECT_EQ(TableRows(worked.Report(std::move(species)), "summary"),
+            (Rows{{"30", "2023-07-01", "2024-06-10", "9"}}));
+
+  StatsOptions where;
+  where.where = ParseCondition("waterTemp<55 or location~\"b\"");
+  const StatsReport report = worked.Report(std::move(where));
+  EXPECT_EQ(TableRows(report, "summary"), (Rows{{"11", "2024-05-01", "2024-06-10", "59"}}));
+  EXPECT_EQ(TableRows(report, "location"),
+            (Rows{{"LAKE A", "10", "50", "5.00"}, {"LAKE B", "1", "9", "9.00"}}));
+}
+
+TEST(StatsLike, ADayIsNearestToItselfAndTiesGoByNumber) {
+  FaultyFileSystem fs;
+  LogBuilder log;
+  DayRecord day = DayAt("TOLEDO BEND", " 41524");
+  day.waterTemp = "58";
+  day.barometer = 3002;
+  day.baroTrend = '-';
+  day.sky = "CLEAR";
+  day.windDirection = "NW";
+  day.windVelocity = "10";
+  DayRecord warmer = day;
+  warmer.waterTemp = "63";  // half of the water's part
+  DayRecord elsewhere = day;
+  elsewhere.location = "SAM RAYBURN";
+  log.Day(warmer, {Catch("BASS", 2)});
+  log.Day(day, {Catch("BASS", 1)});  // the same as day 3
+  DetailRecord line = Catch("BASS", 4);
+  line.lure = "SPINNERBAIT";
+  line.method = "CASTING";
+  line.depth = 8;
+  log.Day(day, {line, Catch("CRAPPIE", 2)});
+  log.Day(elsewhere);
+  log.PutInto(fs);
+
+  StatsOptions options;
+  options.currentYear = kYear;
+  options.likeDay = 3;
+  StatsSource source(fs);
+  const Rows rows = TableRows(BuildReport(source, options), "like");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"0.00", "3", "2024-04-15", "TOLEDO BEND", "4 BASS, 2 CRAPPIE",
+                                      "SPINNERBAIT", "CASTING", "8 ft"}));
+  EXPECT_EQ(rows[1][1], "2");
+  EXPECT_EQ(rows[1][0], "0.00");
+  EXPECT_EQ(rows[2][1], "1");
+  EXPECT_EQ(rows[2][0], "0.50");
+  EXPECT_EQ(rows[3][1], "4");
+  EXPECT_EQ(rows[3][0], "1.00");
+  EXPECT_EQ(rows[3][4], "nothing");
+
+  options.likeDay = 9;
+  StatsSource again(fs);
+  EXPECT_THROW(BuildReport(again, options), NoSuchDay);
+}
+
+TEST(StatsLike, ConditionsOfATripToCome) {
+  const LikeConditions trip =
+      ConditionsOf(*ParseCondition("month=4 and waterTemp=58 and baroTrend=\"-\""));
+  DayRecord day = DayAt("ANYWHERE", " 42024");
+  day.waterTemp = "58";
+  day.baroTrend = '-';
+  EXPECT_DOUBLE_EQ(LikeDistance(trip, ConditionsOf(FactsOf(day, kYear))), 0);
+  day.date = "10 124";  // October: six months round the year, the farthest
+  day.baroTrend = ' ';  // not known: counts in full
+  EXPECT_DOUBLE_EQ(LikeDistance(trip, ConditionsOf(FactsOf(day, kYear))), 2);
+
+  const std::pair<const char*, std::size_t> refused[] = {
+      {"species=bass", 1}, {"month=4 or month=5", 1}, {"waterTemp>50", 1}, {"month=13", 7}};
+  for (const auto& [text, column] : refused) {
+    try {
+      ConditionsOf(*ParseCondition(text));
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const ExpressionError& error) {
+      EXPECT_EQ(error.column(), column) << text << ": " << error.what();
+    }
+  }
+}
+
+TEST(StatsOutput, CsvAndJsonShapes) {
+  WorkedLog worked;
+  StatsOptions options;
+  options.by = {FindStatsField("depth")};
+  const StatsReport report = worked.Report(std::move(options));
+
+  EXPECT_EQ(StatsCsv(report),
+            "table,depth,days,fish,fishPerDay,rate\r\n"
+            "by depth,(not entered),30,109,3.63,3.63\r\n");
+
+  const auto json = nlohmann::json::parse(StatsJson(worked.Report({})));
+  ASSERT_EQ(json["tables"].size(), 5u);
+  const auto& summary = json["tables"][0];
+  EXPECT_EQ(summary["name"], "summary");
+  EXPECT_EQ(summary["columns"],
+            nlohmann::json::array({"daysFished", "firstDate", "lastDate", "fish"}));
+  EXPECT_EQ(summary["rows"][0]["daysFished"], 30);
+  EXPECT_EQ(summary["rows"][0]["firstDate"], "2023-07-01");
+  const auto& species = json["tables"][1];
+  EXPECT_EQ(species["rows"][0]["species"], "STEADY");
+  EXPECT_EQ(species["rows"][0]["share"], 91.7);
+  EXPECT_TRUE(species["rows"][1]["largest"].is_null());
+}
+
+TEST(StatsOutput, TerminalTablesFitTheWidthWithBars) {
+  WorkedLog worked;
+  worked.log.days()[0].location = "A LOCATION OF TWENTY-FIVE";
+  worked.log.PutInto(worked.fs);
+  StatsOptions options;
+  options.by = AllByFields();
+  const StatsReport report = worked.Report(std::move(options));
+  for (int width : {40, 80, 132}) {
+    for (bool unicode : {true, false}) {
+      std::istringstream text(StatsText(report, width, unicode));
+      std::string line;
+      while (std::getline(text, line)) {
+        if (line.rfind("Rate: ", 0) == 0) continue;  // the note may wrap
+        EXPECT_LE(DisplayWidth(line), static_cast<std::size_t>(width)) << line;
+        if (!unicode) {
+          EXPECT_EQ(line.find('\xe2'), std::string::npos) << line;
+        }
+      }
+    }
+  }
+  // The most fish draw the full 40 characters; 9 of 100 draw 3.6 of them: four
+  // "#", or three blocks and five eighths.
+  WorkedLog fresh;
+  const std::string ascii = StatsText(fresh.Report({}), 80, false);
+  EXPECT_NE(ascii.find("STEADY     20   100     91.7  22in     " + std::string(40, '#') + "\n"),
+            std::string::npos)
+      << ascii;
+  EXPECT_NE(ascii.find("lucky       1     9      8.3           ####\n"), std::string::npos);
+  const std::string blocks = StatsText(fresh.Report({}), 80, true);
+  EXPECT_NE(blocks.find("lucky       1     9      8.3           \u2588\u2588\u2588\u258B\n"),
+            std::string::npos)
+      << blocks;
+}
+
+}  // namespace
+}  // namespace lunker
