@@ -17,7 +17,7 @@
 
 #include "console/console.h"
 #include "entry/day_entry.h"
-#include "form/session.h"
+#include "session/session.h"
 #include "store/file_io.h"
 #include "store/log.h"
 #include "support/recording_printer.h"

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "form/session.h"
+#include "frame_recorder.h"
 #include "platform/renderer.h"
 #include "review/look_up.h"
+#include "session/session.h"
 #include "store/file_io.h"
 #include "store/log.h"
 #include "store/log_files.h"
@@ -29,36 +30,6 @@ namespace lunker {
 namespace {
 
 constexpr int kDays = 32767;
-
-struct ScriptDone {};
-
-// Plays keys and keeps the frame shown at every key wait.
-class FrameRecorder : public Device {
- public:
-  explicit FrameRecorder(std::string keys = {}) : keys_(std::move(keys)) {}
-  void Present(const ScreenBuffer& cells, const CursorState& cursor) override {
-    frame_ = cells;
-    cursor_ = cursor;
-  }
-  std::optional<KeyPress> NextKey() override {
-    waits.push_back({frame_, cursor_});
-    if (next_ == keys_.size()) throw ScriptDone{};
-    return KeyPress{static_cast<std::uint8_t>(keys_[next_++]), 0, 0};
-  }
-  std::optional<KeyPress> PollKey() override { return std::nullopt; }
-  void Beep() override {}
-  void Tone(int, int) override {}
-  void Pause(std::chrono::milliseconds) override {}
-  bool ColourDisplay() override { return true; }
-
-  std::vector<std::pair<ScreenBuffer, CursorState>> waits;
-
- private:
-  std::string keys_;
-  std::size_t next_ = 0;
-  ScreenBuffer frame_;
-  CursorState cursor_;
-};
 
 // A log of kDays days written straight to its files; matches(i) says whether
 // day i + 1 is at a LAKE (the search text) or at a POND.
@@ -115,7 +86,8 @@ struct Screen {
 void BM_ScanForTheLastPage(benchmark::State& state) {
   FullLog full([](int i) { return i < 6; });
   Screen screen(full.log());
-  LookUpScreen lookUp(screen.session, 2);
+  LookUpScreen lookUpScreen(screen.session, LookUpMode::ByLocation);
+  LookUpSteps lookUp(lookUpScreen);
   lookUp.state().searchText = "LAKE";
   for (auto _ : state) {
     lookUp.StartListing();
@@ -129,7 +101,8 @@ void BM_PreviousPageFromThe100th(benchmark::State& state) {
   // One day in fifty matches: the pages lie far apart in the index.
   FullLog full([](int i) { return i % 50 == 0; });
   Screen screen(full.log());
-  LookUpScreen lookUp(screen.session, 2);
+  LookUpScreen lookUpScreen(screen.session, LookUpMode::ByLocation);
+  LookUpSteps lookUp(lookUpScreen);
   lookUp.state().searchText = "LAKE";
   lookUp.StartListing();
   for (int page = 1; page < 100; ++page) lookUp.NextPage();

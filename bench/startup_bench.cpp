@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "form/session.h"
+#include "session/session.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "store/file_io.h"

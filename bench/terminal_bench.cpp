@@ -16,8 +16,9 @@
 #include "base/cp437.h"
 #include "console/console.h"
 #include "entry/day_entry.h"
-#include "form/session.h"
+#include "frame_recorder.h"
 #include "platform/renderer.h"
+#include "session/session.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "store/file_io.h"
@@ -28,36 +29,6 @@
 
 namespace lunker {
 namespace {
-
-struct ScriptDone {};
-
-// Plays keys and keeps the frame shown at every key wait.
-class FrameRecorder : public Device {
- public:
-  explicit FrameRecorder(std::vector<KeyPress> keys) : keys_(std::move(keys)) {}
-  void Present(const ScreenBuffer& cells, const CursorState& cursor) override {
-    frame_ = cells;
-    cursor_ = cursor;
-  }
-  std::optional<KeyPress> NextKey() override {
-    waits.push_back({frame_, cursor_});
-    if (next_ == keys_.size()) throw ScriptDone{};
-    return keys_[next_++];
-  }
-  std::optional<KeyPress> PollKey() override { return std::nullopt; }
-  void Beep() override {}
-  void Tone(int, int) override {}
-  void Pause(std::chrono::milliseconds) override {}
-  bool ColourDisplay() override { return true; }
-
-  std::vector<std::pair<ScreenBuffer, CursorState>> waits;
-
- private:
-  std::vector<KeyPress> keys_;
-  std::size_t next_ = 0;
-  ScreenBuffer frame_;
-  CursorState cursor_;
-};
 
 // Runs the real start-up, menu and day entry on an empty log with these keys.
 std::vector<std::pair<ScreenBuffer, CursorState>> Frames(std::vector<KeyPress> keys) {

@@ -15,9 +15,9 @@
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
-#include "form/session.h"
 #include "fuzz_support.h"
 #include "review/look_up.h"
+#include "session/session.h"
 #include "store/log.h"
 #include "store/log_files.h"
 #include "support/recording_printer.h"

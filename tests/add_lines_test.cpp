@@ -68,7 +68,7 @@ struct RemarksDay {
       WriteAt(f.console, 15 + k - 10, 1, std::to_string(k - 9) + ".", f.scheme.highlight);
       WriteAt(f.console, 15 + k - 10, 5, f.log->Remark(k)->text, f.scheme.highlight);
     }
-    in.mode = AddMode::R;
+    in.mode = AddMode::RemarksLines;
     in.dayRecord = 2;
     in.lastRemark = 12;
     in.remark = &last;
@@ -173,7 +173,7 @@ TEST(AddRemarks, LinesFromRow21OnScrollTheRemarksUp) {
   WriteAt(f.console, 21, 44, "< End > ", f.scheme.normal);
   RemarksRecord last = *f.log->Remark(6);
   f.Type("seventh\reighth\rEND\r");
-  AddLinesInputs in{AddMode::R, 1, 0, nullptr, 6, &last, 6};
+  AddLinesInputs in{AddMode::RemarksLines, 1, 0, nullptr, 6, &last, 6};
   const Outcome out = Add(f, in);
   ASSERT_TRUE(out.returned);
   EXPECT_EQ(out.result.lineCount, 8);
@@ -194,7 +194,7 @@ TEST(AddRemarks, LinesNotYetShownAreReadOnToTheEndAndAskForARedraw) {
     f.session().remarkLines.push_back({f.log->Remark(k)->text, k});
   RemarksRecord shown = *f.log->Remark(6);
   f.Type("tenth\r\r");
-  const Outcome out = Add(f, {AddMode::R, 1, 0, nullptr, 6, &shown, 6});
+  const Outcome out = Add(f, {AddMode::RemarksLines, 1, 0, nullptr, 6, &shown, 6});
   ASSERT_TRUE(out.returned);
   EXPECT_TRUE(out.result.redrawNeeded);
   EXPECT_EQ(out.result.lineCount, 10);
@@ -232,7 +232,8 @@ TEST(AddRemarks, AChainThatComesBackOnItselfIsNumberedAfterTheLinesShown) {
       t.f.session().remarkLines.push_back({t.f.log->Remark(k)->text, k});
     const RemarksRecord shown = *t.f.log->Remark(12 + c.shown);
     t.f.Type("new\r\r");
-    const Outcome out = Add(t.f, {AddMode::R, 3, 0, nullptr, 12 + c.shown, &shown, c.shown});
+    const Outcome out =
+        Add(t.f, {AddMode::RemarksLines, 3, 0, nullptr, 12 + c.shown, &shown, c.shown});
     ASSERT_TRUE(out.returned);
     EXPECT_EQ(out.result.lineCount, 29);
     EXPECT_EQ(out.result.lastRemark, 41);
@@ -249,7 +250,7 @@ TEST(AddRemarks, AChainThatComesBackOnItselfIsNumberedAfterTheLinesShown) {
 // here does it between two lines): the line finished after that has no day to
 // join, so the bell ends the additions and nothing more is written.
 TEST(AddLines, ADayThatDisappearsEndsTheAdditionWithTheBell) {
-  for (const AddMode mode : {AddMode::R, AddMode::D}) {
+  for (const AddMode mode : {AddMode::RemarksLines, AddMode::DetailLines}) {
     SCOPED_TRACE(static_cast<char>(mode));
     RemarksDay t;  // day 2 has remarks 10 to 12; both files hold 40 records
     StoreSampleDay(*t.f.log, "BROOK", "061889", std::vector<DetailRecord>(40, SampleDetail()));
@@ -257,17 +258,19 @@ TEST(AddLines, ADayThatDisappearsEndsTheAdditionWithTheBell) {
     t.f.console.ArmTrap(
         1, [&t] { std::filesystem::resize_file(t.f.dir.path() / kDayFileName, kDayRecordLength); });
     t.f.console.TrapOn(1);
-    const std::string line = mode == AddMode::R ? "first\r" : "9\r\r\rarea\r\r\r\r\r\r\r\r\r\r";
+    const std::string line =
+        mode == AddMode::RemarksLines ? "first\r" : "9\r\r\rarea\r\r\r\r\r\r\r\r\r\r";
     t.f.Type(line);
     t.f.Press(keys::F(1));
     t.f.Type(line + line);
     AddLinesInputs in = t.in;
-    if (mode == AddMode::D) in = {AddMode::D, 4, 40, &shownDetail, 0, nullptr, 0};
+    if (mode == AddMode::DetailLines)
+      in = {AddMode::DetailLines, 4, 40, &shownDetail, 0, nullptr, 0};
     const Outcome out = Add(t.f, in);
     ASSERT_TRUE(out.returned);  // ended, not waiting for the keys still left
     EXPECT_EQ(t.f.device.beeps, 1);
     EXPECT_GT(t.f.device.KeysLeft(), 0u);
-    if (mode == AddMode::R) {
+    if (mode == AddMode::RemarksLines) {
       EXPECT_EQ(t.f.log->remarksCount(), 41);
       EXPECT_EQ(out.result.lineCount, 4);
       EXPECT_EQ(out.result.lastRemark, 41);
@@ -287,7 +290,7 @@ class DetailTest : public ::testing::Test {
     StoreSampleDay(*f.log, "POND", "061689",
                    std::vector<DetailRecord>(38, SampleDetail(800, "perch")));
     shown = *f.log->Detail(1);
-    in.mode = AddMode::D;
+    in.mode = AddMode::DetailLines;
     in.dayRecord = 1;
     in.detailRecord = 1;
     in.detail = &shown;
@@ -385,7 +388,7 @@ void StopAtEveryOperation(AddMode mode) {
       FaultyLog run(fs);
       const DetailRecord detail = *run.log.Detail(2);
       const RemarksRecord remark = *run.log.Remark(2);
-      if (mode == AddMode::R) {
+      if (mode == AddMode::RemarksLines) {
         run.device.Type("new one\rnew two\rEND\r");
       } else {
         for (int line = 0; line < 2; ++line) run.device.Type("9\r\r\rarea\r\r\r\r\r\r\r\r\r\r");
@@ -403,8 +406,9 @@ void StopAtEveryOperation(AddMode mode) {
     Log after(fs, kTestYear);
     ASSERT_EQ(BrokenChains(after), "");
     const DayRecord day = *after.Day(1);
-    const std::size_t lines = mode == AddMode::R ? after.RemarksChain(day.firstRemark).size()
-                                                 : after.DetailChain(day.firstDetail).size();
+    const std::size_t lines = mode == AddMode::RemarksLines
+                                  ? after.RemarksChain(day.firstRemark).size()
+                                  : after.DetailChain(day.firstDetail).size();
     EXPECT_GE(lines, 2u);
     EXPECT_LE(lines, 4u);
     StoreSampleDay(after, "RIVER", "061789", {SampleDetail()}, Lines(1, "river"));
@@ -416,8 +420,10 @@ void StopAtEveryOperation(AddMode mode) {
   }
 }
 
-TEST(AddLinesStop, RemarksChainsStayWholeAtEveryStop) { StopAtEveryOperation(AddMode::R); }
-TEST(AddLinesStop, DetailChainsStayWholeAtEveryStop) { StopAtEveryOperation(AddMode::D); }
+TEST(AddLinesStop, RemarksChainsStayWholeAtEveryStop) {
+  StopAtEveryOperation(AddMode::RemarksLines);
+}
+TEST(AddLinesStop, DetailChainsStayWholeAtEveryStop) { StopAtEveryOperation(AddMode::DetailLines); }
 
 }  // namespace
 }  // namespace lunker

@@ -50,7 +50,7 @@ class ListLineTest : public ::testing::Test {
     f.log.reset();
     f.log.emplace(f.fs, kTestYear);
     day = *f.log->Day(2);
-    in = {CorrectionMode::B, 2, &day, kListRow};
+    in = {CorrectionMode::ListLineAndGeneral, 2, &day, kListRow};
   }
 
   std::int32_t IndexedDay(int position) { return f.log->index().at(position).dayRecord; }
@@ -99,7 +99,7 @@ TEST_F(ListLineTest, MonthEntries) {
     DayRecord stored = *g.log->Day(1);
     g.Type(c.typed + "\r\r\r\r");
     TypeWeatherWalk(g);
-    const Outcome out = Correct(g, {CorrectionMode::B, 1, &stored, kListRow});
+    const Outcome out = Correct(g, {CorrectionMode::ListLineAndGeneral, 1, &stored, kListRow});
     ASSERT_TRUE(out.returned);
     EXPECT_TRUE(out.changedKey);
     EXPECT_EQ(g.device.beeps, c.beeps);
@@ -168,7 +168,7 @@ class GeneralTest : public ::testing::Test {
   GeneralTest() {
     StoreSampleDay(*f.log);
     day = *f.log->Day(1);
-    in = {CorrectionMode::T, 1, &day};
+    in = {CorrectionMode::GeneralOnTop, 1, &day};
   }
   static constexpr int kTop = 4;
 
@@ -211,7 +211,7 @@ TEST_F(GeneralTest, AnEmptyBarometerShowsTheStoredOneAgain) {
   StoreSampleDay(*g.log);
   DayRecord again = *g.log->Day(1);
   TypeWeatherWalk(g);
-  ASSERT_TRUE(Correct(g, {CorrectionMode::T, 1, &again}).returned);
+  ASSERT_TRUE(Correct(g, {CorrectionMode::GeneralOnTop, 1, &again}).returned);
   EXPECT_EQ(g.TextAt(kTop + 7, 14, 5), "30.12");
 }
 
@@ -260,7 +260,7 @@ class DetailLineTest : public ::testing::Test {
     stored.area = "north cove";
     StoreSampleDay(*f.log, "LAKE X", "061589", {stored});
     line = *f.log->Detail(1);
-    in.mode = CorrectionMode::D;
+    in.mode = CorrectionMode::DetailLine;
     in.detailRecord = 1;
     in.detail = &line;
     in.firstDetailRow = 15;
@@ -331,7 +331,7 @@ class RemarksLineTest : public ::testing::Test {
     for (std::int32_t k = 1; k <= 9; ++k) {
       f.session().remarkLines.push_back({f.log->Remark(k)->text, k});
     }
-    in.mode = CorrectionMode::R;
+    in.mode = CorrectionMode::RemarksLines;
     in.lastRemarkLine = 9;
   }
 

@@ -122,18 +122,8 @@ TEST(DayEntry, StoresATypicalDayExactly) {
   day.firstRemark = 1;
   EXPECT_EQ(f.FileBytes(kDayFileName), Bytes(Encode(day)));
 
-  DetailRecord line;
+  DetailRecord line = SampleDetail(930);
   line.area = "north bay";
-  line.time = 930;
-  line.species = "bass";
-  line.quantity = 2;
-  line.fishSize = "14in";
-  line.method = "casting";
-  line.depth = 12;
-  line.tackle = "spin";
-  line.lure = "worm";
-  line.lureColor = "purple";
-  line.lureSize = "6in";
   line.dayRecord = 1;
   line.nextDetail = 2;
   std::vector<std::uint8_t> details = Bytes(Encode(line));

@@ -360,7 +360,8 @@ TEST(DayView, AListBuiltAgainAfterACorrectionHasItsFrameAndNoPageBefore) {
   ScreenFixture f;
   f.dir.CopyFrom(log.dir.path());
   f.ReopenLog();
-  LookUpScreen screen(f.session(), 2);
+  LookUpScreen lookUp(f.session(), LookUpMode::ByLocation);
+  LookUpSteps screen(lookUp);
   LookUpState& s = screen.state();
   s.searchText = "LAKE";
   screen.StartListing();
@@ -369,7 +370,7 @@ TEST(DayView, AListBuiltAgainAfterACorrectionHasItsFrameAndNoPageBefore) {
   s.day = *f.log->Day(s.chosenDay);
   screen.ShowDay();
   screen.ShowLower(kDisplayDetail);
-  ASSERT_TRUE(s.generalOnTop);
+  ASSERT_EQ(s.general, GeneralPlace::OnTop);
 
   screen.RebuildList();
   EXPECT_EQ(f.TextAt(6, 5, 4), "Date");

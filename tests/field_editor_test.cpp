@@ -22,7 +22,8 @@ struct EditorFixture : ScreenFixture {
     console.Write("#");
   }
 
-  FieldEditor editor{console, scheme};
+  // The caller's traps 21 and 22 are Left keys, as a correction defines them.
+  FieldEditor editor{console, scheme, {21, 22}};
   TextFieldResult text;
   TimeFieldResult time;
 

@@ -8,25 +8,11 @@
 #include "base/system_error.h"
 #include "store/log_files.h"
 #include "support/faulty_file_system.h"
+#include "support/new_day.h"
 #include "support/test_year.h"
 
 namespace lunker {
 namespace {
-
-NewDay MakeDay(const std::string& location, const std::string& date, int details, int remarks) {
-  NewDay day;
-  day.day.location = location;
-  day.day.date = date;
-  day.day.comment = "day at " + location;
-  for (int k = 0; k < details; ++k) {
-    DetailRecord line;
-    line.species = "SPECIES" + std::to_string(k);
-    line.quantity = static_cast<std::int16_t>(k + 1);
-    day.details.push_back(line);
-  }
-  for (int k = 0; k < remarks; ++k) day.remarks.push_back("remark " + std::to_string(k));
-  return day;
-}
 
 // Everything reachable from one index entry, as byte images.
 struct StoredImages {
@@ -73,8 +59,8 @@ FaultyFileSystem TwoDayLog() {
   FaultyFileSystem fs;
   LocationIndex index(kTestYear);
   LogFiles files = LogFiles::Open(fs, index);
-  files.StoreNewDay(index, MakeDay("LAKE", "010189", 2, 1));
-  files.StoreNewDay(index, MakeDay("RIVER", " 5 789", 0, 3));
+  files.StoreNewDay(index, SampleNewDay("LAKE", "010189", 2, 1));
+  files.StoreNewDay(index, SampleNewDay("RIVER", " 5 789", 0, 3));
   return fs;
 }
 
@@ -126,7 +112,7 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
         EXPECT_EQ(fs.Bytes(kRemarksFileName).size() % kRemarksRecordLength, 0u);
         EXPECT_EQ(fs.Bytes(kIndexFileName).size() % kIndexEntryLength, 0u);
         // The same run can go on storing days over whatever was left half done.
-        files.StoreNewDay(index, MakeDay("POND", "123199", 1, 1));
+        files.StoreNewDay(index, SampleNewDay("POND", "123199", 1, 1));
       }
     }
     if (cut == Cut::kPowerLoss) fs.PowerFail();
@@ -145,7 +131,7 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
       {
         LocationIndex index(kTestYear);
         LogFiles files = LogFiles::Open(fs, index);
-        files.StoreNewDay(index, MakeDay("POND", "123199", 2, 2));
+        files.StoreNewDay(index, SampleNewDay("POND", "123199", 2, 2));
       }
       EXPECT_EQ(ReadConsistentLog(fs).size(), after.size() + 1);
     } else {
@@ -161,14 +147,14 @@ void CutEveryOperation(const NewDay& day, Cut cut, int error) {
 }
 
 TEST(StoreCrash, FailedOperationLeavesTheLogConsistent) {
-  CutEveryOperation(MakeDay("TOLEDO BEND", "062191", 3, 2), Cut::kFailure, EIO);
-  CutEveryOperation(MakeDay("TOLEDO BEND", "062191", 3, 2), Cut::kFailure, ENOSPC);
+  CutEveryOperation(SampleNewDay("TOLEDO BEND", "062191", 3, 2), Cut::kFailure, EIO);
+  CutEveryOperation(SampleNewDay("TOLEDO BEND", "062191", 3, 2), Cut::kFailure, ENOSPC);
 }
 
 TEST(StoreCrash, PowerLossAtAnyPointLeavesTheLogConsistent) {
-  CutEveryOperation(MakeDay("TOLEDO BEND", "062191", 3, 2), Cut::kPowerLoss, EIO);
-  CutEveryOperation(MakeDay("TOLEDO", " 1 291", 0, 1), Cut::kPowerLoss, EIO);
-  CutEveryOperation(MakeDay("TOLEDO", " 1 291", 2, 0), Cut::kPowerLoss, EIO);
+  CutEveryOperation(SampleNewDay("TOLEDO BEND", "062191", 3, 2), Cut::kPowerLoss, EIO);
+  CutEveryOperation(SampleNewDay("TOLEDO", " 1 291", 0, 1), Cut::kPowerLoss, EIO);
+  CutEveryOperation(SampleNewDay("TOLEDO", " 1 291", 2, 0), Cut::kPowerLoss, EIO);
 }
 
 // Lines added to a stored day: a cut never leaves the old last line linked to

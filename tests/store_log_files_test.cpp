@@ -16,6 +16,7 @@
 #include "base/system_error.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "support/new_day.h"
 #include "support/temp_dir.h"
 #include "support/test_year.h"
 
@@ -427,25 +428,6 @@ TEST(StoreLogFiles, FolderInPlaceOfALogFileIsReported) {
   }
 }
 
-NewDay SampleDay(const std::string& location, const std::string& date, int details,
-                 std::vector<std::string> remarks) {
-  NewDay day;
-  day.day.location = location;
-  day.day.date = date;
-  day.day.airTemp = 72;
-  day.day.barometer = 3012;
-  for (int k = 0; k < details; ++k) {
-    DetailRecord line;
-    line.area = "cove " + std::to_string(k + 1);
-    line.time = static_cast<std::int16_t>(930 + k);
-    line.species = "BASS";
-    line.quantity = static_cast<std::int16_t>(k + 1);
-    day.details.push_back(line);
-  }
-  day.remarks = std::move(remarks);
-  return day;
-}
-
 TEST(StoreLogFiles, StoringADayAppendsChainsDayAndIndexEntry) {
   LogDir log;
   log.dir.CopyFrom(fs::path(LUNKER_FIXTURES) / "foreign-log");
@@ -457,7 +439,7 @@ TEST(StoreLogFiles, StoringADayAppendsChainsDayAndIndexEntry) {
   log.index.SortIndex();
 
   StoredDay stored =
-      files->StoreNewDay(log.index, SampleDay("TOLEDO", " 50789", 3, {"", "second line"}));
+      files->StoreNewDay(log.index, SampleNewDay("TOLEDO", " 50789", 3, {"", "second line"}));
   EXPECT_EQ(stored.dayRecord, 5);
   EXPECT_EQ(stored.key.Text(), FitText("TOLEDO", 25) + "8905");
   EXPECT_EQ(files->dayCount(), 5);
@@ -507,7 +489,7 @@ TEST(StoreLogFiles, StoringADayAppendsChainsDayAndIndexEntry) {
 TEST(StoreLogFiles, DayWithoutLinesWritesNoLineRecords) {
   LogDir log;
   LogFiles files = log.Open();
-  StoredDay stored = files.StoreNewDay(log.index, SampleDay("LAKE", "110900", 0, {}));
+  StoredDay stored = files.StoreNewDay(log.index, SampleNewDay("LAKE", "110900", 0, 0));
   EXPECT_EQ(stored.dayRecord, 1);
   EXPECT_EQ(files.ReadDay(1)->firstDetail, 0);
   EXPECT_EQ(files.ReadDay(1)->firstRemark, 0);
@@ -523,7 +505,7 @@ TEST(StoreLogFiles, FullLogRefusesAnotherDay) {
   fs::resize_file(log.dir.path() / kDayFileName, 32767u * 128);
   LogFiles files = log.Open();
   EXPECT_TRUE(files.LogFull());
-  EXPECT_THROW(files.StoreNewDay(log.index, SampleDay("LAKE", "010189", 1, {"x"})), SystemError);
+  EXPECT_THROW(files.StoreNewDay(log.index, SampleNewDay("LAKE", "010189", 1, {"x"})), SystemError);
   EXPECT_TRUE(log.Bytes(kDetailFileName).empty());
   EXPECT_TRUE(log.Bytes(kRemarksFileName).empty());
 }
@@ -535,7 +517,7 @@ TEST(StoreLogFiles, AddedLinesAreWrittenBeforeTheLinkToThem) {
   std::vector<std::uint8_t> remarkBytes(40 * 83, ' ');
   log.Write(kRemarksFileName, remarkBytes);
   LogFiles files = log.Open();
-  StoredDay day = files.StoreNewDay(log.index, SampleDay("LAKE", "010189", 1, {"old"}));
+  StoredDay day = files.StoreNewDay(log.index, SampleNewDay("LAKE", "010189", 1, {"old"}));
   ASSERT_EQ(files.detailCount(), 41);
   ASSERT_EQ(files.remarksCount(), 41);
 

@@ -12,6 +12,7 @@
 #include "base/system_error.h"
 #include "store/log.h"
 #include "support/faulty_file_system.h"
+#include "support/new_day.h"
 #include "support/temp_dir.h"
 #include "support/test_year.h"
 
@@ -21,19 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kAllFiles[] = {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName};
-
-NewDay MakeDay(const std::string& location, const std::string& date, int details, int remarks) {
-  NewDay day;
-  day.day.location = location;
-  day.day.date = date;
-  for (int k = 0; k < details; ++k) {
-    DetailRecord line;
-    line.species = "FISH" + std::to_string(k);
-    day.details.push_back(line);
-  }
-  for (int k = 0; k < remarks; ++k) day.remarks.push_back("remark " + std::to_string(k));
-  return day;
-}
 
 std::vector<std::pair<std::int16_t, std::string>> Order(const LocationIndex& index) {
   std::vector<std::pair<std::int16_t, std::string>> order;
@@ -77,9 +65,9 @@ std::vector<std::pair<std::size_t, std::size_t>> CheckChains(FaultyFileSystem& d
 FaultyFileSystem ThreeDayLog() {
   FaultyFileSystem disk;
   Log log(disk, kTestYear);
-  log.StoreNewDay(MakeDay("LAKE", "010189", 2, 1));
-  log.StoreNewDay(MakeDay("RIVER", " 5 789", 0, 0));
-  log.StoreNewDay(MakeDay("POND", "123190", 1, 0));
+  log.StoreNewDay(SampleNewDay("LAKE", "010189", 2, 1));
+  log.StoreNewDay(SampleNewDay("RIVER", " 5 789", 0, 0));
+  log.StoreNewDay(SampleNewDay("POND", "123190", 1, 0));
   return disk;
 }
 
@@ -98,7 +86,7 @@ TEST(StoreLog, ChangeDayKeyRewritesTheEntryInPlaceAndSortsAgain) {
   Log log(disk, kTestYear);
   // Equal keys, so that the sort's order of ties shows.
   for (const char* location : {"LAKE", "RIVER", "LAKE", "POND", "LAKE"}) {
-    log.StoreNewDay(MakeDay(location, "060189", 0, 0));
+    log.StoreNewDay(SampleNewDay(location, "060189", 0, 0));
   }
   log.SortIndex();
   const std::vector<std::uint8_t> before = disk.Bytes(kIndexFileName);
@@ -244,7 +232,7 @@ TEST(StoreLog, ANewLogSurvivesAPowerCutOnceItsFolderIsSynced) {
   {
     Log log(disk, kTestYear);
     EXPECT_TRUE(log.openedEmpty());
-    log.StoreNewDay(MakeDay("LAKE", "010189", 1, 1));
+    log.StoreNewDay(SampleNewDay("LAKE", "010189", 1, 1));
   }
   EXPECT_EQ(disk.directorySyncs(), 1);
   disk.PowerFail();
@@ -314,7 +302,7 @@ TEST(StoreLog, AMissingFileIsCreatedOnlyInTheLogsFolder) {
   std::ofstream(target).close();
   {
     Log log(files, kTestYear);
-    log.StoreNewDay(MakeDay("LAKE", "010189", 1, 0));
+    log.StoreNewDay(SampleNewDay("LAKE", "010189", 1, 0));
   }
   EXPECT_TRUE(fs::is_symlink(dir.path() / kDetailFileName));
   EXPECT_EQ(fs::file_size(target), kDetailRecordLength);
@@ -336,7 +324,7 @@ TEST(StoreLog, AFileWithNoRecordNumberLeftMakesTheLogFull) {
     Log log(files, kTestYear);
     EXPECT_TRUE(log.Full()) << name;
     // Storing regardless is a failure to report, never an abort.
-    EXPECT_THROW(log.StoreNewDay(MakeDay("LAKE", "010189", 0, 0)), SystemError);
+    EXPECT_THROW(log.StoreNewDay(SampleNewDay("LAKE", "010189", 0, 0)), SystemError);
     EXPECT_EQ(log.dayCount(), 0);
   }
 
@@ -347,14 +335,14 @@ TEST(StoreLog, AFileWithNoRecordNumberLeftMakesTheLogFull) {
   Log log(files, kTestYear);
   EXPECT_FALSE(log.Full());
   try {
-    log.StoreNewDay(MakeDay("LAKE", "010189", 2, 1));
+    log.StoreNewDay(SampleNewDay("LAKE", "010189", 2, 1));
     ADD_FAILURE() << "stored past the last record number";
   } catch (const SystemError& e) {
     EXPECT_EQ(std::string(e.what()), "LUNKLDG.DTL: no record numbers left");
   }
   EXPECT_EQ(log.dayCount() + log.indexCount() + log.remarksCount(), 0);
   EXPECT_EQ(fs::file_size(dir.path() / kDetailFileName), (kLast - 1) * kDetailRecordLength);
-  EXPECT_EQ(log.StoreNewDay(MakeDay("LAKE", "010189", 1, 0)).dayRecord, 1);
+  EXPECT_EQ(log.StoreNewDay(SampleNewDay("LAKE", "010189", 1, 0)).dayRecord, 1);
   EXPECT_EQ(log.Day(1)->firstDetail, static_cast<std::int32_t>(kLast));
   EXPECT_TRUE(log.Full());
 }
@@ -383,8 +371,8 @@ TEST(StoreLog, TheNextStartCompletesADayCutOffBeforeItsIndexEntry) {
   FaultyFileSystem disk;
   {
     Log log(disk, kTestYear);
-    log.StoreNewDay(MakeDay("LAKE A", "061589", 1, 1));
-    log.StoreNewDay(MakeDay("LAKE B", " 71589", 0, 0));
+    log.StoreNewDay(SampleNewDay("LAKE A", "061589", 1, 1));
+    log.StoreNewDay(SampleNewDay("LAKE B", " 71589", 0, 0));
   }
   const std::vector<std::uint8_t> whole = disk.Bytes(kIndexFileName);
   std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + kIndexEntryLength);

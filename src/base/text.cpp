@@ -11,6 +11,13 @@ std::string FitText(std::string_view text, std::size_t width) {
   return fitted;
 }
 
+std::string AsciiUpperCase(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return text;
+}
+
 std::string UpperCase(std::string text) {
   // The code page 437 letters that have a capital there; the others (a grave,
   // e circumflex, ...) have none and stay as they are.
@@ -35,6 +42,11 @@ std::string Trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(' ');
   return std::string(text.substr(first, last - first + 1));
+}
+
+std::string WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
 }
 
 }  // namespace lunker

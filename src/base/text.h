@@ -15,7 +15,13 @@ std::string FitText(std::string_view text, std::size_t width);
 // other byte as it is.
 std::string UpperCase(std::string text);
 
+// Letters a to z in capitals; every other byte as it is.
+std::string AsciiUpperCase(std::string text);
+
 // Without the blanks at either end.
 std::string Trimmed(std::string_view text);
+
+// Without the blanks at its end.
+std::string WithoutTrailingBlanks(std::string_view text);
 
 }  // namespace lunker

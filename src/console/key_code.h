@@ -29,8 +29,8 @@ struct KeyCode {
   std::uint8_t ch = 0;    // the first character: 0 for NUL-led keys
   std::uint8_t scan = 0;  // the second character of a NUL-led key
 
-  static KeyCode Char(std::uint8_t c) { return {true, c, 0}; }
-  static KeyCode Scan(std::uint8_t s) { return {true, 0, s}; }
+  static constexpr KeyCode Char(std::uint8_t c) { return {true, c, 0}; }
+  static constexpr KeyCode Scan(std::uint8_t s) { return {true, 0, s}; }
 
   bool Empty() const { return !present; }
   bool Is(std::uint8_t c) const { return present && ch == c; }
@@ -43,5 +43,10 @@ struct KeyCode {
   bool IsBackTab() const { return IsScan(kScanShiftTab) || Is(kCtrlT); }
   friend bool operator==(const KeyCode&, const KeyCode&) = default;
 };
+
+// The marks the day view's F4 and F5 leave in currentKey. Ctrl-D and Ctrl-E
+// type the same codes, so a screen acts on them only while it expects them.
+inline constexpr KeyCode kF4Mark = KeyCode::Char(4);
+inline constexpr KeyCode kF5Mark = KeyCode::Char(5);
 
 }  // namespace lunker

@@ -24,6 +24,9 @@ inline constexpr int kTrapUp = 11;
 inline constexpr int kTrapLeft = 12;
 inline constexpr int kTrapRight = 13;
 inline constexpr int kTrapDown = 14;
+// Traps 15-25 take the key the screen using them defines; each screen names its own.
+inline constexpr int kFirstDefinedTrap = 15;
+inline constexpr int kLastDefinedTrap = 25;
 
 // The key a trap of 15-25 takes: an exact shift-state byte and a scan code.
 struct TrapKeyDefinition {

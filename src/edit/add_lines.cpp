@@ -10,9 +10,10 @@
 #include "base/text.h"
 #include "console/key_code.h"
 #include "form/day_layout.h"
+#include "form/detail_line.h"
 #include "form/field_editor.h"
+#include "form/numeric.h"
 #include "form/remarks_text.h"
-#include "store/numeric.h"
 
 namespace lunker {
 namespace {
@@ -80,7 +81,7 @@ class Additions {
       console_.ClearWindow();
       DrawDetailCaptions(console_, kFormTop, scheme_.normal);
       DetailRecord line;
-      if (!TypeDetailLine(line)) break;
+      if (!TypeDetailLine(console_, scheme_, editor_, kFormTop, line, LineTyping::NewLine)) break;
       if (session_.log.AppendDetailLines(in.dayRecord, std::vector<DetailRecord>{line}) == 0) {
         console_.Beep();  // the day is gone from its file, as for the remarks
         break;
@@ -177,43 +178,6 @@ class Additions {
     }
   }
 
-  // One new line on the form; false when Esc in its time ends the additions.
-  bool TypeDetailLine(DetailRecord& line) {
-    for (int field = -1; field < kDetailFieldCount;) {
-      if (field < 0) {
-        LightCaption(0, true);
-        const TimeFieldResult time = editor_.EditTimeField(kFormTop, kDetailTimeColumn);
-        LightCaption(0, false);
-        if (time.outcome == EditOutcome::Escape) return false;
-        if (time.outcome == EditOutcome::BackTab) continue;
-        line.time = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
-        field = 0;
-        continue;
-      }
-      const DetailField& current = kDetailFields[field];
-      LightCaption(current.caption, true);
-      const TextFieldResult result =
-          editor_.EditTextField(kFormTop + current.row, current.column, current.width);
-      LightCaption(current.caption, false);
-      if (result.outcome == EditOutcome::BackTab) {
-        --field;
-        continue;
-      }
-      if (!TakeDetailField(line, current, result.text)) {
-        console_.Beep();
-        continue;
-      }
-      ++field;
-    }
-    return true;
-  }
-
-  void LightCaption(int which, bool lit) {
-    const Caption& caption = kDetailCaptions[which];
-    WriteAt(console_, kFormTop + caption.row, caption.column, caption.text,
-            lit ? scheme_.highlight : scheme_.normal);
-  }
-
   Session& session_;
   Console& console_;
   const ColourScheme& scheme_;
@@ -224,7 +188,8 @@ class Additions {
 
 AddLinesResult AddLines(Session& session, const AddLinesInputs& inputs) {
   Additions additions(session);
-  return inputs.mode == AddMode::R ? additions.Remarks(inputs) : additions.Detail(inputs);
+  return inputs.mode == AddMode::RemarksLines ? additions.Remarks(inputs)
+                                              : additions.Detail(inputs);
 }
 
 }  // namespace lunker

@@ -4,20 +4,21 @@
 
 #include <cstdint>
 
-#include "form/session.h"
+#include "session/session.h"
 #include "store/records.h"
 
 namespace lunker {
 
-enum class AddMode : char { D = 'D', R = 'R' };
+enum class AddMode { DetailLines, RemarksLines };
 
 struct AddLinesInputs {
-  AddMode mode = AddMode::D;
+  AddMode mode = AddMode::DetailLines;
   std::int32_t dayRecord = 0;
-  // D: the detail line on the screen and its record.
+  // DetailLines: the detail line on the screen and its record.
   std::int32_t detailRecord = 0;
   const DetailRecord* detail = nullptr;
-  // R: the last remarks line the viewer read, its record, and how many lines it has shown.
+  // RemarksLines: the last remarks line the viewer read, its record, and how many lines it has
+  // shown.
   std::int32_t lastRemark = 0;
   const RemarksRecord* remark = nullptr;
   int linesShown = 0;
@@ -25,7 +26,7 @@ struct AddLinesInputs {
 
 struct AddLinesResult {
   bool redrawNeeded = false;
-  // R: the day's last remarks record and the number of its lines, new ones included.
+  // RemarksLines: the day's last remarks record and the number of its lines, new ones included.
   std::int32_t lastRemark = 0;
   int lineCount = 0;
 };

@@ -11,9 +11,11 @@
 #include "console/key_code.h"
 #include "console/trap_scope.h"
 #include "form/day_layout.h"
+#include "form/detail_line.h"
 #include "form/field_editor.h"
 #include "form/formatting.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
+#include "layout/day_fields.h"
 
 namespace lunker {
 namespace {
@@ -22,12 +24,12 @@ constexpr int kPromptRow = 24;
 constexpr int kGeneralBelowList = 14;
 constexpr int kGeneralOnTop = 4;
 
-// The day's line in the look-up list.
-constexpr int kMonthColumn = 5;
-constexpr int kDayColumn = 8;
-constexpr int kYearColumn = 11;
-constexpr int kLocationColumn = 15;
-constexpr int kCommentColumn = 50;
+// The day's line in the look-up list: "MM/DD/YY", the location, the comment.
+const int kMonthColumn = FindField("date")->screen.listColumn;
+const int kDayColumn = kMonthColumn + 3;
+const int kYearColumn = kMonthColumn + 6;
+const int kLocationColumn = FindField("location")->screen.listColumn;
+const int kCommentColumn = FindField("comment")->screen.listColumn;
 
 // The remarks lines shown stand on rows 15 to 20, their text from column 5.
 constexpr int kFirstRemarksRow = 15;
@@ -39,6 +41,12 @@ constexpr std::string_view kLinePrompt = "Enter Line # to Correct or (Q)uit...";
 constexpr int kLineEntryColumn = 37;
 constexpr int kLineEntryLength = kScreenColumns - kLineEntryColumn + 1;
 
+// The separate cursor block's Left and Right, with and without Caps Lock.
+constexpr int kTrapBlockRight = 19;
+constexpr int kTrapCapsBlockRight = 20;
+constexpr int kTrapBlockLeft = 21;
+constexpr int kTrapCapsBlockLeft = 22;
+
 // The keypad's Left and Right and those of the separate cursor block, with and
 // without Caps Lock, all reach the arrow handlers while a day is corrected.
 std::vector<TrapUse> ArrowTraps(Console& console) {
@@ -48,10 +56,10 @@ std::vector<TrapUse> ArrowTraps(Console& console) {
   return {
       {kTrapLeft, left},
       {kTrapRight, right},
-      {19, right, true, TrapKeyDefinition{kShiftCursorBlock, kScanRight}},
-      {20, right, true, TrapKeyDefinition{kCaps, kScanRight}},
-      {21, left, true, TrapKeyDefinition{kShiftCursorBlock, kScanLeft}},
-      {22, left, true, TrapKeyDefinition{kCaps, kScanLeft}},
+      {kTrapBlockRight, right, true, TrapKeyDefinition{kShiftCursorBlock, kScanRight}},
+      {kTrapCapsBlockRight, right, true, TrapKeyDefinition{kCaps, kScanRight}},
+      {kTrapBlockLeft, left, true, TrapKeyDefinition{kShiftCursorBlock, kScanLeft}},
+      {kTrapCapsBlockLeft, left, true, TrapKeyDefinition{kCaps, kScanLeft}},
   };
 }
 
@@ -80,43 +88,6 @@ class CorrectionRun {
   TrapScope traps_;
 };
 
-enum class Kind { Text, Number, Barometer, Trend, Time };
-
-struct WeatherStep {
-  Kind kind;
-  GeneralCaption caption;  // lit while the field is edited
-  ValuePlace place;
-  int width;
-  int back;  // the step Shift-Tab leads to
-  std::string DayRecord::*text = nullptr;
-  std::int16_t DayRecord::*number = nullptr;
-  char DayRecord::*trend = nullptr;
-};
-
-// The general section in the order it is corrected.
-const WeatherStep kWeatherSteps[] = {
-    {Kind::Number, kAirTempCaption, kAirTempPlace, 4, 0, nullptr, &DayRecord::airTemp},
-    {Kind::Text, kSkyCaption, kSkyPlace, 15, 0, &DayRecord::sky},
-    {Kind::Text, kDirectionCaption, kWindDirectionPlace, 2, 1, &DayRecord::windDirection},
-    {Kind::Text, kVelocityCaption, kWindVelocityPlace, 2, 2, &DayRecord::windVelocity},
-    {Kind::Barometer, kBarometerCaption, kBarometerPlace, 5, 3, nullptr, &DayRecord::barometer},
-    {Kind::Trend, kBarometerCaption, kBaroTrendPlace, 1, 4, nullptr, nullptr,
-     &DayRecord::baroTrend},
-    {Kind::Text, kTemperatureCaption, kWaterTempPlace, 2, 4, &DayRecord::waterTemp},
-    {Kind::Number, kLevelCaption, kWaterLevelPlace, 4, 6, nullptr, &DayRecord::waterLevel},
-    {Kind::Trend, kLevelCaption, kLevelTrendPlace, 1, 7, nullptr, nullptr, &DayRecord::levelTrend},
-    {Kind::Text, kColorCaption, kWaterColorPlace, 10, 7, &DayRecord::waterColor},
-    {Kind::Text, kMoonCaption, kMoonPlace, 2, 9, &DayRecord::moon},
-    {Kind::Time, kMajorHiCaption, kMajorHiPlace, 0, 10, &DayRecord::majorHi},
-    {Kind::Time, kMajorLoCaption, kMajorLoPlace, 0, 11, &DayRecord::majorLo},
-    {Kind::Time, kMinorHiCaption, kMinorHiPlace, 0, 12, &DayRecord::minorHi},
-    {Kind::Time, kMinorLoCaption, kMinorLoPlace, 0, 13, &DayRecord::minorLo},
-};
-constexpr int kWeatherStepCount = static_cast<int>(std::size(kWeatherSteps));
-
-// A correction gives the quantity and the depth four places.
-int CorrectionWidth(const DetailField& field) { return field.number ? 4 : field.width; }
-
 // A month or day typed in more than two places is kept as its number in two.
 std::string TwoPlaces(const std::string& typed, double value) {
   if (typed.size() == 1) return " " + typed;
@@ -137,7 +108,7 @@ class Correction {
       : session_(session),
         console_(session.console),
         scheme_(session.scheme),
-        editor_(session.console, session.scheme) {}
+        editor_(session.console, session.scheme, {kTrapBlockLeft, kTrapCapsBlockLeft}) {}
 
   bool ListLineAndGeneral(const CorrectionInputs& in) {
     DayRecord day = *in.day;
@@ -217,40 +188,9 @@ class Correction {
   // The walk works on a copy: the viewer's record changes only with the file.
   void DetailLine(const CorrectionInputs& in) {
     DetailRecord line = *in.detail;
-    const int top = in.firstDetailRow;
-    WriteAt(console_, top, 7, "..:..", scheme_.normal);
-    for (int step = -1; step < kDetailFieldCount;) {
-      if (step < 0) {
-        LightDetailCaption(0, top, true);
-        const TimeFieldResult time = editor_.EditTimeField(top, 7);
-        LightDetailCaption(0, top, false);
-        if (time.outcome == EditOutcome::BackTab) continue;
-        if (time.outcome == EditOutcome::Escape) {
-          ShowTime(console_, scheme_, top, 7, line.time);
-          return;
-        }
-        const std::int16_t t = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
-        if (t != 0) {
-          line.time = t;
-        } else {
-          ShowTime(console_, scheme_, top, 7, line.time);
-        }
-        step = 0;
-        continue;
-      }
-      const DetailField& current = kDetailFields[step];
-      const int row = top + current.row;
-      LightDetailCaption(current.caption, top, true);
-      const TextFieldResult result =
-          editor_.EditTextField(row, current.column, CorrectionWidth(current));
-      LightDetailCaption(current.caption, top, false);
-      const bool back = result.outcome == EditOutcome::BackTab;
-      if (!back && !result.text.empty() && !TakeDetailField(line, current, result.text)) {
-        console_.Beep();
-        continue;
-      }
-      WriteDetailValue(current, line, row);
-      step = back ? step - 1 : step + 1;
+    if (!TypeDetailLine(console_, scheme_, editor_, in.firstDetailRow, line,
+                        LineTyping::Correction)) {
+      return;
     }
     session_.log.RewriteDetail(in.detailRecord, line);
     *in.detail = line;
@@ -269,109 +209,61 @@ class Correction {
   }
 
  private:
-  // The general section from its rule at row top, field by field.
+  // The general section from its rule at row top, field by field, in the
+  // order of the day entry; the location and the comment are corrected on
+  // the day's list line instead.
   void WeatherBlock(DayRecord& day, int top) {
-    for (int step = 0; step < kWeatherStepCount;) {
-      const WeatherStep& current = kWeatherSteps[step];
-      const int row = top + current.place.row;
-      const int column = current.place.column;
-      LightGeneralCaption(current.caption, top, true);
-      const std::optional<bool> forward = WeatherField(current, day, row, column);
-      LightGeneralCaption(current.caption, top, false);
+    std::vector<const DayField*> steps;
+    for (const DayField* field : GeneralTypingOrder()) {
+      if (field->screen.corrected != 0) steps.push_back(field);
+    }
+    const int count = static_cast<int>(steps.size());
+    for (int step = 0; step < count;) {
+      const DayField& current = *steps[static_cast<std::size_t>(step)];
+      WriteCaption(console_, top, current, scheme_.highlight);
+      const std::optional<bool> forward = WeatherField(current, day, top);
+      WriteCaption(console_, top, current, scheme_.normal);
       if (!forward) continue;
-      step = *forward ? step + 1 : current.back;
+      step = *forward ? step + 1 : BackStep(steps, step);
     }
   }
 
+  // Shift-Tab passes over a tendency, to the number it belongs to.
+  static int BackStep(const std::vector<const DayField*>& steps, int step) {
+    int back = step - 1;
+    if (back >= 0 && steps[static_cast<std::size_t>(back)]->kind == FieldKind::Tendency) --back;
+    return std::max(back, 0);
+  }
+
   // true: on to the next step; false: Shift-Tab; nullopt: refused, the same again.
-  std::optional<bool> WeatherField(const WeatherStep& current, DayRecord& day, int row,
-                                   int column) {
-    if (current.kind == Kind::Time) {
+  std::optional<bool> WeatherField(const DayField& current, DayRecord& day, int top) {
+    const int row = top + current.screen.valueAt.row;
+    const int column = current.screen.valueAt.column;
+    DetailRecord noLine;  // a general field touches no catch line
+    if (current.kind == FieldKind::SolunarTime) {
       const TimeFieldResult time = editor_.EditTimeField(row, column);
       const std::string typed = time.hourText + time.minuteText;
       const bool back = time.outcome == EditOutcome::BackTab;
       // An Esc after the hour keeps the hour: whatever was typed stands.
       if (!back && !typed.empty()) {
-        day.*current.text = typed;
+        day.*current.dayText = typed;
         return true;
       }
-      ShowTime(console_, scheme_, row, column, RoundToInt16(NumericValue(day.*current.text)).value);
+      WriteShown(console_, scheme_, top, current, current.screen.kept, day, noLine);
       return !back;
     }
 
-    const TextFieldResult result = editor_.EditTextField(row, column, current.width);
+    const TextFieldResult result = editor_.EditTextField(row, column, current.screen.corrected);
     const bool back = result.outcome == EditOutcome::BackTab;
-    const std::string& text = result.text;
-    if (!back && !text.empty()) {
-      switch (current.kind) {
-        case Kind::Text:
-          day.*current.text = text;
-          return true;  // the typed text stays on the screen
-        case Kind::Number:
-        case Kind::Barometer: {
-          const std::optional<std::int16_t> value =
-              NumberValue(text, current.kind == Kind::Barometer ? 100.0 : 1.0);
-          if (!value) {
-            console_.Beep();
-            return std::nullopt;
-          }
-          day.*current.number = *value;
-          break;
-        }
-        case Kind::Trend:
-          day.*current.trend = text[0];
-          break;
-        case Kind::Time:
-          break;
+    if (!back && !result.text.empty()) {
+      if (!TakeTyped(current, day, noLine, result.text)) {
+        console_.Beep();
+        return std::nullopt;
       }
+      if (current.kind == FieldKind::Text) return true;  // the typed text stays on the screen
     }
-    WriteAt(console_, row, column, StoredWeatherValue(current, day), scheme_.highlight);
+    WriteShown(console_, scheme_, top, current, current.screen.kept, day, noLine);
     return !back;
-  }
-
-  static std::string StoredWeatherValue(const WeatherStep& step, const DayRecord& day) {
-    switch (step.kind) {
-      case Kind::Text:
-        return FitText(day.*step.text, step.width);
-      case Kind::Number: {
-        const int value = day.*step.number;
-        return value == 0 ? std::string(5, ' ') : FormatPicture("####", value);
-      }
-      case Kind::Barometer: {
-        const int value = day.*step.number;
-        return value == 0 ? std::string(5, ' ') : FormatBarometer(value);
-      }
-      case Kind::Trend:
-        return std::string(1, TrendMark(day.*step.trend));
-      case Kind::Time:
-        break;
-    }
-    return {};
-  }
-
-  void WriteDetailValue(const DetailField& step, const DetailRecord& line, int row) {
-    std::string shown;
-    if (step.text) {
-      shown = FitText(line.*step.text, step.width);
-    } else if (step.number == &DetailRecord::depth) {
-      const int depth = line.*step.number;
-      shown = depth == 0 ? std::string(4, ' ') : FormatPicture("###", depth);
-    } else {
-      shown = FormatPicture("####", line.*step.number);
-    }
-    WriteAt(console_, row, step.column, shown, scheme_.highlight);
-  }
-
-  void LightGeneralCaption(GeneralCaption which, int top, bool lit) {
-    const Caption& caption = kGeneralCaptions[which];
-    WriteAt(console_, top + caption.row, caption.column, caption.text,
-            lit ? scheme_.highlight : scheme_.normal);
-  }
-
-  void LightDetailCaption(int which, int top, bool lit) {
-    const Caption& caption = kDetailCaptions[which];
-    WriteAt(console_, top + caption.row, caption.column, caption.text,
-            lit ? scheme_.highlight : scheme_.normal);
   }
 
   // A line of input on the list line, echoed in status colours over "..".
@@ -503,15 +395,15 @@ bool CorrectDay(Session& session, const CorrectionInputs& inputs) {
   CorrectionRun run(session.console, session.scheme);
   Correction correction(session);
   switch (inputs.mode) {
-    case CorrectionMode::B:
+    case CorrectionMode::ListLineAndGeneral:
       return correction.ListLineAndGeneral(inputs);
-    case CorrectionMode::T:
+    case CorrectionMode::GeneralOnTop:
       correction.General(inputs);
       return false;
-    case CorrectionMode::D:
+    case CorrectionMode::DetailLine:
       correction.DetailLine(inputs);
       return false;
-    case CorrectionMode::R:
+    case CorrectionMode::RemarksLines:
       correction.RemarksLines(inputs);
       return false;
   }

@@ -5,28 +5,31 @@
 
 #include <cstdint>
 
-#include "form/session.h"
+#include "session/session.h"
 #include "store/records.h"
 
 namespace lunker {
 
-// What is on the screen and so what is corrected: "B" the day's list line and
-// its general section from row 14, "T" the general section from row 4, "D" one
-// detail line, "R" one of the remarks lines shown.
-enum class CorrectionMode : char { B = 'B', T = 'T', D = 'D', R = 'R' };
+// What is on the screen and so what is corrected.
+enum class CorrectionMode {
+  ListLineAndGeneral,  // the day's list line and its general section from row 14
+  GeneralOnTop,        // the general section from row 4
+  DetailLine,          // one detail line
+  RemarksLines,        // one of the remarks lines shown
+};
 
 struct CorrectionInputs {
-  CorrectionMode mode = CorrectionMode::B;
-  // B, T: the day's record number and the viewer's copy of its record, which
+  CorrectionMode mode = CorrectionMode::ListLineAndGeneral;
+  // All: the day's record number and the viewer's copy of its record, which
   // takes the correction once it is written.
   std::int32_t dayRecord = 0;
   DayRecord* day = nullptr;
-  int dayLineRow = 0;  // B: the row of the day's line in the look-up list
-  // D: the detail line shown, its number, and the row of its first line.
+  int dayLineRow = 0;  // ListLineAndGeneral: the row of the day's line in the look-up list
+  // DetailLine: the detail line shown, its number, and the row of its first line.
   std::int32_t detailRecord = 0;
   DetailRecord* detail = nullptr;
   int firstDetailRow = 15;
-  // R: the number of the last remarks line shown; the lines are session.remarkLines.
+  // RemarksLines: the number of the last remarks line shown; the lines are session.remarkLines.
   int lastRemarkLine = 0;
 };
 

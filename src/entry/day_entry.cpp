@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "entry/draft_keeper.h"
 #include "entry/remarks_editor.h"
 #include "form/day_layout.h"
+#include "form/detail_line.h"
 #include "form/field_editor.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
+#include "layout/day_fields.h"
 
 namespace lunker {
 namespace {
@@ -30,72 +33,35 @@ constexpr int kStatusRow = 24;
 constexpr int kGeneralTop = 6;
 constexpr int kDetailTop = 16;
 
-using CaptionSet = std::uint32_t;
-constexpr CaptionSet Lit(GeneralCaption caption) { return CaptionSet{1} << caption; }
-
-enum class FieldKind { Location, Number, Text, Barometer, Trend, Time };
-
-struct GeneralField {
-  FieldKind kind;
-  CaptionSet lit;  // its label, its group headings and the section heading
-  int row, column, width;
-  std::string DayRecord::*text = nullptr;     // Location, Text, Time
-  std::int16_t DayRecord::*number = nullptr;  // Number, Barometer
-  char DayRecord::*trend = nullptr;           // Trend
-  const char* unit = nullptr;                 // written beside the field when entered
-  int unitColumn = 0;
-  int promptColumn = 0;  // Trend: where the tendency mark goes
+// The cursor keys in the shift states a keyboard reports them in, on the
+// traps the day entry defines.
+struct EntryTrap {
+  int number;
+  TrapKeyDefinition key;
 };
-
-constexpr CaptionSet kGeneral = Lit(kGeneralHeading);
-constexpr CaptionSet kWeather = kGeneral | Lit(kWeatherHeading);
-constexpr CaptionSet kWind = kWeather | Lit(kWindHeading);
-constexpr CaptionSet kWater = kGeneral | Lit(kWaterHeading);
-constexpr CaptionSet kMajor = kGeneral | Lit(kSolunarHeading) | Lit(kMajorHeading);
-constexpr CaptionSet kMinor = kGeneral | Lit(kSolunarHeading) | Lit(kMinorHeading);
-
-// The general section in the order of entry; Shift-Tab leads to the field
-// before, and from the location to a fresh date.
-const GeneralField kGeneralFields[] = {
-    {FieldKind::Location, Lit(kLocationCaption), 5, 30, 30, &DayRecord::location},
-    {FieldKind::Number, kWeather | Lit(kAirTempCaption), 8, 13, 3, nullptr, &DayRecord::airTemp},
-    {FieldKind::Text, kWeather | Lit(kSkyCaption), 9, 8, 15, &DayRecord::sky},
-    {FieldKind::Text, kWind | Lit(kDirectionCaption), 11, 17, 2, &DayRecord::windDirection},
-    {FieldKind::Text, kWind | Lit(kVelocityCaption), 12, 16, 2, &DayRecord::windVelocity, nullptr,
-     nullptr, "MPH", 19},
-    {FieldKind::Barometer, kWeather | Lit(kBarometerCaption), 13, 14, 5, nullptr,
-     &DayRecord::barometer},
-    {FieldKind::Trend, kWeather | Lit(kBarometerCaption), 13, 22, 1, nullptr, nullptr,
-     &DayRecord::baroTrend, nullptr, 0, 20},
-    {FieldKind::Text, kWater | Lit(kTemperatureCaption), 8, 46, 2, &DayRecord::waterTemp},
-    {FieldKind::Number, kWater | Lit(kLevelCaption), 9, 40, 5, nullptr, &DayRecord::waterLevel,
-     nullptr, "ft", 46},
-    {FieldKind::Trend, kWater | Lit(kLevelCaption), 9, 51, 1, nullptr, nullptr,
-     &DayRecord::levelTrend, nullptr, 0, 49},
-    {FieldKind::Text, kWater | Lit(kColorCaption), 10, 40, 10, &DayRecord::waterColor},
-    {FieldKind::Text, kGeneral | Lit(kMoonCaption), 12, 39, 2, &DayRecord::moon},
-    {FieldKind::Time, kMajor | Lit(kMajorHiCaption), 9, 70, 0, &DayRecord::majorHi},
-    {FieldKind::Time, kMajor | Lit(kMajorLoCaption), 10, 70, 0, &DayRecord::majorLo},
-    {FieldKind::Time, kMinor | Lit(kMinorHiCaption), 12, 70, 0, &DayRecord::minorHi},
-    {FieldKind::Time, kMinor | Lit(kMinorLoCaption), 13, 70, 0, &DayRecord::minorLo},
-    {FieldKind::Text, kGeneral | Lit(kCommentCaption), 14, 10, kCommentWidth, &DayRecord::comment},
-};
-constexpr int kGeneralFieldCount = static_cast<int>(std::size(kGeneralFields));
-
-// Traps 15-25: the cursor keys in the shift states a keyboard reports them in.
-constexpr int kFirstDefinedTrap = 15;
-constexpr TrapKeyDefinition kTrapKeys[] = {
-    {kShiftCursorBlock, kScanLeft},
-    {kShiftCursorBlock, kScanRight},
-    {kShiftCursorBlock | kShiftCapsLock, kScanLeft},
-    {kShiftCursorBlock | kShiftCapsLock, kScanRight},
-    {kShiftCursorBlock, kScanUp},
-    {kShiftCursorBlock, kScanDown},
-    {kShiftCursorBlock | kShiftCapsLock, kScanUp},
-    {kShiftCursorBlock | kShiftCapsLock, kScanDown},
-    {0, kScanLeft},
-    {kShiftBoth, kScanRight},
-    {kShiftCapsLock, kScanLeft},
+constexpr int kTrapBlockLeft = kFirstDefinedTrap;
+constexpr int kTrapBlockRight = 16;
+constexpr int kTrapCapsBlockLeft = 17;
+constexpr int kTrapCapsBlockRight = 18;
+constexpr int kTrapBlockUp = 19;
+constexpr int kTrapBlockDown = 20;
+constexpr int kTrapCapsBlockUp = 21;
+constexpr int kTrapCapsBlockDown = 22;
+constexpr int kTrapUnshiftedLeft = 23;
+constexpr int kTrapShiftedRight = 24;
+constexpr int kTrapCapsLeft = kLastDefinedTrap;
+constexpr EntryTrap kEntryTraps[] = {
+    {kTrapBlockLeft, {kShiftCursorBlock, kScanLeft}},
+    {kTrapBlockRight, {kShiftCursorBlock, kScanRight}},
+    {kTrapCapsBlockLeft, {kShiftCursorBlock | kShiftCapsLock, kScanLeft}},
+    {kTrapCapsBlockRight, {kShiftCursorBlock | kShiftCapsLock, kScanRight}},
+    {kTrapBlockUp, {kShiftCursorBlock, kScanUp}},
+    {kTrapBlockDown, {kShiftCursorBlock, kScanDown}},
+    {kTrapCapsBlockUp, {kShiftCursorBlock | kShiftCapsLock, kScanUp}},
+    {kTrapCapsBlockDown, {kShiftCursorBlock | kShiftCapsLock, kScanDown}},
+    {kTrapUnshiftedLeft, {0, kScanLeft}},
+    {kTrapShiftedRight, {kShiftBoth, kScanRight}},
+    {kTrapCapsLeft, {kShiftCapsLock, kScanLeft}},
 };
 
 std::vector<TrapUse> DayEntryTraps(Console& console) {
@@ -103,8 +69,8 @@ std::vector<TrapUse> DayEntryTraps(Console& console) {
   for (int number = kTrapUp; number <= kTrapDown; ++number) {
     uses.push_back({number, MarkTrappedKey(console)});
   }
-  for (int k = 0; k < static_cast<int>(std::size(kTrapKeys)); ++k) {
-    uses.push_back({kFirstDefinedTrap + k, MarkTrappedKey(console), true, kTrapKeys[k]});
+  for (const EntryTrap& trap : kEntryTraps) {
+    uses.push_back({trap.number, MarkTrappedKey(console), true, trap.key});
   }
   return uses;
 }
@@ -134,7 +100,9 @@ class DayEntryScreen {
       : session_(session),
         console_(session.console),
         scheme_(session.scheme),
-        editor_(session.console, session.scheme),
+        // The Caps Lock Up and Down of the cursor block are swallowed while a
+        // time is typed, as they always have been, rather than switch AM and PM.
+        editor_(session.console, session.scheme, {kTrapCapsBlockUp, kTrapCapsBlockDown}),
         draft_(session) {}
 
   // One day from its date to the question; false when the user leaves.
@@ -178,38 +146,66 @@ class DayEntryScreen {
     console_.PadToColumn(kScreenColumns);
     console_.SetPrintWindow(4, 23);
     // Every general caption; the section heading is drawn again within its rule.
-    for (const Caption& caption : kGeneralCaptions) {
-      WriteAt(console_, kGeneralTop + caption.row, caption.column, caption.text, scheme_.normal);
-    }
+    DrawGeneralCaptions(console_, kGeneralTop, scheme_.normal);
     WriteAt(console_, 6, 1, RuleRow("General", 37), scheme_.normal);
     WriteAt(console_, 15, 1, RuleRow("Detail", 37), scheme_.normal);
     WriteAt(console_, 21, 1, RuleRow("Remarks", 37), scheme_.normal);
     DrawDetailCaptions();
-    lit_ = 0;
+    lit_.assign(captions_.size(), false);
   }
 
   void DrawDetailCaptions() { lunker::DrawDetailCaptions(console_, kDetailTop, scheme_.normal); }
 
-  // Writes again the captions of the general section whose state changes.
-  void Highlight(CaptionSet lit) {
-    for (int i = 0; i < kGeneralCaptionCount; ++i) {
-      const CaptionSet bit = CaptionSet{1} << i;
-      if ((lit & bit) == (lit_ & bit)) continue;
-      const Caption& caption = kGeneralCaptions[i];
-      ColourPair colours = scheme_.normal;
-      if (lit & bit) colours = i == kGeneralHeading ? scheme_.SectionColours() : scheme_.highlight;
-      WriteAt(console_, kGeneralTop + caption.row, caption.column, caption.text, colours);
+  // The general section's captions and headings, each lit with the fields it names.
+  struct GeneralCaption {
+    const char* text;
+    Spot at;
+    const DayField* field;   // a field's own caption
+    const Heading* heading;  // else a heading
+    bool section;            // the section's name, lit in the section colours
+  };
+  static std::vector<GeneralCaption> GeneralCaptions() {
+    std::vector<GeneralCaption> captions;
+    for (const DayField& field : GeneralFields()) {
+      if (field.screen.caption) {
+        captions.push_back({field.screen.caption, field.screen.captionAt, &field, nullptr, false});
+      }
     }
-    lit_ = lit;
+    const std::span<const Heading> headings = GeneralHeadings();
+    for (const Heading& heading : headings) {
+      captions.push_back(
+          {heading.caption, heading.at, nullptr, &heading, &heading == &headings.back()});
+    }
+    return captions;
+  }
+
+  // Writes again the captions of the general section whose state changes;
+  // none is lit while the date is typed.
+  void Highlight(const DayField* current) {
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+      const GeneralCaption& caption = captions_[i];
+      bool lit = false;
+      if (current) {
+        lit = caption.field ? caption.field == &CaptionField(*current)
+                            : HeadingLitWith(*caption.heading, *current);
+      }
+      if (lit == lit_[i]) continue;
+      ColourPair colours = scheme_.normal;
+      if (lit) colours = caption.section ? scheme_.SectionColours() : scheme_.highlight;
+      WriteAt(console_, kGeneralTop + caption.at.row, caption.at.column, caption.text, colours);
+      lit_[i] = lit;
+    }
   }
 
   // The date and the seventeen general fields; false on Esc in the date.
   bool EnterGeneral(DayRecord& day) {
+    const std::span<const DayField* const> order = GeneralTypingOrder();
     constexpr int kDate = -1;
+    const int count = static_cast<int>(order.size());
     int field = kDate;
-    while (field < kGeneralFieldCount) {
+    while (field < count) {
       if (field == kDate) {
-        Highlight(0);
+        Highlight(nullptr);
         const std::optional<std::string> date = DateField(console_, scheme_);
         if (!date) return false;
         day.date = *date;
@@ -217,84 +213,84 @@ class DayEntryScreen {
         field = 0;
         continue;
       }
-      const GeneralField& current = kGeneralFields[field];
-      Highlight(current.lit);
+      const DayField& current = *order[static_cast<std::size_t>(field)];
+      Highlight(&current);
       const std::optional<bool> forward = EnterGeneralField(current, day);
       if (!forward) continue;  // refused: the same field again
       draft_.General(day);
       field = *forward ? field + 1 : field - 1;
     }
-    Highlight(0);
+    Highlight(nullptr);
     return true;
   }
 
   // true: go on; false: go back; nullopt: refused, enter the same field again.
-  std::optional<bool> EnterGeneralField(const GeneralField& current, DayRecord& day) {
-    if (current.unit)
-      WriteAt(console_, current.row, current.unitColumn, current.unit, scheme_.highlight);
+  std::optional<bool> EnterGeneralField(const DayField& current, DayRecord& day) {
+    const FieldScreen& screen = current.screen;
+    const int row = kGeneralTop + screen.typedAt.row, column = screen.typedAt.column;
+    if (screen.typingUnit)
+      WriteAt(console_, row, screen.typingUnitColumn, screen.typingUnit, scheme_.highlight);
 
-    if (current.kind == FieldKind::Time) {
-      const TimeFieldResult time = editor_.EditTimeField(current.row, current.column);
+    if (current.kind == FieldKind::SolunarTime) {
+      const TimeFieldResult time = editor_.EditTimeField(row, column);
       if (time.outcome == EditOutcome::BackTab) return false;
       // Esc is taken like Enter: whatever was typed stands.
-      day.*current.text = time.hourText + time.minuteText;
+      day.*current.dayText = time.hourText + time.minuteText;
       return true;
     }
 
-    if (current.kind == FieldKind::Trend) {
-      WriteAt(console_, current.row, current.promptColumn, std::string{kPlusMinus, ' '},
-              scheme_.highlight);
+    if (current.kind == FieldKind::Tendency) {
+      WriteAt(console_, row, screen.promptColumn, std::string{kPlusMinus, ' '}, scheme_.highlight);
     }
-    const TextFieldResult result =
-        editor_.EditTextField(current.row, current.column, current.width);
+    const TextFieldResult result = editor_.EditTextField(row, column, screen.typed);
     if (result.outcome == EditOutcome::BackTab) return false;
     const std::string& text = result.text;
+    DetailRecord noLine;  // a general field touches no catch line
 
     switch (current.kind) {
-      case FieldKind::Location:
-        if (text.empty()) {
-          console_.Beep();
-          return std::nullopt;
-        }
-        day.location = UpperCase(text.substr(0, kLocationWidth));
-        return true;
       case FieldKind::Text:
-        day.*current.text = text;
-        return true;
-      case FieldKind::Number: {
-        const std::optional<std::int16_t> value = NumberValue(text);
-        if (!value) {
-          console_.Beep();
-          return std::nullopt;
+        if (screen.typing == Typing::Capitals) {
+          if (text.empty()) {
+            console_.Beep();
+            return std::nullopt;
+          }
+          day.*current.dayText = UpperCase(text.substr(0, current.width));
+          return true;
         }
-        day.*current.number = *value;
+        day.*current.dayText = text;
         return true;
-      }
-      case FieldKind::Barometer: {
+      case FieldKind::Hundredths: {
+        // The barometer takes inches from 25 to 33, or nothing.
         const double inches = NumericValue(text);
-        const std::optional<std::int16_t> value = NumberValue(text, 100.0);
-        if ((inches != 0 && (inches < 25 || inches > 33)) || !value) {
+        if (inches != 0 && (inches < 25 || inches > 33)) {
           console_.Beep();
           return std::nullopt;
         }
-        day.*current.number = *value;
-        return true;
+        [[fallthrough]];
       }
-      case FieldKind::Trend: {
+      case FieldKind::Whole:
+        if (!TakeTyped(current, day, noLine, text)) {
+          console_.Beep();
+          return std::nullopt;
+        }
+        return true;
+      case FieldKind::Tendency: {
         char mark = ' ';
         if (text.empty() || text == " ") {
-          day.*current.trend = ' ';
+          day.*current.dayTrend = ' ';
         } else if (text == "+" || text == "-") {
-          day.*current.trend = text[0];
+          day.*current.dayTrend = text[0];
           mark = TrendMark(text[0]);
         } else {
           console_.Beep();
           return std::nullopt;
         }
-        WriteAt(console_, current.row, current.column, std::string(1, mark), scheme_.highlight);
+        WriteAt(console_, row, column, std::string(1, mark), scheme_.highlight);
         return true;
       }
-      case FieldKind::Time:
+      case FieldKind::Date:
+      case FieldKind::SolunarTime:
+      case FieldKind::LineTime:
         break;
     }
     return true;
@@ -306,41 +302,13 @@ class DayEntryScreen {
     std::vector<DetailRecord> lines;
     for (;;) {
       DetailRecord line;
-      int field = -1;  // the time
-      while (field < kDetailFieldCount) {
-        if (field < 0) {
-          const Caption& caption = kDetailCaptions[0];
-          WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text,
-                  scheme_.highlight);
-          const TimeFieldResult time = editor_.EditTimeField(kDetailTop, kDetailTimeColumn);
-          WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text, scheme_.normal);
-          if (time.outcome == EditOutcome::Escape) {
-            draft_.Lines(lines, nullptr);  // the line begun is dropped
-            return lines;
-          }
-          if (time.outcome == EditOutcome::BackTab) continue;
-          line.time = RoundToInt16(NumericValue(time.hourText + time.minuteText)).value;
-          draft_.Lines(lines, &line);
-          field = 0;
-          continue;
-        }
-        const DetailField& current = kDetailFields[field];
-        const Caption& caption = kDetailCaptions[current.caption];
-        WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text,
-                scheme_.highlight);
-        const TextFieldResult result =
-            editor_.EditTextField(kDetailTop + current.row, current.column, current.width);
-        WriteAt(console_, kDetailTop + caption.row, caption.column, caption.text, scheme_.normal);
-        if (result.outcome == EditOutcome::BackTab) {
-          --field;
-          continue;
-        }
-        if (!TakeDetailField(line, current, result.text)) {
-          console_.Beep();
-          continue;
-        }
-        draft_.Lines(lines, &line);
-        ++field;
+      // The draft is told of each field as it is taken, and of a line dropped.
+      const FieldTaken keep = [this, &lines](const DetailRecord* typed) {
+        draft_.Lines(lines, typed);
+      };
+      if (!TypeDetailLine(console_, scheme_, editor_, kDetailTop, line, LineTyping::NewLine,
+                          keep)) {
+        return lines;
       }
       lines.push_back(line);
       console_.SetPrintWindow(16, 20);
@@ -393,7 +361,8 @@ class DayEntryScreen {
   const ColourScheme& scheme_;
   FieldEditor editor_;
   DraftKeeper draft_;
-  CaptionSet lit_ = 0;
+  const std::vector<GeneralCaption> captions_ = GeneralCaptions();
+  std::vector<bool> lit_ = std::vector<bool>(captions_.size(), false);
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Main menu choice 1: the screen on which a new fishing day is keyed in and stored.
 
-#include "form/session.h"
+#include "session/session.h"
 
 namespace lunker {
 

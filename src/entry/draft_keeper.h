@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "form/session.h"
+#include "session/session.h"
 #include "store/log_files.h"
 #include "store/records.h"
 

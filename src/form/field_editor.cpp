@@ -5,28 +5,24 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/key_code.h"
 #include "console/trap_scope.h"
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 namespace lunker {
 
 namespace {
 
-// While a time is typed, the keypad Left key and the two Left keys the caller
-// defined as traps 21 and 22 go to LeftArrowHandler; the caller gets them back
-// exactly as it had them, however the edit ends.
-class LeftArrowRouting {
- public:
-  explicit LeftArrowRouting(Console& console)
-      : scope_(console, {{kTrapLeft, [&console] { LeftArrowHandler(console); }},
-                         {21, [&console] { LeftArrowHandler(console); }},
-                         {22, [&console] { LeftArrowHandler(console); }}}) {}
-
- private:
-  TrapScope scope_;
-};
+// While a time is typed, the keypad Left key and the Left keys the caller
+// named go to LeftArrowHandler; the caller gets them back exactly as it had
+// them, however the edit ends.
+std::vector<TrapUse> LeftArrowRouting(Console& console, const std::vector<int>& leftTraps) {
+  std::vector<TrapUse> uses{{kTrapLeft, [&console] { LeftArrowHandler(console); }}};
+  for (int number : leftTraps) uses.push_back({number, [&console] { LeftArrowHandler(console); }});
+  return uses;
+}
 
 enum class Next { Restart, Minutes, AmPm, Done };
 
@@ -237,7 +233,7 @@ TextFieldResult FieldEditor::EditTextField(int row, int column, int width) {
 }
 
 TimeFieldResult FieldEditor::EditTimeField(int row, int column) {
-  LeftArrowRouting routing(console_);
+  TrapScope routing(console_, LeftArrowRouting(console_, leftTraps_));
   TimeEdit edit{console_, scheme_, row, column, {}};
   for (;;) {
     edit.result = {};

@@ -4,6 +4,8 @@
 // the keys that fit, and says how editing ended.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
@@ -25,7 +27,10 @@ struct TimeFieldResult {
 
 class FieldEditor {
  public:
-  FieldEditor(Console& console, const ColourScheme& scheme) : console_(console), scheme_(scheme) {}
+  // leftTraps: the caller's traps whose keys, with the keypad Left, go to
+  // LeftArrowHandler while a time is typed.
+  FieldEditor(Console& console, const ColourScheme& scheme, std::vector<int> leftTraps = {})
+      : console_(console), scheme_(scheme), leftTraps_(std::move(leftTraps)) {}
 
   // Accepted or BackTab, never Escape. The text holds 0..width characters 32-125.
   TextFieldResult EditTextField(int row, int column, int width);
@@ -35,6 +40,7 @@ class FieldEditor {
  private:
   Console& console_;
   const ColourScheme& scheme_;
+  std::vector<int> leftTraps_;
 };
 
 // Trap handlers: with console.arrowEditing on, Left stores Backspace (8) and

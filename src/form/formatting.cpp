@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "store/numeric.h"
+#include "form/numeric.h"
 #include "store/records.h"
 
 namespace lunker {
@@ -43,6 +43,11 @@ TwelveHourTime TimeTo12Hour(std::string_view timeText) {
   return result;
 }
 
+std::string ClockText(std::string_view timeText) {
+  const TwelveHourTime shown = TimeTo12Hour(timeText);
+  return shown.text.substr(0, 2) + ":" + shown.text.substr(2, 2) + " " + shown.marker;
+}
+
 std::string TimeNumberText(int time) {
   if (time < 0 || time > 9999) return std::to_string(time);
   const int hour = time / 100;
@@ -60,10 +65,7 @@ void ShowTime(Console& console, const ColourScheme& scheme, int row, int column,
     WriteAt(console, row, column, "..:..", scheme.normal);
     return;
   }
-  const TwelveHourTime shown = TimeTo12Hour(TimeNumberText(time));
-  WriteAt(console, row, column,
-          shown.text.substr(0, 2) + ":" + shown.text.substr(2, 2) + " " + shown.marker,
-          scheme.highlight);
+  WriteAt(console, row, column, ClockText(TimeNumberText(time)), scheme.highlight);
 }
 
 std::string FormatPicture(std::string_view picture, double value) {

@@ -18,6 +18,9 @@ struct TwelveHourTime {
 // The hour 0, which only a log written elsewhere can hold, is shown as 12 AM.
 TwelveHourTime TimeTo12Hour(std::string_view timeText);
 
+// "hh:mm AM": eight characters from a four-character time text.
+std::string ClockText(std::string_view timeText);
+
 // The four-character time text of a stored time number (930 gives " 930", 30
 // gives " 030"); a number outside 0-9999 gives its plain digits.
 std::string TimeNumberText(int time);

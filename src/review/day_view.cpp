@@ -1,8 +1,7 @@
-// The view of a picked day on the look-up's screen: its general section, its
-// detail lines one at a time, its remarks six lines at a time, the function
-// keys that switch corrections and additions, and the hand-offs to them.
+#include "review/day_view.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -10,12 +9,13 @@
 #include <vector>
 
 #include "base/text.h"
+#include "console/trap_scope.h"
 #include "edit/add_lines.h"
 #include "edit/correct_day.h"
 #include "form/day_layout.h"
 #include "form/formatting.h"
 #include "form/read_only.h"
-#include "review/look_up.h"
+#include "layout/day_fields.h"
 
 namespace lunker {
 
@@ -25,31 +25,38 @@ constexpr int kLegendRow = 25;
 constexpr int kMarkRow = 21;
 constexpr int kMarkColumn = 44;
 constexpr int kRemarksShownAtOnce = 6;
-
-// Text at its value place of a block whose top row is top.
-void WriteValue(Console& console, int top, ValuePlace place, std::string_view text,
-                ColourPair colours) {
-  WriteAt(console, top + place.row, place.column, text, colours);
-}
-
-// Above four blanks, compared as bytes: a time was entered.
-bool SolunarGiven(const std::string& time) { return FitText(time, 4) > std::string(4, ' '); }
+// The detail line shown under its rule on row 14.
+constexpr int kFirstDetailRow = 15;
 
 }  // namespace
 
-void LookUpScreen::BlankRow(int row) {
+DayView::DayView(Session& session, LookUpState& state, std::function<void()> listAgain)
+    : session_(session),
+      console_(session.console),
+      scheme_(session.scheme),
+      log_(session.log),
+      s_(state),
+      listAgain_(std::move(listAgain)) {}
+
+void DayView::ClearRows(int top, int bottom) {
+  console_.SetPrintWindow(top, bottom);
+  console_.SetColours(scheme_.normal);
+  console_.ClearWindow();
+}
+
+void DayView::BlankRow(int row) {
   WriteAt(console_, row, 1, std::string(kScreenColumns, ' '), scheme_.normal);
 }
 
-void LookUpScreen::TrapsOff() {
+void DayView::TrapsOff() {
   for (int n = kTrapF1; n <= kTrapF5; ++n) console_.TrapOff(n);
 }
 
-void LookUpScreen::TrapsOn(std::initializer_list<int> numbers) {
+void DayView::TrapsOn(std::initializer_list<int> numbers) {
   for (int n : numbers) console_.TrapOn(n);
 }
 
-void LookUpScreen::DrawLegend(Legend form) {
+void DayView::DrawLegend(Legend form) {
   struct Part {
     std::string text;
     bool key;  // key names in status colours, their meanings in highlight
@@ -90,66 +97,36 @@ void LookUpScreen::DrawLegend(Legend form) {
   }
 }
 
-void LookUpScreen::ShowDay() {
+void DayView::Show() {
   DrawLegend(Legend::Plain);
   s_.correctionsMode = false;
   s_.additionsMode = false;
   TrapsOn({kTrapF1, kTrapF2, kTrapF3});
   s_.dayShown = true;
   ClearRows(14, 23);
-  s_.generalPos = 'B';
+  s_.general = GeneralPlace::BelowList;
   DrawGeneral(14);
-  SetCycle(kDisplayDetail, kQuitFromDay, kDisplayDetail);
+  SetCycle(s_, kDisplayDetail, kQuitFromDay, kDisplayDetail);
 }
 
-void LookUpScreen::DrawGeneral(int r) {
+void DayView::DrawGeneral(int r) {
   const DayRecord& day = s_.day;
-  s_.lowerView = ' ';
+  s_.lowerView = LowerView::Nothing;
   console_.SetColours(scheme_.normal);
   console_.ClearWindow();
-  const std::string rule(36, kRuleChar);
-  WriteAt(console_, r, 1, rule, scheme_.normal);
-  WriteAt(console_, r, 37, DateDisplay(day.date), scheme_.SectionColours());
-  WriteAt(console_, r, 45, rule, scheme_.normal);
+  // The date stands within the section's rule, in the section colours.
+  const Spot dateAt = FindField("date")->screen.valueAt;
+  const std::string date = DateDisplay(day.date);
+  const int afterDate = dateAt.column + static_cast<int>(date.size());
+  WriteAt(console_, r, 1, std::string(dateAt.column - 1, kRuleChar), scheme_.normal);
+  WriteAt(console_, r + dateAt.row, dateAt.column, date, scheme_.SectionColours());
+  WriteAt(console_, r, afterDate, std::string(kScreenColumns + 1 - afterDate, kRuleChar),
+          scheme_.normal);
   DrawWeatherCaptions(console_, r, scheme_.normal);
 
-  const ColourPair value = scheme_.highlight;
-  if (day.airTemp > 0)
-    WriteValue(console_, r, kAirTempPlace, FormatPicture("####", day.airTemp), value);
-  WriteValue(console_, r, kWaterTempPlace, FitText(day.waterTemp, 2), value);
-  WriteValue(console_, r, kSkyPlace, FitText(day.sky, 15), value);
-  if (day.waterLevel > 0) {
-    WriteValue(console_, r, kWaterLevelPlace, FormatPicture("####", day.waterLevel), value);
-    WriteAt(console_, r + kWaterLevelPlace.row, kFeetColumn, "ft", value);
-  }
-  // Only a rising or falling tendency has a mark.
-  if (day.levelTrend == '+' || day.levelTrend == '-') {
-    WriteValue(console_, r, kLevelTrendPlace, std::string(1, TrendMark(day.levelTrend)), value);
-  }
-  WriteValue(console_, r, kWaterColorPlace, FitText(day.waterColor, 10), value);
-  WriteValue(console_, r, kWindDirectionPlace, FitText(day.windDirection, 2), value);
-  const std::string velocity = FitText(day.windVelocity, 2);
-  if (velocity > "  ") {
-    WriteValue(console_, r, kWindVelocityPlace, velocity, value);
-    WriteAt(console_, r + kWindVelocityPlace.row, kMphColumn, "mph", value);
-  }
-  WriteValue(console_, r, kMoonPlace, FitText(day.moon, 2), value);
-  if (day.barometer > 0) {
-    WriteValue(console_, r, kBarometerPlace, FormatBarometer(day.barometer), value);
-  }
-  if (day.baroTrend == '+' || day.baroTrend == '-') {
-    WriteValue(console_, r, kBaroTrendPlace, std::string(1, TrendMark(day.baroTrend)), value);
-  }
-  const std::pair<ValuePlace, const std::string*> solunar[] = {{kMajorHiPlace, &day.majorHi},
-                                                               {kMajorLoPlace, &day.majorLo},
-                                                               {kMinorHiPlace, &day.minorHi},
-                                                               {kMinorLoPlace, &day.minorLo}};
-  for (const auto& [place, time] : solunar) {
-    if (!SolunarGiven(*time)) continue;
-    const TwelveHourTime shown = TimeTo12Hour(FitText(*time, 4));
-    WriteValue(console_, r, place, shown.text.substr(0, 2) + ":" + shown.text.substr(2, 2), value);
-    console_.PadToColumn(76);
-    console_.Write(shown.marker);
+  const DetailRecord noLine;  // the general section shows no catch line
+  for (const DayField& field : GeneralFields()) {
+    WriteShown(console_, scheme_, r, field, field.screen.viewed, day, noLine);
   }
   console_.SetColours(scheme_.normal);
 
@@ -159,12 +136,11 @@ void LookUpScreen::DrawGeneral(int r) {
   s_.remarksSeen.clear();
 }
 
-void LookUpScreen::ShowLower(int option) {
-  if (!s_.generalOnTop) {
+void DayView::ShowLower(int option) {
+  if (s_.general != GeneralPlace::OnTop) {
     ClearRows(4, 13);
-    s_.generalPos = 'T';
     DrawGeneral(4);
-    s_.generalOnTop = true;
+    s_.general = GeneralPlace::OnTop;
   }
   console_.SetPrintWindow(14, 23);
   if (option == kDisplayDetail) {
@@ -175,22 +151,22 @@ void LookUpScreen::ShowLower(int option) {
   }
 }
 
-void LookUpScreen::ShowNotice(std::string_view text) {
+void DayView::ShowNotice(std::string_view text) {
   // The lower area then shows neither a detail line nor remarks.
-  s_.lowerView = ' ';
+  s_.lowerView = LowerView::Nothing;
   WriteAt(console_, 17, 30, text, scheme_.highlight);
   console_.SetColours(scheme_.normal);
 }
 
-bool LookUpScreen::DetailLinkGoesOn(std::int32_t next) const {
+bool DayView::DetailLinkGoesOn(std::int32_t next) const {
   return next >= 1 && next <= log_.detailCount() && !s_.detailsSeen.contains(next);
 }
 
-bool LookUpScreen::RemarkLinkGoesOn(std::int32_t next) const {
+bool DayView::RemarkLinkGoesOn(std::int32_t next) const {
   return next >= 1 && next <= log_.remarksCount() && !s_.remarksSeen.contains(next);
 }
 
-void LookUpScreen::ShowDetail() {
+void DayView::ShowDetail() {
   ClearRows(14, 23);
   s_.firstOption = kDisplayDetail;
   const std::string rule(37, kRuleChar);
@@ -205,30 +181,18 @@ void LookUpScreen::ShowDetail() {
     ShowNotice("No Detail Available");
     return;
   }
-  s_.lowerView = 'D';
+  s_.lowerView = LowerView::Detail;
   s_.detail = *record;
   s_.detailsSeen.insert(s_.nextDetailToShow);
-  DrawDetailCaptions(console_, 15, scheme_.normal);
+  DrawDetailCaptions(console_, kFirstDetailRow, scheme_.normal);
   WriteAt(console_, 14, 38, "Detail", scheme_.SectionColours());
 
   const DetailRecord& line = s_.detail;
   const ColourPair value = scheme_.highlight;
-  if (line.time != 0) {
-    const TwelveHourTime shown = TimeTo12Hour(TimeNumberText(line.time));
-    WriteAt(console_, 15, 7, shown.text.substr(0, 2) + ":" + shown.text.substr(2, 2), value);
-    console_.PadToColumn(13);
-    console_.Write(shown.marker);
+  const DayRecord noDay;  // a catch line's fields touch no day record
+  for (const DayField& field : LineFields()) {
+    WriteShown(console_, scheme_, kFirstDetailRow, field, field.screen.viewed, noDay, line);
   }
-  WriteAt(console_, 15, 37, FitText(line.area, 30), value);
-  WriteAt(console_, 16, 12, FitText(line.species, 10), value);
-  WriteAt(console_, 16, 39, FitText(line.method, 15), value);
-  WriteAt(console_, 16, 63, FitText(line.tackle, 15), value);
-  if (line.quantity > 0) WriteAt(console_, 17, 13, ListNumber(line.quantity), value);
-  if (line.depth > 0) WriteAt(console_, 17, 38, ListNumber(line.depth) + " ft", value);
-  WriteAt(console_, 17, 65, FitText(line.lure, 15), value);
-  WriteAt(console_, 18, 9, FitText(line.fishSize, 5), value);
-  WriteAt(console_, 18, 62, FitText(line.lureColor, 15), value);
-  WriteAt(console_, 19, 61, FitText(line.lureSize, 5), value);
 
   s_.shownDetail = s_.nextDetailToShow;
   if (DetailLinkGoesOn(line.nextDetail)) {
@@ -241,7 +205,7 @@ void LookUpScreen::ShowDetail() {
   console_.SetColours(scheme_.normal);
 }
 
-void LookUpScreen::ShowRemarks() {
+void DayView::ShowRemarks() {
   ClearRows(14, 23);
   s_.remarkLineCount = 0;
   s_.remarksSeen.clear();
@@ -253,7 +217,7 @@ void LookUpScreen::ShowRemarks() {
   ShowRemarkLine();
 }
 
-void LookUpScreen::ShowRemarkLine() {
+void DayView::ShowRemarkLine() {
   for (;;) {
     const std::optional<RemarksRecord> record =
         s_.nextRemarkToShow == 0 ? std::nullopt : log_.Remark(s_.nextRemarkToShow);
@@ -265,7 +229,7 @@ void LookUpScreen::ShowRemarkLine() {
     const ColourPair value = scheme_.highlight;
     std::int32_t next = 0;
     if (record) {
-      s_.lowerView = 'R';
+      s_.lowerView = LowerView::Remarks;
       s_.lastRemarkShown = s_.nextRemarkToShow;
       s_.lastRemark = *record;
       s_.remarksSeen.insert(s_.nextRemarkToShow);
@@ -285,7 +249,7 @@ void LookUpScreen::ShowRemarkLine() {
       console_.SetPrintWindow(14, 23);
       WriteAt(console_, kMarkRow, kMarkColumn, "< End > ", value);
       console_.SetColours(scheme_.normal);
-      SetCycle(kDisplayDetail, kQuitFromDay, kDisplayRemarks);
+      SetCycle(s_, kDisplayDetail, kQuitFromDay, kDisplayRemarks);
       return;
     }
     s_.nextRemarkToShow = next;
@@ -300,20 +264,20 @@ void LookUpScreen::ShowRemarkLine() {
   }
 }
 
-void LookUpScreen::RollNextLine() {
+void DayView::RollNextLine() {
   console_.SetPrintWindow(15, 21);
   console_.MoveTo(21, 1);
   ShowRemarkLine();
 }
 
-void LookUpScreen::LeaveDayView() {
+void DayView::Leave() {
   BlankRow(kLegendRow);
   TrapsOff();
   s_.dayShown = false;
   s_.correctionsMode = s_.additionsMode = false;
 }
 
-void LookUpScreen::OnF1() {
+void DayView::OnF1() {
   if (session_.log.readOnly()) return RefuseChange(console_, scheme_);
   // The handler may run in the middle of another screen's step: it leaves
   // the write position and colours as it found them.
@@ -334,7 +298,7 @@ void LookUpScreen::OnF1() {
   console_.MoveTo(row, column);
 }
 
-void LookUpScreen::OnF2() {
+void DayView::OnF2() {
   if (session_.log.readOnly()) return RefuseChange(console_, scheme_);
   const int row = console_.Row(), column = console_.Column();
   const ColourPair colours = console_.Colours();
@@ -353,12 +317,13 @@ void LookUpScreen::OnF2() {
   console_.MoveTo(row, column);
 }
 
-void LookUpScreen::WriteArrow() { WriteAt(console_, 22, 38, "----->", scheme_.status); }
+void DayView::WriteArrow() { WriteAt(console_, 22, 38, "----->", scheme_.status); }
 
-bool LookUpScreen::CorrectGeneral() {
+bool DayView::CorrectGeneral() {
   WriteArrow();
   CorrectionInputs inputs;
-  inputs.mode = s_.generalPos == 'T' ? CorrectionMode::T : CorrectionMode::B;
+  inputs.mode = s_.general == GeneralPlace::OnTop ? CorrectionMode::GeneralOnTop
+                                                  : CorrectionMode::ListLineAndGeneral;
   inputs.dayRecord = s_.chosenDay;
   inputs.day = &s_.day;
   inputs.dayLineRow = s_.chosenRow;
@@ -368,13 +333,13 @@ bool LookUpScreen::CorrectGeneral() {
     BlankRow(kLegendRow);
     TrapsOff();
     s_.correctionsMode = s_.additionsMode = false;
-    RebuildList();
+    listAgain_();
   }
   return true;
 }
 
-bool LookUpScreen::DetailKey() {
-  if (s_.lowerView != 'D') {
+bool DayView::DetailKey() {
+  if (s_.lowerView != LowerView::Detail) {
     console_.Beep();
     console_.currentKey = {};
     return false;
@@ -382,7 +347,7 @@ bool LookUpScreen::DetailKey() {
   WriteArrow();
   if (s_.correctionsMode) {
     CorrectionInputs inputs;
-    inputs.mode = CorrectionMode::D;
+    inputs.mode = CorrectionMode::DetailLine;
     inputs.dayRecord = s_.chosenDay;
     inputs.day = &s_.day;
     inputs.detailRecord = s_.shownDetail;
@@ -393,7 +358,7 @@ bool LookUpScreen::DetailKey() {
     return true;
   }
   AddLinesInputs inputs;
-  inputs.mode = AddMode::D;
+  inputs.mode = AddMode::DetailLines;
   inputs.dayRecord = s_.chosenDay;
   inputs.detailRecord = s_.shownDetail;
   inputs.detail = &s_.detail;
@@ -408,8 +373,8 @@ bool LookUpScreen::DetailKey() {
   return true;
 }
 
-bool LookUpScreen::RemarksKey() {
-  if (s_.lowerView != 'R') {
+bool DayView::RemarksKey() {
+  if (s_.lowerView != LowerView::Remarks) {
     console_.Beep();
     console_.currentKey = {};
     return false;
@@ -417,7 +382,7 @@ bool LookUpScreen::RemarksKey() {
   WriteArrow();
   if (s_.correctionsMode) {
     CorrectionInputs inputs;
-    inputs.mode = CorrectionMode::R;
+    inputs.mode = CorrectionMode::RemarksLines;
     inputs.dayRecord = s_.chosenDay;
     inputs.day = &s_.day;
     inputs.lastRemarkLine = s_.remarkLineCount;
@@ -426,7 +391,7 @@ bool LookUpScreen::RemarksKey() {
     return true;
   }
   AddLinesInputs inputs;
-  inputs.mode = AddMode::R;
+  inputs.mode = AddMode::RemarksLines;
   inputs.dayRecord = s_.chosenDay;
   inputs.lastRemark = s_.lastRemarkShown;
   inputs.remark = &s_.lastRemark;

@@ -10,8 +10,9 @@
 #include "base/text.h"
 #include "form/day_layout.h"
 #include "form/formatting.h"
+#include "form/numeric.h"
+#include "layout/day_fields.h"
 #include "review/report.h"
-#include "store/numeric.h"
 
 namespace lunker {
 
@@ -48,16 +49,17 @@ std::string EnterMark() { return "\x11\xD9"; }  // codes 17 and 217
 
 }  // namespace
 
-LookUpScreen::LookUpScreen(Session& session, int mode)
+LookUpScreen::LookUpScreen(Session& session, LookUpMode mode)
     : session_(session),
       console_(session.console),
       scheme_(session.scheme),
       log_(session.log),
-      traps_(console_, {{kTrapF1, [this] { OnF1(); }, false},
-                        {kTrapF2, [this] { OnF2(); }, false},
+      dayView_(session, s_, [this] { RebuildList(); }),
+      traps_(console_, {{kTrapF1, [this] { dayView_.OnF1(); }, false},
+                        {kTrapF2, [this] { dayView_.OnF2(); }, false},
                         {kTrapF3, MarkTrappedKey(console_), false},
-                        {kTrapF4, [this] { console_.currentKey = KeyCode::Char(4); }, false},
-                        {kTrapF5, [this] { console_.currentKey = KeyCode::Char(5); }, false}}) {
+                        {kTrapF4, [this] { console_.currentKey = kF4Mark; }, false},
+                        {kTrapF5, [this] { console_.currentKey = kF5Mark; }, false}}) {
   s_.mode = mode;
 }
 
@@ -74,21 +76,21 @@ void LookUpScreen::Run() {
     while (!redraw) {
       // A trapped function key may have left its mark while a step ran.
       const KeyCode pending = console_.currentKey;
-      const bool marked = pending.Is(trappedKeyMark) || pending.Is(4) || pending.Is(5);
+      const bool marked = pending.Is(trappedKeyMark) || pending == kF4Mark || pending == kF5Mark;
       const KeyCode key = marked ? pending : console_.WaitForKey();
       if (s_.dayShown && key.Is(trappedKeyMark) && s_.correctionsMode) {
-        redraw = CorrectGeneral();
+        redraw = dayView_.CorrectGeneral();
         continue;
       }
-      // 4 and 5 are the marks F4 and F5 leave, but Ctrl-D and Ctrl-E type the
-      // same codes: with neither mode on they are any other key.
+      // Ctrl-D and Ctrl-E type the marks F4 and F5 leave: with neither mode
+      // on they are any other key.
       const bool modeOn = s_.correctionsMode || s_.additionsMode;
-      if (s_.dayShown && modeOn && key.Is(4)) {
-        redraw = DetailKey();
+      if (s_.dayShown && modeOn && key == kF4Mark) {
+        redraw = dayView_.DetailKey();
         continue;
       }
-      if (s_.dayShown && modeOn && key.Is(5)) {
-        redraw = RemarksKey();
+      if (s_.dayShown && modeOn && key == kF5Mark) {
+        redraw = dayView_.RemarksKey();
         continue;
       }
       if (key.Is(kEnter)) {
@@ -118,14 +120,14 @@ void LookUpScreen::Run() {
 void LookUpScreen::RunOption() {
   switch (s_.option) {
     case kRollNextLine:
-      RollNextLine();
+      dayView_.RollNextLine();
       break;
     case kDisplayDetail:
     case kDisplayRemarks:
-      ShowLower(s_.option);
+      dayView_.ShowLower(s_.option);
       break;
     case kSelectAnother:
-      LeaveDayView();
+      dayView_.Leave();
       BackToList();
       break;
     case kChangeFromDay:
@@ -154,7 +156,7 @@ void LookUpScreen::RunOption() {
 }
 
 void LookUpScreen::Quit() {
-  TrapsOff();
+  dayView_.TrapsOff();
   s_.dayShown = false;
 }
 
@@ -177,11 +179,11 @@ void LookUpScreen::DrawFrame() {
 }
 
 void LookUpScreen::NewSearch() {
-  TrapsOff();
+  dayView_.TrapsOff();
   s_.dayShown = false;
   s_.correctionsMode = s_.additionsMode = false;
   s_.pageStart = 0;
-  s_.generalOnTop = false;
+  s_.general = GeneralPlace::BelowList;
   ClearRows(4, 25);
   DrawFrame();
   WriteAt(console_, 14, 1, std::string(80, kRuleChar), scheme_.normal);
@@ -211,14 +213,14 @@ std::string LookUpScreen::PadMonth(const std::string& text) const {
 
 void LookUpScreen::AskSearch() {
   switch (s_.mode) {
-    case 2: {
+    case LookUpMode::ByLocation: {
       s_.changeLabel = "Change Location  ";
       do {
         s_.searchText = UpperCase(*AskLine("Enter Location:"));
       } while (s_.searchText.empty());
       break;
     }
-    case 3: {
+    case LookUpMode::ByMonth: {
       s_.changeLabel = "Change Month #   ";
       std::string text;
       do {
@@ -260,20 +262,14 @@ bool LookUpScreen::Matches(const LocationEntry& entry) const {
   std::copy(month.begin(), month.end(), match.begin() + kMonthPlace);
   const std::string_view key(match.data(), match.size());
   switch (s_.mode) {
-    case 2:
+    case LookUpMode::ByLocation:
       return key.find(s_.searchText) != std::string_view::npos;
-    case 3:
+    case LookUpMode::ByMonth:
       return key.find(s_.searchText, kMonthPlace) != std::string_view::npos;
     default:
       return key.find(s_.searchText) != std::string_view::npos &&
              key.find(s_.monthText, kMonthPlace) != std::string_view::npos;
   }
-}
-
-void LookUpScreen::SetCycle(int first, int last, int option) {
-  s_.firstOption = first;
-  s_.lastOption = last;
-  s_.option = option;
 }
 
 void LookUpScreen::StartListing() {
@@ -290,13 +286,17 @@ void LookUpScreen::StartListing() {
 void LookUpScreen::DrawListLine(int n, const DayRecord& day, int row, ColourPair colours) {
   console_.SetColours(colours);
   console_.MoveTo(row, 1);
-  const std::string date = FitText(day.date, 6);
   std::string line = std::to_string(n) + ".";
-  line.resize(std::max<std::size_t>(line.size(), 4), ' ');
-  line += date.substr(0, 2) + "/" + date.substr(2, 2) + "/" + date.substr(4, 2);
-  line.resize(std::max<std::size_t>(line.size(), 14), ' ');
+  // Each part from its column, or after the part before when that runs long.
+  const auto from = [&line](const char* field) {
+    const auto column = static_cast<std::size_t>(FindField(field)->screen.listColumn);
+    line.resize(std::max<std::size_t>(line.size(), column - 1), ' ');
+  };
+  from("date");
+  line += DateDisplay(day.date);
+  from("location");
   line += FitText(day.location, kLocationWidth);
-  line.resize(std::max<std::size_t>(line.size(), 49), ' ');
+  from("comment");
   line += FitText(day.comment, kCommentWidth);
   // Never past the row's end, however long the number grows.
   console_.Write(FitText(line, std::min<std::size_t>(line.size(), kScreenColumns)));
@@ -313,9 +313,9 @@ void LookUpScreen::ContinueScan() {
       if (s_.listCount == 0) {
         WriteAt(console_, 10, 30, "No Information Available", scheme_.status);
         console_.SetColours(scheme_.normal);
-        SetCycle(kChangeFromList, kLastPage, kChangeFromList);
+        SetCycle(s_, kChangeFromList, kLastPage, kChangeFromList);
       } else {
-        SetCycle(kSelectFromList, kLastPage, kSelectFromList);
+        SetCycle(s_, kSelectFromList, kLastPage, kSelectFromList);
       }
       return;
     }
@@ -323,7 +323,7 @@ void LookUpScreen::ContinueScan() {
     // An entry naming a day the day file does not hold is never listed.
     if (!log_.HoldsDay(entry.dayRecord) || !Matches(entry)) continue;
     if (s_.listRow == kPageFullRow) {
-      SetCycle(kSelectFromList, kNextPage, kNextPage);
+      SetCycle(s_, kSelectFromList, kNextPage, kNextPage);
       return;
     }
     const std::optional<DayRecord> day = log_.Day(entry.dayRecord);
@@ -394,14 +394,14 @@ void LookUpScreen::PickFromList() {
   s_.day = *day;
   s_.chosenRow = kFirstListRow + (s_.chosenNumber - 1) % kPageLines;
   DrawListLine(s_.chosenNumber, s_.day, s_.chosenRow, scheme_.status);
-  ShowDay();
+  dayView_.Show();
 }
 
 void LookUpScreen::BackToList() {
-  s_.generalOnTop = false;
+  s_.general = GeneralPlace::BelowList;
   s_.dayShown = false;
   console_.SetPrintWindow(14, 23);
-  DrawGeneral(14);
+  dayView_.DrawGeneral(14);
   ClearRows(4, 13);
   DrawFrame();
   s_.listCount = s_.pageStart - 1;
@@ -415,9 +415,9 @@ void LookUpScreen::BackToList() {
 }
 
 void LookUpScreen::RebuildList() {
-  if (s_.generalOnTop) {
+  if (s_.general == GeneralPlace::OnTop) {
     // The upper area holds the general section: the list needs its frame back.
-    s_.generalOnTop = false;
+    s_.general = GeneralPlace::BelowList;
     ClearRows(4, 13);
     DrawFrame();
   }
@@ -458,7 +458,10 @@ void LookUpScreen::ShowOption() {
   console_.SetColours(scheme_.normal);
 }
 
-void LookUp(Session& session, int mode) {
+void LookUp(Session& session, int choice) {
+  const LookUpMode mode = choice == 2   ? LookUpMode::ByLocation
+                          : choice == 3 ? LookUpMode::ByMonth
+                                        : LookUpMode::ByLocationAndMonth;
   LookUpScreen screen(session, mode);
   screen.Run();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,8 +12,12 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "base/text.h"
 #include "console/console.h"
+#include "console/trap_scope.h"
+#include "form/day_layout.h"
 #include "form/formatting.h"
+#include "layout/day_fields.h"
 
 namespace lunker {
 
@@ -64,45 +69,35 @@ class ReportLines {
   int column_ = 1;
 };
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-std::string WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
-}
-
 // Text compares as unsigned bytes (char_traits<char> does), as the stored
 // fields are compared with blanks.
 bool SortsAboveBlanks(std::string_view field, std::size_t width) {
   return FitText(field, width) > std::string(width, ' ');
 }
 
-// A minus sign or a blank, the digits, one blank.
-std::string ListForm(int value) {
-  const std::string digits = std::to_string(value < 0 ? -static_cast<long>(value) : value);
-  return (value < 0 ? "-" : " ") + digits + " ";
-}
+// A piece of a report line: its text, then the field's value in its printed
+// form (nothing when the form leaves it out), or blanks up to a column.
+struct Piece {
+  const char* text = "";
+  const char* field = nullptr;  // by its name in the field table
+  int toColumn = 0;
+  bool lineEnd = false;
+};
 
-// "hh:mm AM": eight characters from a four-character time text.
-std::string TimeForm(std::string_view timeText) {
-  const TwelveHourTime shown = TimeTo12Hour(timeText);
-  return shown.text.substr(0, 2) + ":" + shown.text.substr(2, 2) + " " + shown.marker;
-}
-
-std::string_view TrendText(char trend, std::string_view otherwise) {
-  if (trend == '+') return "(Rising)";
-  if (trend == '-') return "(Falling)";
-  return otherwise;
-}
-
-void SolunarTime(ReportLines& lines, std::string_view field) {
-  if (SortsAboveBlanks(field, 4)) lines.Text(TimeForm(FitText(field, 4)));
+void PrintPieces(ReportLines& lines, std::initializer_list<Piece> pieces, const DayRecord& day,
+                 const DetailRecord& line) {
+  for (const Piece& piece : pieces) {
+    if (piece.toColumn != 0) lines.BlanksTo(piece.toColumn);
+    lines.Text(piece.text);
+    if (piece.field) {
+      const DayField* field = FindField(piece.field);
+      assert(field && "a report piece names a field of the table");
+      if (const std::optional<std::string> value = ShownText(field->printed, *field, day, line)) {
+        lines.Text(*value);
+      }
+    }
+    if (piece.lineEnd) lines.LineEnd();
+  }
 }
 
 void Banner(ReportLines& lines) {
@@ -128,51 +123,25 @@ void Totals(ReportLines& lines, const std::vector<SpeciesTotal>& totals) {
 }
 
 void Conditions(ReportLines& lines, const DayRecord& day) {
-  lines.Text("Sky- ");
-  lines.Text(FitText(day.sky, 15));
-  lines.Text("  Temp- ");
-  lines.Text(ListForm(day.airTemp));
-  lines.Text("   Wind- ");
-  lines.Text(FitText(day.windDirection, 2));
-  lines.Text("  ");
-  if (SortsAboveBlanks(day.windVelocity, 2)) {
-    lines.Text(FitText(day.windVelocity, 2));
-    lines.Text(" mph");
-  }
-  lines.LineEnd();
-
-  lines.Text("Barometer- ");
-  if (day.barometer > 0) lines.Text(FormatBarometer(day.barometer));
-  lines.Text(" ");
-  lines.Text(TrendText(day.baroTrend, "(Steady)"));
-  lines.Blanks(15);
-  lines.Text("Moon- ");
-  lines.Text(FitText(day.moon, 2));
-  lines.LineEnd();
-
-  lines.Text("Water Level- ");
-  lines.Text(ListForm(day.waterLevel));
-  lines.Text("Ft ");
-  lines.Text(TrendText(day.levelTrend, ""));
-  lines.Text("  Color- ");
-  lines.Text(FitText(day.waterColor, 10));
-  lines.Text("  Temp- ");
-  lines.Text(FitText(day.waterTemp, 2));
-  lines.LineEnd();
-
-  lines.Text("Solunar Times- Major Hi: ");
-  SolunarTime(lines, day.majorHi);
-  lines.BlanksTo(40);
-  lines.Text("Minor Hi:");
-  SolunarTime(lines, day.minorHi);
-  lines.LineEnd();
-  lines.BlanksTo(16);
-  lines.Text("Major Lo: ");
-  SolunarTime(lines, day.majorLo);
-  lines.BlanksTo(40);
-  lines.Text("Minor Lo: ");
-  SolunarTime(lines, day.minorLo);
-  lines.LineEnd();
+  PrintPieces(lines,
+              {
+                  {"Sky- ", "sky"},
+                  {"  Temp- ", "airTemp"},
+                  {"   Wind- ", "windDirection"},
+                  {"  ", "windVelocity", 0, true},
+                  {"Barometer- ", "barometer"},
+                  {" ", "baroTrend"},
+                  {"               Moon- ", "moon", 0, true},
+                  {"Water Level- ", "waterLevel"},
+                  {"Ft ", "levelTrend"},
+                  {"  Color- ", "waterColor"},
+                  {"  Temp- ", "waterTemp", 0, true},
+                  {"Solunar Times- Major Hi: ", "majorHi"},
+                  {"Minor Hi:", "minorHi", 40, true},
+                  {"Major Lo: ", "majorLo", 16},
+                  {"Minor Lo: ", "minorLo", 40, true},
+              },
+              day, DetailRecord{});
 }
 
 void RuleOfAsterisks(ReportLines& lines) {
@@ -182,31 +151,21 @@ void RuleOfAsterisks(ReportLines& lines) {
 
 void DetailBlock(ReportLines& lines, const DetailRecord& detail) {
   RuleOfAsterisks(lines);
-  if (detail.time != 0) lines.Text(TimeForm(TimeNumberText(detail.time)));
-  lines.BlanksTo(20);
-  lines.Text(FitText(detail.area, 30));
-  lines.LineEnd();
-
-  lines.Text(FormatPicture("###", detail.quantity));
-  lines.Text("  ");
-  lines.Text(WithoutTrailingBlanks(FitText(detail.species, 10)));
-  lines.Text(" (");
-  lines.Text(WithoutTrailingBlanks(FitText(detail.fishSize, 5)));
-  lines.Text(")");
-  lines.LineEnd();
-
-  lines.Text(WithoutTrailingBlanks(FitText(detail.method, 15)));
-  lines.Text("  Using ");
-  lines.Text(FitText(detail.lureSize, 5));
-  lines.Text(" ");
-  lines.Text(WithoutTrailingBlanks(FitText(detail.lureColor, 15)));
-  lines.Text(" ");
-  lines.Text(FitText(detail.lure, 15));
-  lines.LineEnd();
-
-  lines.Text("Tackle- ");
-  lines.Text(FitText(detail.tackle, 15));
-  lines.LineEnd();
+  PrintPieces(lines,
+              {
+                  {"", "time"},
+                  {"", "area", 20, true},
+                  {"", "quantity"},
+                  {"  ", "species"},
+                  {" (", "fishSize"},
+                  {")", nullptr, 0, true},
+                  {"", "method"},
+                  {"  Using ", "lureSize"},
+                  {" ", "lureColor"},
+                  {" ", "lure", 0, true},
+                  {"Tackle- ", "tackle", 0, true},
+              },
+              DayRecord{}, detail);
 }
 
 std::int32_t SaturatingAdd(std::int32_t total, std::int32_t quantity) {
@@ -231,19 +190,15 @@ void ShowPrintFailure(Session& session, std::string_view reason) {
   const int row = console.Row(), column = console.Column();
   const KeyCode key = console.currentKey;
   // The acknowledging key must not reach the day view's function-key handlers.
-  std::vector<Console::TrapKey> traps;
-  for (int n = 1; n <= Console::kTrapCount; ++n) {
-    traps.push_back(console.SaveTrap(n));
-    console.TrapOff(n);
-  }
+  std::vector<TrapUse> allOff;
+  for (int n = 1; n <= Console::kTrapCount; ++n) allOff.push_back({n, nullptr, false});
+  std::optional<TrapScope> traps(std::in_place, console, std::move(allOff));
 
   WriteAt(console, 24, 1, FailureMessage(reason), session.scheme.status);
   console.WaitForKey();
   WriteAt(console, 24, 1, std::string(kScreenColumns, ' '), session.scheme.normal);
 
-  for (int n = 1; n <= Console::kTrapCount; ++n) {
-    console.RestoreTrap(n, std::move(traps[static_cast<std::size_t>(n - 1)]));
-  }
+  traps.reset();
   console.currentKey = key;
   console.SetPrintWindow(top, bottom);
   console.MoveTo(row, column);
@@ -256,10 +211,11 @@ std::vector<SpeciesTotal> SpeciesTotals(const std::vector<DetailRecord>& details
   std::vector<SpeciesTotal> totals;
   std::unordered_map<std::string, std::size_t> slotOf;
   for (const DetailRecord& detail : details) {
-    std::string name = Upper(FitText(detail.species, 10));
+    // Species are counted together by their ASCII capitals alone.
+    std::string name = AsciiUpperCase(FitText(detail.species, kSpeciesWidth));
     // A blank species only ever fills a slot that the next species takes
     // over, so it never shows among the totals.
-    if (!SortsAboveBlanks(name, 10)) continue;
+    if (!SortsAboveBlanks(name, kSpeciesWidth)) continue;
     const auto [slot, isNew] = slotOf.try_emplace(name, totals.size());
     if (isNew) {
       totals.push_back({std::move(name), detail.quantity});
@@ -275,10 +231,7 @@ std::string PrintDayReport(const DayRecord& day, const std::vector<DetailRecord>
                            const std::vector<RemarksRecord>& remarks) {
   ReportLines lines;
   Banner(lines);
-  lines.Text(DateDisplay(day.date));
-  lines.BlanksTo(10);
-  lines.Text(FitText(day.location, kLocationWidth));
-  lines.LineEnd();
+  PrintPieces(lines, {{"", "date"}, {"", "location", 10, true}}, day, DetailRecord{});
   Totals(lines, SpeciesTotals(details));
   Conditions(lines, day);
   for (const DetailRecord& detail : details) DetailBlock(lines, detail);

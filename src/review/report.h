@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "form/session.h"
+#include "session/session.h"
 #include "store/log.h"
 #include "store/records.h"
 

@@ -2,7 +2,7 @@
 // The offer of a day left by an earlier run in its draft: shown after the title
 // and before the menu, and again before a new day is typed while it waits.
 
-#include "form/session.h"
+#include "session/session.h"
 
 namespace lunker {
 

@@ -33,11 +33,15 @@ struct DefinedTrap {
   std::uint8_t scanCode;
   bool up;
 };
+constexpr int kTrapBlockUp = kFirstDefinedTrap;
+constexpr int kTrapBlockDown = 16;
+constexpr int kTrapCapsBlockUp = 17;
+constexpr int kTrapCapsBlockDown = 18;
 constexpr std::array<DefinedTrap, 4> kDefinedTraps = {{
-    {15, kShiftCursorBlock, kScanUp, true},
-    {16, kShiftCursorBlock, kScanDown, false},
-    {17, kShiftCursorBlock | kShiftCapsLock, kScanUp, true},
-    {18, kShiftCursorBlock | kShiftCapsLock, kScanDown, false},
+    {kTrapBlockUp, kShiftCursorBlock, kScanUp, true},
+    {kTrapBlockDown, kShiftCursorBlock, kScanDown, false},
+    {kTrapCapsBlockUp, kShiftCursorBlock | kShiftCapsLock, kScanUp, true},
+    {kTrapCapsBlockDown, kShiftCursorBlock | kShiftCapsLock, kScanDown, false},
 }};
 
 class Menu {

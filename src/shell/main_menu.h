@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "form/session.h"
+#include "session/session.h"
 
 namespace lunker {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "entry/day_entry.h"
-#include "form/session.h"
+#include "session/session.h"
 #include "review/look_up.h"
 #include "shell/draft_offer.h"
 #include "shell/main_menu.h"

@@ -16,6 +16,7 @@
 #include "support/random_log.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
+#include "support/tool_run.h"
 
 namespace lunker {
 namespace {
@@ -24,33 +25,8 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = LUNKER_FIXTURES;
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void Write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-// Runs a tool with standard input from input and its two outputs kept apart.
-// before is shell text run first (a limit to set).
-ToolRun RunTool(const TempDir& scratch, const char* binary, std::vector<std::string> arguments,
-                const fs::path& input = "/dev/null", const std::string& before = "") {
-  std::vector<std::string> argv = {
-      "sh", "-c", before + "\"$0\" \"$@\" <\"$IN\" >\"$OUT\" 2>\"$ERR\"; echo $?", binary};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
-  ::setenv("IN", input.c_str(), 1);
-  ::setenv("OUT", out.c_str(), 1);
-  ::setenv("ERR", err.c_str(), 1);
-  const ProcessResult result = RunProcess(argv);
-  return {std::stoi(result.output), Slurp(out), Slurp(err)};
 }
 
 bool Empty(const fs::path& dir) { return fs::is_empty(dir); }

@@ -22,32 +22,16 @@
 #include "support/log_builder.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
+#include "support/tool_run.h"
 
 namespace lunker {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 ToolRun RunStats(const TempDir& scratch, const std::vector<std::string>& arguments,
                  const char* binary = LUNKER_STATS_BINARY) {
-  std::vector<std::string> argv = {"sh", "-c", "\"$0\" \"$@\" >\"$OUT\" 2>\"$ERR\"; echo $?",
-                                   binary};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
-  ::setenv("OUT", out.c_str(), 1);
-  ::setenv("ERR", err.c_str(), 1);
-  const ProcessResult result = RunProcess(argv);
-  return {std::stoi(result.output), Slurp(out), Slurp(err)};
+  return RunTool(scratch, binary, arguments);
 }
 
 // Forty days over three years at four places, with a few catch lines each.

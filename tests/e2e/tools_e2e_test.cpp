@@ -15,6 +15,7 @@
 #include "store/log_files.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
+#include "support/tool_run.h"
 
 namespace lunker {
 namespace {
@@ -22,28 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = LUNKER_FIXTURES;
-
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs a tool with standard output and standard error kept apart.
-ToolRun RunTool(const TempDir& scratch, const char* binary, std::vector<std::string> arguments) {
-  std::vector<std::string> argv = {"sh", "-c", "\"$0\" \"$@\" >\"$OUT\" 2>\"$ERR\"; echo $?",
-                                   binary};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
-  ::setenv("OUT", out.c_str(), 1);
-  ::setenv("ERR", err.c_str(), 1);
-  const ProcessResult result = RunProcess(argv);
-  return {std::stoi(result.output), Slurp(out), Slurp(err)};
-}
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;

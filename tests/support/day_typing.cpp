@@ -1,5 +1,9 @@
 #include "support/day_typing.h"
 
+#include <gtest/gtest.h>
+
+#include "form/day_layout.h"
+#include "layout/day_fields.h"
 #include "support/scripted_device.h"
 
 namespace lunker {
@@ -67,17 +71,15 @@ void TypeGeneral(ScreenFixture& f, const GeneralInput& in) {
 // A detail line: its time keys, then the ten fields after it.
 void TypeDetailLine(ScreenFixture& f, const std::string& time, const std::string& area,
                     const std::string& quantity, const std::string& depth) {
+  std::map<std::string, std::string> typed = SampleLineTyping();
+  typed["area"] = area;
+  typed["quantity"] = quantity;
+  typed["depth"] = depth;
   f.Type(time);
-  Field(f, area, 30);
-  Field(f, "bass", 10);
-  Field(f, quantity, 3);
-  Field(f, "14in", 5);
-  Field(f, "casting", 15);
-  Field(f, depth, 3);
-  Field(f, "spin", 15);
-  Field(f, "worm", 15);
-  Field(f, "purple", 15);
-  Field(f, "6in", 5);
+  for (const DayField& field : LineFields()) {
+    if (field.kind == FieldKind::LineTime) continue;
+    Field(f, typed.at(field.name), static_cast<std::size_t>(field.screen.typed));
+  }
 }
 
 // No detail lines, no remarks, and back to the menu.
@@ -87,19 +89,22 @@ void FinishDay(ScreenFixture& f) {
   f.Type("N\r");
 }
 
+std::map<std::string, std::string> SampleLineTyping() {
+  return {{"area", "north cove"},  {"species", "bass"}, {"quantity", "2"},  {"fishSize", "14in"},
+          {"method", "casting"},   {"depth", "12"},     {"tackle", "spin"}, {"lure", "worm"},
+          {"lureColor", "purple"}, {"lureSize", "6in"}};
+}
+
 DetailRecord SampleDetail(std::int16_t time, const std::string& species, std::int16_t quantity) {
   DetailRecord line;
-  line.area = "north cove";
+  DayRecord noDay;
+  for (const auto& [name, text] : SampleLineTyping()) {
+    const DayField* field = FindField(name);
+    EXPECT_TRUE(field && TakeTyped(*field, noDay, line, text)) << name;
+  }
   line.time = time;
   line.species = species;
   line.quantity = quantity;
-  line.fishSize = "14in";
-  line.method = "casting";
-  line.depth = 12;
-  line.tackle = "spin";
-  line.lure = "worm";
-  line.lureColor = "purple";
-  line.lureSize = "6in";
   return line;
 }
 

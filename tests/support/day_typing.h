@@ -3,6 +3,7 @@
 // typing gives, so that every screen's tests can type or store a day in a line.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,14 +47,20 @@ void TypeUpToBarometer(ScreenFixture& f, const GeneralInput& in);
 void TypeAfterBarometer(ScreenFixture& f, const GeneralInput& in);
 void TypeGeneral(ScreenFixture& f, const GeneralInput& in = {});
 
-// A detail line: its time keys, then the ten fields after it.
+// What the sample catch line types in each field after its time, by the
+// field table's names.
+std::map<std::string, std::string> SampleLineTyping();
+
+// A detail line: its time keys, then the ten fields after it, the sample's
+// typing but for area, quantity and depth.
 void TypeDetailLine(ScreenFixture& f, const std::string& time, const std::string& area,
                     const std::string& quantity = "2", const std::string& depth = "12");
 
 // No detail lines, no remarks, and back to the menu.
 void FinishDay(ScreenFixture& f);
 
-// A detail line as the day entry would store it (links filled in by the store).
+// The sample line as the day entry would store it, with this time, species
+// and quantity (links filled in by the store).
 DetailRecord SampleDetail(std::int16_t time = 930, const std::string& species = "bass",
                           std::int16_t quantity = 2);
 

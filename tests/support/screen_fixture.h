@@ -12,7 +12,7 @@
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
-#include "form/session.h"
+#include "session/session.h"
 #include "store/file_io.h"
 #include "store/log.h"
 #include "support/recording_printer.h"

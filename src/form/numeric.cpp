@@ -1,4 +1,4 @@
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 #include <charconv>
 #include <cmath>

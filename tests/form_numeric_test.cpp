@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "store/numeric.h"
+#include "form/numeric.h"
 
 namespace lunker {
 namespace {
