@@ -65,10 +65,7 @@ void PrintLines(const std::vector<std::string>& lines, const char* prefix = "") 
   for (const std::string& line : lines) std::printf("%s%s\n", prefix, line.c_str());
 }
 
-int Refuse(const std::string& why) {
-  std::fprintf(stderr, "%s: %s; see --help\n", kProgram, why.c_str());
-  return 2;
-}
+int Refuse(const std::string& why) { return lunker::RefuseCommandLine(kProgram, why); }
 
 }  // namespace
 

@@ -62,19 +62,9 @@ void PrintHelp() {
       lunker::LastWindowYear(year));
 }
 
-int Refuse(const std::string& why) {
-  std::fprintf(stderr, "%s: %s; see --help\n", kProgram, why.c_str());
-  return 2;
-}
+int Refuse(const std::string& why) { return lunker::RefuseCommandLine(kProgram, why); }
 
-bool WriteOut(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 &&
-      !std::ferror(stdout)) {
-    return true;
-  }
-  std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
-  return false;
-}
+bool WriteOut(std::string_view text) { return lunker::WriteStandardOutput(kProgram, text); }
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "store/location_index.h"
 #include "store/log.h"
 #include "store/log_files.h"
+#include "tools/command_line.h"
 #include "tools/day_collector.h"
 #include "tools/import.h"
 #include "tools/progress.h"
@@ -66,10 +67,7 @@ void PrintHelp() {
       kProgram, lunker::kProductVersion, kProgram);
 }
 
-int Refuse(const std::string& why) {
-  std::fprintf(stderr, "%s: %s; see --help\n", kProgram, why.c_str());
-  return 2;
-}
+int Refuse(const std::string& why) { return lunker::RefuseCommandLine(kProgram, why); }
 
 struct ImportArguments {
   bool help = false, json = false, dryRun = false;

@@ -21,6 +21,7 @@
 #include "base/system_error.h"
 #include "base/version.h"
 #include "store/file_io.h"
+#include "tools/command_line.h"
 #include "tools/stats.h"
 #include "tools/stats_like.h"
 #include "tools/stats_page.h"
@@ -93,14 +94,7 @@ void PrintHelp() {
       lunker::LastWindowYear(lunker::CurrentYear()));
 }
 
-bool WriteOut(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 &&
-      !std::ferror(stdout)) {
-    return true;
-  }
-  std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
-  return false;
-}
+bool WriteOut(std::string_view text) { return lunker::WriteStandardOutput(kProgram, text); }
 
 // Written beside the file, then renamed over it: never half a page.
 bool WritePage(const std::string& path, const std::string& page) {

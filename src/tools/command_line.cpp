@@ -1,5 +1,8 @@
 #include "tools/command_line.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -37,6 +40,20 @@ ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option)
     parsed.noSuchDirectory = true;
   }
   return parsed;
+}
+
+int RefuseCommandLine(const char* program, const std::string& why) {
+  std::fprintf(stderr, "%s: %s; see --help\n", program, why.c_str());
+  return 2;
+}
+
+bool WriteStandardOutput(const char* program, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 &&
+      !std::ferror(stdout)) {
+    return true;
+  }
+  std::fprintf(stderr, "%s: standard output: %s\n", program, std::strerror(errno));
+  return false;
 }
 
 }  // namespace lunker

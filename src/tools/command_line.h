@@ -1,5 +1,5 @@
 #pragma once
-// The command line both tools take: one option of their own at most, --help
+// The command line the tools share: one option of their own at most, --help
 // or --version alone, "--" to end the options, and one directory at most.
 
 #include <optional>
@@ -20,5 +20,13 @@ struct ToolArguments {
 
 // Reads argv; option is the tool's one option ("--repair", "--json").
 ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option);
+
+// "<program>: <why>; see --help" on standard error; the status of a refused
+// command line, 2.
+int RefuseCommandLine(const char* program, const std::string& why);
+
+// Writes text to standard output and flushes it; false, with the reason on
+// standard error, when it could not be written whole.
+bool WriteStandardOutput(const char* program, std::string_view text);
 
 }  // namespace lunker
