@@ -27,7 +27,7 @@
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 #include "support/test_year.h"
-#include "tools/check.h"
+#include "tools/check/check.h"
 
 namespace lunker {
 namespace {

@@ -21,10 +21,10 @@
 #include "store/location_index.h"
 #include "store/log.h"
 #include "store/log_files.h"
-#include "tools/command_line.h"
-#include "tools/day_collector.h"
-#include "tools/import.h"
-#include "tools/progress.h"
+#include "tools/common/command_line.h"
+#include "tools/common/progress.h"
+#include "tools/import/day_collector.h"
+#include "tools/import/import.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "base/system_error.h"
 #include "base/version.h"
 #include "store/file_io.h"
-#include "tools/command_line.h"
-#include "tools/stats.h"
-#include "tools/stats_like.h"
-#include "tools/stats_page.h"
-#include "tools/stats_render.h"
+#include "tools/common/command_line.h"
+#include "tools/stats/stats.h"
+#include "tools/stats/stats_like.h"
+#include "tools/stats/stats_page.h"
+#include "tools/stats/stats_render.h"
 
 namespace {
 
