@@ -1,0 +1,513 @@
+#include "store/log_rewrite.h"
+
+#include <errno.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "base/system_error.h"
+#include "store/location_index.h"
+
+namespace lunker {
+
+namespace {
+
+constexpr std::string_view kRecordHeading = "LUNKERLEDGER rewrite";
+// A commit record names five files at most; anything longer is not one.
+constexpr std::size_t kLongestRecord = 4096;
+
+std::uint64_t Checksum(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string Hex(std::uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// The only names a commit record may rename from.
+std::vector<std::string> TemporaryNames() {
+  std::vector<std::string> names;
+  for (LogPart part : kLogParts) names.push_back(TemporaryNameOf(part));
+  names.emplace_back(kAsideTemporaryName);
+  return names;
+}
+
+// A file set beside the log: a plain name of its own in the log's directory,
+// never one of the log's files, so a commit record found on the disk can
+// rename nothing else.
+bool AsideNameAllowed(std::string_view name) {
+  if (name.size() < 9 || name.size() > 100 || name.substr(0, 8) != "LUNKLDG.") return false;
+  for (char c : name) {
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'))
+      return false;
+  }
+  if (name == kRewriteRecordName || name.ends_with(".new")) return false;
+  for (LogPart part : kLogParts) {
+    if (name == FileNameOf(part)) return false;
+  }
+  return true;
+}
+
+// An open file under another name: the new day file, renamed into place while
+// open, keeps its lock and is named as the day file in every message.
+class RenamedFile : public File {
+ public:
+  RenamedFile(std::unique_ptr<File> file, std::string name)
+      : file_(std::move(file)), name_(std::move(name)) {}
+  const std::string& Name() const override { return name_; }
+  std::uint64_t Size() override { return file_->Size(); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    return file_->ReadAt(offset, out);
+  }
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    file_->WriteAt(offset, data);
+  }
+  void Sync() override { file_->Sync(); }
+  void LockExclusive() override { file_->LockExclusive(); }
+  void Truncate(std::uint64_t size) override { file_->Truncate(size); }
+  std::optional<std::int64_t> ModifiedTime() override { return file_->ModifiedTime(); }
+
+ private:
+  std::unique_ptr<File> file_;
+  std::string name_;
+};
+
+// Writes a new file from its start in large pieces.
+class Appender {
+ public:
+  Appender(File& file, std::size_t length) : file_(file), length_(length) {
+    buffer_.reserve(kPiece);
+  }
+  void Add(std::span<const std::uint8_t> bytes) {
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    if (buffer_.size() >= kPiece) Flush();
+    ++count_;
+  }
+  void Flush() {
+    if (buffer_.empty()) return;
+    file_.WriteAt(written_, buffer_);
+    written_ += buffer_.size();
+    buffer_.clear();
+  }
+  std::int32_t count() const { return count_; }
+  std::size_t length() const { return length_; }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 20;
+  File& file_;
+  std::size_t length_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t written_ = 0;
+  std::int32_t count_ = 0;
+};
+
+class FileSink : public AsideSink {
+ public:
+  explicit FileSink(File& file) : appender_(file, 1) {}
+  void Write(std::string_view bytes) override {
+    appender_.Add(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+  void Flush() { appender_.Flush(); }
+
+ private:
+  Appender appender_;
+};
+
+// A window of a file's records read in one go: chains mostly run forward
+// through their file, so the next record is nearly always in the window.
+class Window {
+ public:
+  Window(LogFiles& log, LogPart part)
+      : log_(log), part_(part), length_(RecordLengthOf(part)), bytes_(length_ * 1024) {}
+  // Record n's bytes, or none when it cannot be read.
+  const std::uint8_t* Record(std::int32_t n) {
+    if (!log_.Holds(part_, n)) return nullptr;
+    if (n < first_ || n >= first_ + count_) {
+      first_ = n;
+      count_ = log_.ReadRawRecords(part_, n, bytes_);
+      if (count_ == 0) return nullptr;
+    }
+    return bytes_.data() + static_cast<std::size_t>(n - first_) * length_;
+  }
+
+ private:
+  LogFiles& log_;
+  LogPart part_;
+  std::size_t length_;
+  std::vector<std::uint8_t> bytes_;
+  std::int32_t first_ = 0, count_ = 0;
+};
+
+template <std::size_t Length>
+std::array<std::uint8_t, Length> Copy(const std::uint8_t* bytes) {
+  std::array<std::uint8_t, Length> image;
+  std::memcpy(image.data(), bytes, Length);
+  return image;
+}
+
+std::string Number(std::int64_t n) { return std::to_string(n); }
+
+// A day's chain in one chain file, as images in chain order. Every record may
+// be reached once in the whole log: a second time is a cycle or a record two
+// days share, and either is damage the repair mends first.
+template <std::size_t Length, class Next>
+std::vector<std::array<std::uint8_t, Length>> Chain(Window& window, std::vector<bool>& reached,
+                                                    std::int32_t d, std::int32_t first,
+                                                    const char* what, Next next,
+                                                    std::vector<std::int32_t>& numbers) {
+  std::vector<std::array<std::uint8_t, Length>> images;
+  numbers.clear();
+  for (std::int32_t n = first; n != 0;) {
+    const std::uint8_t* bytes = window.Record(n);
+    if (bytes == nullptr) {
+      throw DamagedLog("day " + Number(d) + ": a " + what + " link to record " + Number(n) +
+                       ", outside its file");
+    }
+    if (reached[static_cast<std::size_t>(n)]) {
+      throw DamagedLog("day " + Number(d) + ": " + what + " record " + Number(n) +
+                       " is reached a second time");
+    }
+    reached[static_cast<std::size_t>(n)] = true;
+    images.push_back(Copy<Length>(bytes));
+    numbers.push_back(n);
+    n = next(images.back());
+  }
+  return images;
+}
+
+std::int64_t Unreached(const std::vector<bool>& reached) {
+  return std::count(reached.begin() + 1, reached.end(), false);
+}
+
+// The index file's entries: the old file's order (the order the days were
+// stored in), the dropped days left out, each written anew from its day. So a
+// deletion undone by an import of its days is the old log byte for byte, and
+// the start-up sort orders the new file as it orders any log.
+std::vector<IndexEntry> NewIndexEntries(const std::vector<LocationEntry>& oldEntries,
+                                        const std::vector<std::int32_t>& newNumber,
+                                        const std::vector<IndexKey>& newKeys) {
+  std::vector<IndexEntry> entries;
+  entries.reserve(newKeys.size());
+  for (const LocationEntry& old : oldEntries) {
+    const std::int32_t d = newNumber[static_cast<std::size_t>(old.dayRecord)];
+    if (d == 0) continue;
+    const IndexKey& key = newKeys[static_cast<std::size_t>(d - 1)];
+    entries.push_back(IndexEntry{std::string(key.location()), std::string(key.year()),
+                                 std::string(key.month()), static_cast<std::int16_t>(d)});
+  }
+  return entries;
+}
+
+void RemoveTemporaries(FileSystem& fs) {
+  for (const std::string& name : TemporaryNames()) fs.Remove(name);
+}
+
+}  // namespace
+
+std::string TemporaryNameOf(LogPart part) { return std::string(FileNameOf(part)) + ".new"; }
+
+std::string RewriteNote(RewriteState state) {
+  switch (state) {
+    case RewriteState::None:
+      return "";
+    case RewriteState::ThrownAway:
+      return "a rewrite of the log was cut short before it was committed: its new files were "
+             "thrown away, the log is as it was before";
+    case RewriteState::RolledForward:
+      return "a rewrite of the log was cut short after it was committed: it has been completed";
+    case RewriteState::Uncommitted:
+      return "a rewrite of the log was cut short before it was committed: the log as it was "
+             "before is read; the next use that may write throws the rewrite away";
+    case RewriteState::Committed:
+      return "a rewrite of the log was cut short after it was committed: the rewritten log is "
+             "read; the next use that may write completes the rewrite";
+  }
+  return "";
+}
+
+std::string CommitRecordText(const std::vector<std::pair<std::string, std::string>>& names) {
+  std::string text = std::string(kRecordHeading) + "\n";
+  for (const auto& [from, to] : names) text += from + " " + to + "\n";
+  return text + "end " + Hex(Checksum(text)) + "\n";
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseCommitRecord(
+    std::string_view text) {
+  const std::size_t end = text.rfind("end ");
+  if (end == std::string_view::npos || (end > 0 && text[end - 1] != '\n')) return std::nullopt;
+  if (text.substr(end) != "end " + Hex(Checksum(text.substr(0, end))) + "\n") return std::nullopt;
+  std::string_view body = text.substr(0, end);
+  if (!body.starts_with(std::string(kRecordHeading) + "\n")) return std::nullopt;
+  body.remove_prefix(kRecordHeading.size() + 1);
+  std::vector<std::pair<std::string, std::string>> names;
+  const std::vector<std::string> temporaries = TemporaryNames();
+  while (!body.empty()) {
+    const std::size_t newline = body.find('\n');
+    const std::string_view line = body.substr(0, newline);
+    body.remove_prefix(newline + 1);
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return std::nullopt;
+    const std::string from(line.substr(0, blank)), to(line.substr(blank + 1));
+    const auto known = std::find(temporaries.begin(), temporaries.end(), from);
+    if (known == temporaries.end()) return std::nullopt;
+    const auto k = static_cast<std::size_t>(known - temporaries.begin());
+    const bool fits = k < std::size(kLogParts) ? to == FileNameOf(kLogParts[k]) : AsideNameAllowed(to);
+    if (!fits) return std::nullopt;
+    for (const auto& [seen, unused] : names) {
+      if (seen == from) return std::nullopt;
+    }
+    names.emplace_back(from, to);
+  }
+  return names;
+}
+
+RewriteSettlement SettleRewrite(FileSystem& fs, bool writable) {
+  std::unique_ptr<File> record = fs.OpenExisting(kRewriteRecordName, false);
+  if (!record) {
+    if (!writable) {
+      for (const std::string& name : TemporaryNames()) {
+        if (fs.OpenExisting(name, false)) return {RewriteState::Uncommitted, nullptr};
+      }
+      return {};
+    }
+    bool removed = false;
+    for (const std::string& name : TemporaryNames()) removed = fs.Remove(name) || removed;
+    if (!removed) return {};
+    fs.SyncDirectory();
+    return {RewriteState::ThrownAway, nullptr};
+  }
+
+  std::string text(std::min<std::uint64_t>(record->Size(), kLongestRecord + 1), '\0');
+  text.resize(record->ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
+  record.reset();
+  const auto names = text.size() > kLongestRecord ? std::nullopt : ParseCommitRecord(text);
+  if (!names) {
+    if (!writable) return {RewriteState::Uncommitted, nullptr};
+    RemoveTemporaries(fs);
+    fs.Remove(kRewriteRecordName);
+    fs.SyncDirectory();
+    return {RewriteState::ThrownAway, nullptr};
+  }
+  if (!writable) return {RewriteState::Committed, nullptr};
+
+  RewriteSettlement settled{RewriteState::RolledForward, nullptr};
+  // The new day file is locked before it takes the day file's name, so that
+  // no one else opens the log half renamed.
+  const std::string newDay = TemporaryNameOf(LogPart::Day);
+  if (auto file = fs.OpenExisting(newDay, true)) {
+    file->LockExclusive();
+    settled.dayFile = std::make_unique<RenamedFile>(std::move(file), kDayFileName);
+  }
+  for (const auto& [from, to] : *names) {
+    try {
+      fs.Rename(from, to);
+    } catch (const SystemError& error) {
+      if (error.error() != ENOENT) throw;  // renamed before the cut
+    }
+  }
+  fs.Remove(kRewriteRecordName);
+  fs.SyncDirectory();
+  return settled;
+}
+
+RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan) {
+  if (log.readOnly()) throw SystemError(kDayFileName, "the log can only be read");
+  const std::int32_t days = log.dayCount();
+  if (days > kMaxDays) {
+    throw DamagedLog("the day file holds " + Number(days) + " days, more than the index can name");
+  }
+  // The last days of a store cut short before their index entries count as
+  // indexed, as the next open would make them.
+  const std::int32_t interrupted = log.InterruptedStoreDay();
+  const std::int32_t indexed = interrupted != 0 ? interrupted - 1 : days;
+  if (log.indexCount() != indexed) {
+    throw DamagedLog("the index holds " + Number(log.indexCount()) + " entries for " +
+                     Number(days) + " days");
+  }
+  std::vector<LocationEntry> oldEntries;
+  oldEntries.reserve(static_cast<std::size_t>(days));
+  std::vector<IndexKey> keyOf(static_cast<std::size_t>(indexed) + 1);
+  std::vector<bool> indexedDay(static_cast<std::size_t>(indexed) + 1);
+  {
+    Window entries(log, LogPart::Index);
+    for (std::int32_t i = 1; i <= indexed; ++i) {
+      const std::uint8_t* bytes = entries.Record(i);
+      if (bytes == nullptr) throw SystemError(kIndexFileName, EIO, "read");
+      const IndexEntry entry = DecodeIndexEntry(std::span<const std::uint8_t, kIndexEntryLength>(bytes, kIndexEntryLength));
+      const std::int32_t d = entry.dayRecord;
+      if (d < 1 || d > indexed || indexedDay[static_cast<std::size_t>(d)]) {
+        throw DamagedLog("index entry " + Number(i) + " names day " + Number(d) +
+                         (d >= 1 && d <= indexed ? ", which another entry names" : ", no such day"));
+      }
+      indexedDay[static_cast<std::size_t>(d)] = true;
+      keyOf[static_cast<std::size_t>(d)] = KeyFromFileEntry(entry);
+      oldEntries.push_back({keyOf[static_cast<std::size_t>(d)], entry.dayRecord});
+    }
+  }
+
+  RemoveTemporaries(fs);
+  fs.Remove(kRewriteRecordName);
+  struct Output {
+    LogPart part;
+    std::unique_ptr<File> file;
+  };
+  std::vector<Output> outputs;
+  std::unique_ptr<File> asideFile;
+  bool committed = false;
+  int renamed = 0;
+  RewriteOutcome outcome;
+  std::vector<std::pair<std::string, std::string>> names;
+  try {
+    for (LogPart part : kLogParts) {
+      outputs.push_back({part, fs.Create(TemporaryNameOf(part))});
+      names.emplace_back(TemporaryNameOf(part), FileNameOf(part));
+      // Locked from the start, so that once it has the day file's name no
+      // one else can open the log before we are done.
+      if (part == LogPart::Day) outputs.back().file->LockExclusive();
+    }
+    std::optional<FileSink> aside;
+    if (!plan.asideName.empty()) {
+      if (!AsideNameAllowed(plan.asideName)) {
+        throw SystemError(plan.asideName, EINVAL, "create");
+      }
+      if (fs.OpenExisting(plan.asideName, false)) {
+        throw SystemError(plan.asideName, EEXIST, "create");
+      }
+      asideFile = fs.Create(kAsideTemporaryName);
+      names.emplace_back(kAsideTemporaryName, plan.asideName);
+      aside.emplace(*asideFile);
+      if (plan.begin) plan.begin(*aside);
+    }
+
+    Appender dayOut(*outputs[0].file, kDayRecordLength);
+    Appender detailOut(*outputs[1].file, kDetailRecordLength);
+    Appender remarksOut(*outputs[2].file, kRemarksRecordLength);
+    Window dayIn(log, LogPart::Day), detailIn(log, LogPart::Detail),
+        remarksIn(log, LogPart::Remarks);
+    std::vector<bool> detailReached(static_cast<std::size_t>(log.detailCount()) + 1);
+    std::vector<bool> remarkReached(static_cast<std::size_t>(log.remarksCount()) + 1);
+    std::vector<std::int32_t> newNumber(static_cast<std::size_t>(days) + 1, 0);
+    std::vector<IndexKey> newKeys;
+    newKeys.reserve(static_cast<std::size_t>(days));
+    std::vector<std::int32_t> detailNumbers, remarkNumbers;
+
+    for (std::int32_t d = 1; d <= days; ++d) {
+      const std::uint8_t* bytes = dayIn.Record(d);
+      if (bytes == nullptr) throw SystemError(kDayFileName, EIO, "read");
+      DayImage image = Copy<kDayRecordLength>(bytes);
+      const DayRecord day = DecodeDayRecord(image);
+      const IndexKey key = KeyFromFileEntry(IndexEntryOf(day, d));
+      if (d <= indexed && !(keyOf[static_cast<std::size_t>(d)] == key)) {
+        throw DamagedLog("day " + Number(d) + ": its index entry's key differs from the day's");
+      }
+      if (d > indexed) oldEntries.push_back({key, static_cast<std::int16_t>(d)});
+      auto details = Chain<kDetailRecordLength>(
+          detailIn, detailReached, d, day.firstDetail, "detail",
+          [](const DetailImage& image) { return DecodeDetailRecord(image).nextDetail; },
+          detailNumbers);
+      auto remarks = Chain<kRemarksRecordLength>(
+          remarksIn, remarkReached, d, day.firstRemark, "remarks",
+          [](const RemarksImage& image) { return DecodeRemarksRecord(image).nextRemark; },
+          remarkNumbers);
+
+      if (plan.drop && plan.drop(d)) {
+        ++outcome.dropped;
+        if (aside && plan.aside) {
+          DayWithLines dropped{d, day, {}, detailNumbers, {}};
+          for (const DetailImage& line : details) dropped.details.push_back(DecodeDetailRecord(line));
+          for (const RemarksImage& line : remarks) dropped.remarks.push_back(DecodeRemarksRecord(line));
+          plan.aside(dropped, *aside);
+        }
+        continue;
+      }
+      const std::int32_t n = dayOut.count() + 1;
+      newNumber[static_cast<std::size_t>(d)] = n;
+      newKeys.push_back(key);
+      const std::int32_t firstDetail = details.empty() ? 0 : detailOut.count() + 1;
+      for (std::size_t k = 0; k < details.size(); ++k) {
+        const std::int32_t at = detailOut.count() + 1;
+        SetDetailLinks(details[k], n, k + 1 < details.size() ? at + 1 : 0);
+        detailOut.Add(details[k]);
+      }
+      const std::int32_t firstRemark = remarks.empty() ? 0 : remarksOut.count() + 1;
+      for (std::size_t k = 0; k < remarks.size(); ++k) {
+        const std::int32_t at = remarksOut.count() + 1;
+        SetRemarksLinks(remarks[k], n, k + 1 < remarks.size() ? at + 1 : 0);
+        remarksOut.Add(remarks[k]);
+      }
+      SetDayLinks(image, firstDetail, firstRemark);
+      dayOut.Add(image);
+    }
+    outcome.days = dayOut.count();
+    outcome.details = detailOut.count();
+    outcome.remarks = remarksOut.count();
+    outcome.deadDetails = Unreached(detailReached);
+    outcome.deadRemarks = Unreached(remarkReached);
+
+    Appender indexOut(*outputs[3].file, kIndexEntryLength);
+    for (const IndexEntry& entry : NewIndexEntries(oldEntries, newNumber, newKeys)) {
+      indexOut.Add(Encode(entry));
+    }
+    for (Appender* out : {&dayOut, &detailOut, &remarksOut, &indexOut}) out->Flush();
+    if (aside) aside->Flush();
+
+    // Stage 1: the new files durable, and their names.
+    for (Output& output : outputs) output.file->Sync();
+    if (asideFile) asideFile->Sync();
+    fs.SyncDirectory();
+    // Stage 2: the commit.
+    {
+      const std::string text = CommitRecordText(names);
+      auto record = fs.Create(kRewriteRecordName);
+      record->WriteAt(0, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      record->Sync();
+      fs.SyncDirectory();
+    }
+    committed = true;
+    // Stage 3: the renames, each durable on return.
+    for (const auto& [from, to] : names) {
+      fs.Rename(from, to);
+      ++renamed;
+    }
+  } catch (...) {
+    outputs.clear();
+    asideFile.reset();
+    try {
+      // Before any rename the old log is whole: a commit made is taken back,
+      // and the new files are removed only once it is gone for good.
+      bool takenBack = !committed;
+      if (!committed && fs.Remove(kRewriteRecordName)) fs.SyncDirectory();
+      if (committed && renamed == 0 && fs.Remove(kRewriteRecordName)) {
+        fs.SyncDirectory();
+        takenBack = true;
+      }
+      if (takenBack) {
+        RemoveTemporaries(fs);
+        fs.SyncDirectory();
+      }
+      // After a rename the log is the new one; the next open makes the rest.
+    } catch (const SystemError&) {
+      // What cannot be removed now is thrown away or completed by the next open.
+    }
+    throw;
+  }
+  // Stage 4: done. A record that cannot be removed now is removed by the next open.
+  try {
+    if (fs.Remove(kRewriteRecordName)) fs.SyncDirectory();
+  } catch (const SystemError&) {
+  }
+  return outcome;
+}
+
+}  // namespace lunker
