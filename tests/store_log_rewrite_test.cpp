@@ -1,5 +1,3 @@
-#include "store/log_rewrite.h"
-
 #include <errno.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include "base/system_error.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
+#include "store/log_rewrite.h"
 #include "support/faulty_file_system.h"
 #include "support/log_builder.h"
 #include "support/new_day.h"
@@ -62,8 +61,10 @@ struct SeenDay {
 };
 
 template <std::size_t N>
-std::vector<std::uint8_t> WithoutLinks(const std::array<std::uint8_t, N>& image, std::size_t links) {
-  return std::vector<std::uint8_t>(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(links));
+std::vector<std::uint8_t> WithoutLinks(const std::array<std::uint8_t, N>& image,
+                                       std::size_t links) {
+  return std::vector<std::uint8_t>(image.begin(),
+                                   image.begin() + static_cast<std::ptrdiff_t>(links));
 }
 
 // The days in the order of the index file, the start-up sort's input.
@@ -85,13 +86,16 @@ std::vector<SeenDay> Listed(FaultyFileSystem& fs) {
 
 RewritePlan DropPlan(std::vector<std::int32_t> drop) {
   RewritePlan plan;
-  plan.drop = [drop](std::int32_t d) { return std::find(drop.begin(), drop.end(), d) != drop.end(); };
+  plan.drop = [drop](std::int32_t d) {
+    return std::find(drop.begin(), drop.end(), d) != drop.end();
+  };
   if (!drop.empty()) {
     plan.asideName = kAside;
     plan.begin = [](AsideSink& out) { out.Write("days\n"); };
     plan.aside = [](const DayWithLines& day, AsideSink& out) {
       out.Write(std::to_string(day.number) + " " + day.day.location + " " +
-                std::to_string(day.details.size()) + " " + std::to_string(day.remarks.size()) + "\n");
+                std::to_string(day.details.size()) + " " + std::to_string(day.remarks.size()) +
+                "\n");
     };
   }
   return plan;
@@ -134,20 +138,26 @@ TEST(LogRewrite, DeletesDaysRenumberingWhatIsKeptAndIndexesItInTheOldOrder) {
   EXPECT_EQ(log.detailCount(), 2 + 1 + 0 + 3 + 1);
   EXPECT_EQ(log.remarksCount(), 2 + 0 + 1 + 0);
   EXPECT_EQ(log.TrailingBytes(LogPart::Detail), 0u);
-  // Each day's lines together, in chain order, with their day's new number.
+  // The records kept in their files' order, linked to their new numbers:
+  // day 1's line added later is still last in its file, and still its day's.
   EXPECT_EQ(log.ReadDay(1)->firstDetail, 1);
-  EXPECT_EQ(log.ReadDetail(3)->species.substr(0, 5), "PERCH");
-  EXPECT_EQ(log.ReadDetail(3)->nextDetail, 0);
-  EXPECT_EQ(log.ReadDay(3)->firstDetail, 4);
-  EXPECT_EQ(log.ReadDetail(4)->dayRecord, 3);
-  EXPECT_EQ(log.ReadRemark(2)->text.substr(0, 15), "an added remark");
+  EXPECT_EQ(log.ReadDetail(2)->nextDetail, 7);
+  EXPECT_EQ(log.ReadDetail(7)->species.substr(0, 5), "PERCH");
+  EXPECT_EQ(log.ReadDetail(7)->dayRecord, 1);
+  EXPECT_EQ(log.ReadDetail(7)->nextDetail, 0);
+  EXPECT_EQ(log.ReadDay(3)->firstDetail, 3);
+  EXPECT_EQ(log.ReadDetail(3)->dayRecord, 3);
+  EXPECT_EQ(log.ReadDay(4)->firstDetail, 6);
+  EXPECT_EQ(log.ReadRemark(1)->nextRemark, 3);
+  EXPECT_EQ(log.ReadRemark(3)->text.substr(0, 15), "an added remark");
+  EXPECT_EQ(log.ReadDay(3)->firstRemark, 2);
   const std::vector<std::uint8_t> aside = fs.Bytes(kAside);
   EXPECT_EQ(std::string(aside.begin(), aside.end()), "days\n2 TOLEDO BEND               1 2\n");
   EXPECT_FALSE(fs.Exists(kRewriteRecordName));
   EXPECT_FALSE(fs.Exists(TemporaryNameOf(LogPart::Day)));
 }
 
-TEST(LogRewrite, CompactingASoundLogWithoutDeadSpaceKeepsItsDaysAndLinks) {
+TEST(LogRewrite, CompactingALogWithoutDeadSpaceKeepsEveryByte) {
   FaultyFileSystem fs;
   {
     LocationIndex index(kTestYear);
@@ -155,11 +165,13 @@ TEST(LogRewrite, CompactingASoundLogWithoutDeadSpaceKeepsItsDaysAndLinks) {
     log.StoreNewDay(index, SampleNewDay("LAKE ERIE", " 5 726", 2, 1));
     log.StoreNewDay(index, SampleNewDay("AMISTAD", " 5 826", 1, 1));
   }
+  // An index month stored with a leading blank, as another encoder writes it.
+  std::vector<std::uint8_t> index = fs.Bytes(kIndexFileName);
+  index[27] = ' ';
+  fs.Put(kIndexFileName, index);
   const LogBytes before = BytesOf(fs);
   Rewrite(fs, DropPlan({}));
-  const LogBytes after = BytesOf(fs);
-  for (LogPart part : {LogPart::Day, LogPart::Detail, LogPart::Remarks})
-    EXPECT_EQ(after[static_cast<std::size_t>(part)], before[static_cast<std::size_t>(part)]);
+  EXPECT_EQ(BytesOf(fs), before);
 }
 
 TEST(LogRewrite, RefusesADamagedLogAndLeavesNothingBehind) {
@@ -176,8 +188,8 @@ TEST(LogRewrite, RefusesADamagedLogAndLeavesNothingBehind) {
 }
 
 TEST(LogRewrite, ACommitRecordNamesOnlyTheLogsOwnFiles) {
-  const std::vector<std::pair<std::string, std::string>> names{
-      {"LUNKLDG.HDR.new", "LUNKLDG.HDR"}, {"LUNKLDG.aside.new", kAside}};
+  const std::vector<std::pair<std::string, std::string>> names{{"LUNKLDG.HDR.new", "LUNKLDG.HDR"},
+                                                               {"LUNKLDG.aside.new", kAside}};
   const std::string text = CommitRecordText(names);
   EXPECT_EQ(ParseCommitRecord(text), names);
   // Cut short, or changed by a byte.
@@ -186,11 +198,11 @@ TEST(LogRewrite, ACommitRecordNamesOnlyTheLogsOwnFiles) {
   changed[25] ^= 1;
   EXPECT_FALSE(ParseCommitRecord(changed));
   // Well formed, but renaming what a rewrite never writes.
-  for (const auto& bad : std::vector<std::pair<std::string, std::string>>{
-           {"LUNKLDG.HDR.new", "LUNKLDG.DTL"},
-           {"LUNKLDG.aside.new", "../elsewhere"},
-           {"LUNKLDG.aside.new", "LUNKLDG.IDX"},
-           {"notes.txt", "LUNKLDG.HDR"}}) {
+  for (const auto& bad :
+       std::vector<std::pair<std::string, std::string>>{{"LUNKLDG.HDR.new", "LUNKLDG.DTL"},
+                                                        {"LUNKLDG.aside.new", "../elsewhere"},
+                                                        {"LUNKLDG.aside.new", "LUNKLDG.IDX"},
+                                                        {"notes.txt", "LUNKLDG.HDR"}}) {
     EXPECT_FALSE(ParseCommitRecord(CommitRecordText({bad}))) << bad.first << " " << bad.second;
   }
 }

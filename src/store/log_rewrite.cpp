@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,35 @@ class Window {
   std::int32_t first_ = 0, count_ = 0;
 };
 
+// Which records of a file a rewrite keeps, and each kept one's new number:
+// its rank among them. A bit a record and a count for every 64, so that
+// memory stays a small part of the file's size.
+class Renumbering {
+ public:
+  explicit Renumbering(std::int32_t count) : bits_(static_cast<std::size_t>(count) / 64 + 1, 0) {}
+  void Mark(std::int32_t n) { bits_[Word(n)] |= Bit(n); }
+  bool Marked(std::int32_t n) const { return (bits_[Word(n)] & Bit(n)) != 0; }
+  // Once every mark is made.
+  void Count() {
+    before_.assign(bits_.size() + 1, 0);
+    for (std::size_t w = 0; w < bits_.size(); ++w)
+      before_[w + 1] = before_[w] + std::popcount(bits_[w]);
+  }
+  std::int32_t marked() const { return before_.empty() ? 0 : before_.back(); }
+  // The new number of kept record n; 0 stays 0, a link to nothing.
+  std::int32_t New(std::int32_t n) const {
+    if (n == 0) return 0;
+    const std::uint64_t upTo = Bit(n) | (Bit(n) - 1);
+    return before_[Word(n)] + std::popcount(bits_[Word(n)] & upTo);
+  }
+
+ private:
+  static std::size_t Word(std::int32_t n) { return static_cast<std::size_t>(n) / 64; }
+  static std::uint64_t Bit(std::int32_t n) { return std::uint64_t{1} << (n % 64); }
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::int32_t> before_;
+};
+
 template <std::size_t Length>
 std::array<std::uint8_t, Length> Copy(const std::uint8_t* bytes) {
   std::array<std::uint8_t, Length> image;
@@ -158,13 +188,14 @@ std::array<std::uint8_t, Length> Copy(const std::uint8_t* bytes) {
 
 std::string Number(std::int64_t n) { return std::to_string(n); }
 
-// A day's chain in one chain file, as images in chain order. Every record may
-// be reached once in the whole log: a second time is a cycle or a record two
-// days share, and either is damage the repair mends first.
-template <std::size_t Length, class Next>
-std::vector<std::array<std::uint8_t, Length>> Chain(Window& window, std::vector<bool>& reached,
+// A day's chain in one chain file, as images in chain order, their numbers in
+// numbers. Every record may be reached once in the whole log and must name
+// the day that reaches it: anything else (a cycle, a record two days share, a
+// link outside the file) is damage the repair mends first.
+template <std::size_t Length, class Next, class Owner>
+std::vector<std::array<std::uint8_t, Length>> Chain(Window& window, Renumbering& reached,
                                                     std::int32_t d, std::int32_t first,
-                                                    const char* what, Next next,
+                                                    const char* what, Next next, Owner owner,
                                                     std::vector<std::int32_t>& numbers) {
   std::vector<std::array<std::uint8_t, Length>> images;
   numbers.clear();
@@ -174,39 +205,20 @@ std::vector<std::array<std::uint8_t, Length>> Chain(Window& window, std::vector<
       throw DamagedLog("day " + Number(d) + ": a " + what + " link to record " + Number(n) +
                        ", outside its file");
     }
-    if (reached[static_cast<std::size_t>(n)]) {
+    if (reached.Marked(n)) {
       throw DamagedLog("day " + Number(d) + ": " + what + " record " + Number(n) +
                        " is reached a second time");
     }
-    reached[static_cast<std::size_t>(n)] = true;
+    reached.Mark(n);
     images.push_back(Copy<Length>(bytes));
+    if (owner(images.back()) != d) {
+      throw DamagedLog(std::string(what) + " record " + Number(n) + ": reached from day " +
+                       Number(d) + " but names day " + Number(owner(images.back())));
+    }
     numbers.push_back(n);
     n = next(images.back());
   }
   return images;
-}
-
-std::int64_t Unreached(const std::vector<bool>& reached) {
-  return std::count(reached.begin() + 1, reached.end(), false);
-}
-
-// The index file's entries: the old file's order (the order the days were
-// stored in), the dropped days left out, each written anew from its day. So a
-// deletion undone by an import of its days is the old log byte for byte, and
-// the start-up sort orders the new file as it orders any log.
-std::vector<IndexEntry> NewIndexEntries(const std::vector<LocationEntry>& oldEntries,
-                                        const std::vector<std::int32_t>& newNumber,
-                                        const std::vector<IndexKey>& newKeys) {
-  std::vector<IndexEntry> entries;
-  entries.reserve(newKeys.size());
-  for (const LocationEntry& old : oldEntries) {
-    const std::int32_t d = newNumber[static_cast<std::size_t>(old.dayRecord)];
-    if (d == 0) continue;
-    const IndexKey& key = newKeys[static_cast<std::size_t>(d - 1)];
-    entries.push_back(IndexEntry{std::string(key.location()), std::string(key.year()),
-                                 std::string(key.month()), static_cast<std::int16_t>(d)});
-  }
-  return entries;
 }
 
 void RemoveTemporaries(FileSystem& fs) {
@@ -262,7 +274,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseCommitRecor
     const auto known = std::find(temporaries.begin(), temporaries.end(), from);
     if (known == temporaries.end()) return std::nullopt;
     const auto k = static_cast<std::size_t>(known - temporaries.begin());
-    const bool fits = k < std::size(kLogParts) ? to == FileNameOf(kLogParts[k]) : AsideNameAllowed(to);
+    const bool fits =
+        k < std::size(kLogParts) ? to == FileNameOf(kLogParts[k]) : AsideNameAllowed(to);
     if (!fits) return std::nullopt;
     for (const auto& [seen, unused] : names) {
       if (seen == from) return std::nullopt;
@@ -289,7 +302,8 @@ RewriteSettlement SettleRewrite(FileSystem& fs, bool writable) {
   }
 
   std::string text(std::min<std::uint64_t>(record->Size(), kLongestRecord + 1), '\0');
-  text.resize(record->ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
+  text.resize(
+      record->ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
   record.reset();
   const auto names = text.size() > kLongestRecord ? std::nullopt : ParseCommitRecord(text);
   if (!names) {
@@ -335,8 +349,6 @@ RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan)
     throw DamagedLog("the index holds " + Number(log.indexCount()) + " entries for " +
                      Number(days) + " days");
   }
-  std::vector<LocationEntry> oldEntries;
-  oldEntries.reserve(static_cast<std::size_t>(days));
   std::vector<IndexKey> keyOf(static_cast<std::size_t>(indexed) + 1);
   std::vector<bool> indexedDay(static_cast<std::size_t>(indexed) + 1);
   {
@@ -344,15 +356,16 @@ RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan)
     for (std::int32_t i = 1; i <= indexed; ++i) {
       const std::uint8_t* bytes = entries.Record(i);
       if (bytes == nullptr) throw SystemError(kIndexFileName, EIO, "read");
-      const IndexEntry entry = DecodeIndexEntry(std::span<const std::uint8_t, kIndexEntryLength>(bytes, kIndexEntryLength));
+      const IndexEntry entry = DecodeIndexEntry(
+          std::span<const std::uint8_t, kIndexEntryLength>(bytes, kIndexEntryLength));
       const std::int32_t d = entry.dayRecord;
       if (d < 1 || d > indexed || indexedDay[static_cast<std::size_t>(d)]) {
-        throw DamagedLog("index entry " + Number(i) + " names day " + Number(d) +
-                         (d >= 1 && d <= indexed ? ", which another entry names" : ", no such day"));
+        throw DamagedLog(
+            "index entry " + Number(i) + " names day " + Number(d) +
+            (d >= 1 && d <= indexed ? ", which another entry names" : ", no such day"));
       }
       indexedDay[static_cast<std::size_t>(d)] = true;
       keyOf[static_cast<std::size_t>(d)] = KeyFromFileEntry(entry);
-      oldEntries.push_back({keyOf[static_cast<std::size_t>(d)], entry.dayRecord});
     }
   }
 
@@ -390,74 +403,116 @@ RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan)
       if (plan.begin) plan.begin(*aside);
     }
 
-    Appender dayOut(*outputs[0].file, kDayRecordLength);
-    Appender detailOut(*outputs[1].file, kDetailRecordLength);
-    Appender remarksOut(*outputs[2].file, kRemarksRecordLength);
+    // Pass 1: every chain walked from its day, each record reached once and
+    // naming that day; the days dropped set aside, and what is kept marked.
     Window dayIn(log, LogPart::Day), detailIn(log, LogPart::Detail),
         remarksIn(log, LogPart::Remarks);
-    std::vector<bool> detailReached(static_cast<std::size_t>(log.detailCount()) + 1);
-    std::vector<bool> remarkReached(static_cast<std::size_t>(log.remarksCount()) + 1);
-    std::vector<std::int32_t> newNumber(static_cast<std::size_t>(days) + 1, 0);
-    std::vector<IndexKey> newKeys;
-    newKeys.reserve(static_cast<std::size_t>(days));
+    Renumbering detailReached(log.detailCount()), remarkReached(log.remarksCount());
+    Renumbering detailKept(log.detailCount()), remarkKept(log.remarksCount());
+    std::vector<std::int32_t> newDay(static_cast<std::size_t>(days) + 1, 0);
     std::vector<std::int32_t> detailNumbers, remarkNumbers;
-
+    std::int32_t kept = 0;
     for (std::int32_t d = 1; d <= days; ++d) {
       const std::uint8_t* bytes = dayIn.Record(d);
       if (bytes == nullptr) throw SystemError(kDayFileName, EIO, "read");
-      DayImage image = Copy<kDayRecordLength>(bytes);
-      const DayRecord day = DecodeDayRecord(image);
-      const IndexKey key = KeyFromFileEntry(IndexEntryOf(day, d));
-      if (d <= indexed && !(keyOf[static_cast<std::size_t>(d)] == key)) {
+      const DayRecord day = DecodeDayRecord(Copy<kDayRecordLength>(bytes));
+      if (d <= indexed &&
+          !(keyOf[static_cast<std::size_t>(d)] == KeyFromFileEntry(IndexEntryOf(day, d)))) {
         throw DamagedLog("day " + Number(d) + ": its index entry's key differs from the day's");
       }
-      if (d > indexed) oldEntries.push_back({key, static_cast<std::int16_t>(d)});
       auto details = Chain<kDetailRecordLength>(
           detailIn, detailReached, d, day.firstDetail, "detail",
           [](const DetailImage& image) { return DecodeDetailRecord(image).nextDetail; },
+          [](const DetailImage& image) { return DecodeDetailRecord(image).dayRecord; },
           detailNumbers);
       auto remarks = Chain<kRemarksRecordLength>(
           remarksIn, remarkReached, d, day.firstRemark, "remarks",
           [](const RemarksImage& image) { return DecodeRemarksRecord(image).nextRemark; },
+          [](const RemarksImage& image) { return DecodeRemarksRecord(image).dayRecord; },
           remarkNumbers);
-
       if (plan.drop && plan.drop(d)) {
         ++outcome.dropped;
         if (aside && plan.aside) {
           DayWithLines dropped{d, day, {}, detailNumbers, {}};
-          for (const DetailImage& line : details) dropped.details.push_back(DecodeDetailRecord(line));
-          for (const RemarksImage& line : remarks) dropped.remarks.push_back(DecodeRemarksRecord(line));
+          for (const DetailImage& line : details)
+            dropped.details.push_back(DecodeDetailRecord(line));
+          for (const RemarksImage& line : remarks)
+            dropped.remarks.push_back(DecodeRemarksRecord(line));
           plan.aside(dropped, *aside);
         }
         continue;
       }
-      const std::int32_t n = dayOut.count() + 1;
-      newNumber[static_cast<std::size_t>(d)] = n;
-      newKeys.push_back(key);
-      const std::int32_t firstDetail = details.empty() ? 0 : detailOut.count() + 1;
-      for (std::size_t k = 0; k < details.size(); ++k) {
-        const std::int32_t at = detailOut.count() + 1;
-        SetDetailLinks(details[k], n, k + 1 < details.size() ? at + 1 : 0);
-        detailOut.Add(details[k]);
-      }
-      const std::int32_t firstRemark = remarks.empty() ? 0 : remarksOut.count() + 1;
-      for (std::size_t k = 0; k < remarks.size(); ++k) {
-        const std::int32_t at = remarksOut.count() + 1;
-        SetRemarksLinks(remarks[k], n, k + 1 < remarks.size() ? at + 1 : 0);
-        remarksOut.Add(remarks[k]);
-      }
-      SetDayLinks(image, firstDetail, firstRemark);
+      newDay[static_cast<std::size_t>(d)] = ++kept;
+      for (std::int32_t n : detailNumbers) detailKept.Mark(n);
+      for (std::int32_t n : remarkNumbers) remarkKept.Mark(n);
+    }
+    detailKept.Count();
+    remarkKept.Count();
+    detailReached.Count();
+    remarkReached.Count();
+    outcome.deadDetails = log.detailCount() - detailReached.marked();
+    outcome.deadRemarks = log.remarksCount() - remarkReached.marked();
+
+    // Pass 2 to 4: each file streamed in its order, the kept records written
+    // with their links to the new numbers and every other byte as it was.
+    Appender dayOut(*outputs[0].file, kDayRecordLength);
+    for (std::int32_t d = 1; d <= days; ++d) {
+      if (newDay[static_cast<std::size_t>(d)] == 0) continue;
+      const std::uint8_t* bytes = dayIn.Record(d);
+      if (bytes == nullptr) throw SystemError(kDayFileName, EIO, "read");
+      DayImage image = Copy<kDayRecordLength>(bytes);
+      const DayRecord day = DecodeDayRecord(image);
+      SetDayLinks(image, detailKept.New(day.firstDetail), remarkKept.New(day.firstRemark));
       dayOut.Add(image);
+    }
+    Appender detailOut(*outputs[1].file, kDetailRecordLength);
+    for (std::int32_t n = 1; n <= log.detailCount(); ++n) {
+      if (!detailKept.Marked(n)) continue;
+      const std::uint8_t* bytes = detailIn.Record(n);
+      if (bytes == nullptr) throw SystemError(kDetailFileName, EIO, "read");
+      DetailImage image = Copy<kDetailRecordLength>(bytes);
+      const DetailRecord line = DecodeDetailRecord(image);
+      SetDetailLinks(image, newDay[static_cast<std::size_t>(line.dayRecord)],
+                     detailKept.New(line.nextDetail));
+      detailOut.Add(image);
+    }
+    Appender remarksOut(*outputs[2].file, kRemarksRecordLength);
+    for (std::int32_t n = 1; n <= log.remarksCount(); ++n) {
+      if (!remarkKept.Marked(n)) continue;
+      const std::uint8_t* bytes = remarksIn.Record(n);
+      if (bytes == nullptr) throw SystemError(kRemarksFileName, EIO, "read");
+      RemarksImage image = Copy<kRemarksRecordLength>(bytes);
+      const RemarksRecord line = DecodeRemarksRecord(image);
+      SetRemarksLinks(image, newDay[static_cast<std::size_t>(line.dayRecord)],
+                      remarkKept.New(line.nextRemark));
+      remarksOut.Add(image);
     }
     outcome.days = dayOut.count();
     outcome.details = detailOut.count();
     outcome.remarks = remarksOut.count();
-    outcome.deadDetails = Unreached(detailReached);
-    outcome.deadRemarks = Unreached(remarkReached);
 
+    // Pass 5: the index in its old order, each entry as it was but for its
+    // day's new number; the days a store cut short before their entries get
+    // theirs, as the next open would have written them.
     Appender indexOut(*outputs[3].file, kIndexEntryLength);
-    for (const IndexEntry& entry : NewIndexEntries(oldEntries, newNumber, newKeys)) {
-      indexOut.Add(Encode(entry));
+    {
+      Window entries(log, LogPart::Index);
+      for (std::int32_t i = 1; i <= indexed; ++i) {
+        const std::uint8_t* bytes = entries.Record(i);
+        if (bytes == nullptr) throw SystemError(kIndexFileName, EIO, "read");
+        IndexImage image = Copy<kIndexEntryLength>(bytes);
+        const std::int32_t d = newDay[static_cast<std::size_t>(DecodeIndexEntry(image).dayRecord)];
+        if (d == 0) continue;
+        SetIndexDay(image, static_cast<std::int16_t>(d));
+        indexOut.Add(image);
+      }
+    }
+    for (std::int32_t d = indexed + 1; d <= days; ++d) {
+      const std::int32_t n = newDay[static_cast<std::size_t>(d)];
+      if (n == 0) continue;
+      const std::uint8_t* bytes = dayIn.Record(d);
+      if (bytes == nullptr) throw SystemError(kDayFileName, EIO, "read");
+      indexOut.Add(Encode(IndexEntryOf(DecodeDayRecord(Copy<kDayRecordLength>(bytes)), n)));
     }
     for (Appender* out : {&dayOut, &detailOut, &remarksOut, &indexOut}) out->Flush();
     if (aside) aside->Flush();
@@ -470,7 +525,8 @@ RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan)
     {
       const std::string text = CommitRecordText(names);
       auto record = fs.Create(kRewriteRecordName);
-      record->WriteAt(0, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      record->WriteAt(0,
+                      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
       record->Sync();
       fs.SyncDirectory();
     }

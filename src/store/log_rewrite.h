@@ -76,12 +76,13 @@ struct RewriteOutcome {
   std::int64_t deadDetails = 0, deadRemarks = 0;  // records no chain reached, left out
 };
 
-// Writes the log anew without the days plan.drop names: days, catch lines and
-// remarks renumbered in their stored order (each day's lines together, in
-// chain order), links set anew, every other byte of every record as it was;
-// the index written anew from the day file in the old index file's order.
-// Records no chain
-// reaches and partial records are left out. log must be open for writing
+// Writes the log anew without the days plan.drop names: the days, catch
+// lines and remarks kept stay in their files' order, renumbered from 1 with
+// their links set to the new numbers and every other byte as it was; the
+// index keeps its order and its entries' bytes but their day numbers. Records
+// no chain reaches (dead space) and partial records are left out, so a log
+// without either, rewritten without dropping a day, is byte for byte itself.
+// log must be open for writing
 // (LogAccess::Repair) on fs; it is closed on return, so the caller opens the
 // log again to go on. Streams the records: memory grows with the index only.
 //

@@ -224,6 +224,13 @@ void SetRemarksLinks(std::span<std::uint8_t, kRemarksRecordLength> image, std::i
   SetLink(kRemarksFields, image, &RemarksRecord::nextRemark, nextRemark);
 }
 
+void SetIndexDay(std::span<std::uint8_t, kIndexEntryLength> image, std::int16_t dayRecord) {
+  for (const Field<IndexEntry>& field : kIndexFields) {
+    const auto* day = std::get_if<std::int16_t IndexEntry::*>(&field.member);
+    if (day && *day == &IndexEntry::dayRecord) Writer(image).Int16(field.offset, dayRecord);
+  }
+}
+
 DayImage Encode(const DayRecord& r) { return EncodeWith<kDayRecordLength>(kDayFields, r); }
 DetailImage Encode(const DetailRecord& r) {
   return EncodeWith<kDetailRecordLength>(kDetailFields, r);

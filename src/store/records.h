@@ -124,6 +124,7 @@ void SetDetailLinks(std::span<std::uint8_t, kDetailRecordLength> image, std::int
                     std::int32_t nextDetail);
 void SetRemarksLinks(std::span<std::uint8_t, kRemarksRecordLength> image, std::int32_t dayRecord,
                      std::int32_t nextRemark);
+void SetIndexDay(std::span<std::uint8_t, kIndexEntryLength> image, std::int16_t dayRecord);
 
 // Location + year + month (25 + 2 + 2), compared as unsigned bytes.
 struct IndexKey {
