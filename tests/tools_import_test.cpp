@@ -18,11 +18,11 @@
 #include "support/log_check.h"
 #include "support/temp_dir.h"
 #include "support/test_year.h"
-#include "tools/check.h"
-#include "tools/csv_reader.h"
-#include "tools/day_collector.h"
-#include "tools/export.h"
-#include "tools/import.h"
+#include "tools/check/check.h"
+#include "tools/export/export.h"
+#include "tools/import/csv_reader.h"
+#include "tools/import/day_collector.h"
+#include "tools/import/import.h"
 
 namespace lunker {
 namespace {

@@ -12,8 +12,8 @@
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
-#include "tools/check.h"
-#include "tools/command_line.h"
+#include "tools/check/check.h"
+#include "tools/common/command_line.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
-#include "tools/command_line.h"
-#include "tools/export.h"
+#include "tools/common/command_line.h"
+#include "tools/export/export.h"
 
 namespace {
 
