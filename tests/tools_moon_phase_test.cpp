@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/moon_phase.h"
+#include "tools/stats/moon_phase.h"
 
 namespace lunker {
 namespace {
