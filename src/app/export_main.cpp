@@ -1,6 +1,8 @@
 // lunkerledger-export: writes a log (the current directory, or the one given)
 // to standard output as CSV or JSON, for spreadsheets and other programs.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "store/output_guard.h"
 #include "tools/common/command_line.h"
 #include "tools/export/export.h"
 
@@ -78,6 +81,11 @@ int main(int argc, char** argv) {
   const std::optional<std::string>& directory = arguments.directory;
   if (arguments.noSuchDirectory) {
     std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
+    return 2;
+  }
+  if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
+                 owned->c_str());
     return 2;
   }
   const lunker::ExportFormat format =
