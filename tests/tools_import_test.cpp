@@ -217,8 +217,11 @@ TEST(ToolsImport, EachFaultIsNamedWithItsLineAndField) {
        "remarks: line 2: longer than 75 characters"},  // on the file's next line
   };
   for (const FaultCase& c : cases) {
-    // One row naming only the columns the case needs.
-    const std::string text = std::string("day,") + c.field + "\r\n1,\"" + c.value + "\"\r\n";
+    // One row naming only the columns the case needs, beside the two every day has.
+    std::string header = "day", row = "1";
+    if (c.field != std::string("location")) header += ",location", row += ",POND";
+    if (c.field != std::string("date")) header += ",date", row += ",2024-06-14";
+    const std::string text = header + "," + c.field + "\r\n" + row + ",\"" + c.value + "\"\r\n";
     const DayCollector days = Read(text, ImportFormat::Csv, 2026);
     ASSERT_EQ(days.faults().size(), 1u) << c.field << " " << c.value;
     const std::string line = c.field == std::string("remarks") ? "in:3: " : "in:2: ";
@@ -232,7 +235,7 @@ TEST(ToolsImport, FaultsOfTheFileFormAreNamedWithTheirLine) {
       {"day,weight\r\n", "in:1: weight: not a column the export writes"},
       {"day,sky,sky\r\n", "in:1: sky: a second column of that name"},
       {"day,sky\r\n1,a,b\r\n", "in:2: 3 fields where the header has 2"},
-      {"day,sky,time\r\n1,a,10:00\r\n1,b,11:00\r\n",
+      {"day,location,date,sky,time\r\n1,P,2024-06-14,a,10:00\r\n1,P,2024-06-14,b,11:00\r\n",
        "in:3: sky: differs from the day's first row (line 2)"},
       {"day,sky\r\n1,\"open\r\nstill open\r\n", "in:2: a quoted field is never closed"},
       {"day,sky\r\n1,\"a\"b\r\n", "in:2: text after a field's closing quote"},
@@ -247,17 +250,24 @@ TEST(ToolsImport, FaultsOfTheFileFormAreNamedWithTheirLine) {
 
 TEST(ToolsImport, JsonFaultsAreNamedWithTheLineOfTheirValue) {
   const std::pair<std::string, std::string> cases[] = {
-      {"[\n {\n  \"airTemp\": 40000\n }\n]\n", "in:3: airTemp: outside -32768 to 32767"},
-      {"[\n {\n  \"airTemp\": 12.5\n }\n]\n", "in:3: airTemp: not a whole number"},
-      {"[\n {\n  \"weight\": 3\n }\n]\n", "in:3: weight: not a field of a day"},
-      {"[\n {\n  \"weight\": {\"kg\": [3]}\n }\n]\n", "in:3: weight: not a field of a day"},
-      {"[\n {\n  \"lines\": [\n   {\"bait\": \"x\"}\n  ]\n }\n]\n",
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"airTemp\": 40000\n }\n]\n",
+       "in:3: airTemp: outside -32768 to 32767"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"airTemp\": 12.5\n }\n]\n",
+       "in:3: airTemp: not a whole number"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"weight\": 3\n }\n]\n",
+       "in:3: weight: not a field of a day"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"weight\": {\"kg\": [3]}\n }\n]\n",
+       "in:3: weight: not a field of a day"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"lines\": [\n   {\"bait\": "
+       "\"x\"}\n  ]\n }\n]\n",
        "in:4: bait: not a field of a catch line"},
-      {"[\n {\n  \"sky\": true\n }\n]\n", "in:3: true or false is no value of a field"},
-      {"[\n {\n  \"remarks\": [1]\n }\n]\n", "in:3: remarks: a remarks line must be text"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"sky\": true\n }\n]\n",
+       "in:3: true or false is no value of a field"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"remarks\": [1]\n }\n]\n",
+       "in:3: remarks: a remarks line must be text"},
       {"{}", "in:1: not an array of days"},
       {"[\n 7\n]", "in:2: a day must be an object"},
-      {"[\n {\"sky\": \"a\"},\n {\"sky\" \"b\"}\n]",
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\"},\n {\"sky\" \"b\"}\n]",
        "in:3: not JSON: syntax error while parsing object separator - unexpected string "
        "literal; expected ':'"},
       {"[\n {\"sky\": \"caf\xC3\"}\n]", ""},
@@ -293,8 +303,8 @@ TEST(ToolsImport, HostileFilesAreRefusedWithOneLine) {
 }
 
 TEST(ToolsImport, FaultsStopAtAHundred) {
-  std::string text = "day,airTemp\r\n";
-  for (int k = 1; k <= 150; ++k) text += std::to_string(k) + ",x\r\n";
+  std::string text = "day,location,date,airTemp\r\n";
+  for (int k = 1; k <= 150; ++k) text += std::to_string(k) + ",P,2024-06-14,x\r\n";
   const DayCollector days = Read(text, ImportFormat::Csv);
   EXPECT_EQ(days.faults().size(), DayCollector::kMaxFaults);
   EXPECT_EQ(days.faults().back(), "in:101: airTemp: not a whole number");
@@ -303,22 +313,44 @@ TEST(ToolsImport, FaultsStopAtAHundred) {
 
 TEST(ToolsImport, RowsOfADayAreItsLinesAndAMissingColumnIsEmpty) {
   const std::string text =
-      "location,day,time,species,remarks\r\n"
-      "Lake,1,06:00,bass,\"first\nsecond\"\r\n"
-      "Lake,1,00:05,pike,\"first\nsecond\"\r\n"
-      "POND,,,,\r\n"
-      "RIVER,,,,\r\n";
+      "location,day,date,time,species,remarks\r\n"
+      "Lake,1,2024-06-14,06:00,bass,\"first\nsecond\"\r\n"
+      "Lake,1,2024-06-14,00:05,pike,\"first\nsecond\"\r\n"
+      "POND,,2024-06-14,,,\r\n"
+      "RIVER,,2024-06-14,,,\r\n";
   DayCollector days = Read(text, ImportFormat::Csv);
   ASSERT_EQ(days.faults(), std::vector<std::string>{});
   ASSERT_EQ(days.days().size(), 3u);
   const NewDay& first = days.days()[0];
   EXPECT_EQ(first.day.location, FitText("LAKE", kLocationWidth));  // in capitals, to be found
-  EXPECT_EQ(first.day.date, "      ");
+  EXPECT_EQ(first.day.date, " 61424");
   ASSERT_EQ(first.details.size(), 2u);
   EXPECT_EQ(first.details[1].time, 2405);  // the hour after midnight, as typed
   EXPECT_EQ(first.remarks, (std::vector<std::string>{"first", "second"}));
   EXPECT_TRUE(days.days()[1].details.empty());
   EXPECT_EQ(days.days()[2].day.location, FitText("RIVER", kLocationWidth));
+}
+
+// What a spreadsheet leaves below the last row is passed over; a day without
+// its place or its date is refused, as the program refuses it.
+TEST(ToolsImport, EmptyRowsArePassedOverAndADayNeedsItsPlaceAndDate) {
+  const DayCollector trailing =
+      Read("day,location,date,species\r\n1,POND,2024-06-14,BASS\r\n,,,\r\n,,\r\n\r\n,,,\r\n",
+           ImportFormat::Csv);
+  EXPECT_EQ(trailing.faults(), std::vector<std::string>{});
+  EXPECT_EQ(trailing.days().size(), 1u);
+
+  const std::vector<std::string> faults = {"in:3: location: empty", "in:4: date: empty"};
+  EXPECT_EQ(Read("location,date,sky\r\nPOND,2024-06-14,a\r\n,2024-06-15,b\r\nLAKE,,c\r\n",
+                 ImportFormat::Csv)
+                .faults(),
+            faults);
+  EXPECT_EQ(
+      Read("[\n{\"location\": \"POND\", \"date\": \"2024-06-14\"},\n{\"date\": \"2024-06-15\"},"
+           "\n{\"location\": \"LAKE\", \"date\": null}]",
+           ImportFormat::Json)
+          .faults(),
+      faults);
 }
 
 // An import into a log that already holds days: the numbers go on from its

@@ -50,12 +50,15 @@ TEST(ImportEndToEnd, FromStandardInputIntoANewLogAndBackOut) {
 TEST(ImportEndToEnd, AFileWithFaultsWritesNothing) {
   TempDir log, scratch;
   const fs::path csv = scratch.path() / "days.csv";
-  Write(csv, "day,date,airTemp\r\n1,2024-02-30,50\r\n2,2024-03-01,99999\r\n3,2024-03-02,7\r\n");
+  Write(csv,
+        "day,date,location,airTemp\r\n1,2024-02-32,POND,50\r\n2,2024-03-01,POND,99999\r\n"
+        "3,2024-03-02,,7\r\n");
   const ToolRun run = RunTool(scratch, LUNKER_IMPORT_BINARY, {csv.string(), log.str()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, csv.string() + ":2: date: no such date\n" + csv.string() +
-                         ":3: airTemp: outside -32768 to 32767\n"
-                         "lunkerledger-import: 2 faults in " +
+                         ":3: airTemp: outside -32768 to 32767\n" + csv.string() +
+                         ":4: location: empty\n"
+                         "lunkerledger-import: 3 faults in " +
                          csv.string() + "; nothing written\n");
   EXPECT_TRUE(Empty(log.path()));  // not even a new log
 
@@ -65,7 +68,7 @@ TEST(ImportEndToEnd, AFileWithFaultsWritesNothing) {
   EXPECT_EQ(none.out, csv.string() + ": no days to import; nothing written\n");
   EXPECT_TRUE(Empty(log.path()));
 
-  Write(csv, "day,date,airTemp\r\n1,2024-02-29,50\r\n");
+  Write(csv, "day,date,location,airTemp\r\n1,2024-02-29,POND,50\r\n");
   const ToolRun dry =
       RunTool(scratch, LUNKER_IMPORT_BINARY, {"--dry-run", csv.string(), log.str()});
   EXPECT_EQ(dry.status, 0) << dry.err;
@@ -123,7 +126,7 @@ TEST(ImportEndToEnd, DaysBeyondTheLogsRoomAreRefusedWhole) {
   FillLog(log.path(), 32766);
   const std::string days = Slurp(log.path() / kDayFileName);
   const fs::path csv = scratch.path() / "two.csv";
-  Write(csv, "location\r\nPOND\r\nLAKE\r\n");
+  Write(csv, "location,date\r\nPOND,2024-06-14\r\nLAKE,2024-06-14\r\n");
   for (const bool dry : {true, false}) {
     std::vector<std::string> arguments = {csv.string(), log.str()};
     if (dry) arguments.insert(arguments.begin(), "--dry-run");

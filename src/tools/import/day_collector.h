@@ -35,6 +35,8 @@ class DayCollector {
   void LineValue(const DayField& field, std::string_view text, long line);
   void Remark(std::string_view text, long line);
   void EndDay();
+  // Drops the open day unchecked: the file could not be read to its end.
+  void Abandon() { open_ = false; }
 
   // A fault at line; what names the field (or is empty for the file's form).
   void Fault(long line, std::string_view what, std::string_view why);
@@ -57,7 +59,9 @@ class DayCollector {
   std::vector<NewDay> days_;
   NewDay day_;
   bool open_ = false;
-  std::size_t seen_ = 0;  // days begun, kept or not
+  long dayLine_ = 0;                                    // where the open day began
+  bool dateFaulted_ = false, locationFaulted_ = false;  // a fault already names them
+  std::size_t seen_ = 0;                                // days begun, kept or not
   std::uint64_t reached_ = 0;
   bool tooMany_ = false;
   std::vector<std::string> faults_;
