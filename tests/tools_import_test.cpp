@@ -131,10 +131,11 @@ FaultyFileSystem FullWidthLog() {
     }
     return s;
   };
-  const char* dates[] = {"123137", " 1 100", " 22904", "103136"};  // the window's ends
+  // The window's ends, every digit typed (a one-digit form comes back in two digits).
+  const char* dates[] = {"123137", "010100", "022904", "103136"};
   const std::int16_t numbers[] = {-32768, 32767, 0, -1};
   const std::int16_t times[] = {2359, 2400, 2405, 100};
-  const char* solunar[] = {"2359", "2400", " 530", "    "};
+  const char* solunar[] = {"2359", "2400", "0530", "    "};
   for (int d = 0; d < 4; ++d) {
     NewDay day;
     for (const DayField& field : GeneralFields()) {
@@ -198,8 +199,8 @@ TEST(ToolsImport, EachFaultIsNamedWithItsLineAndField) {
       {"sky", "\xE2\x82\xAC", "sky: the character U+20AC is not in code page 437"},
       {"sky", "caf\xC3", "sky: not UTF-8"},
       {"sky", "\xC0\xAF", "sky: not UTF-8"},  // an overlong slash
-      {"date", "2023-02-29", "date: no such date"},
-      {"date", "2024-04-31", "date: no such date"},
+      {"date", "2024-02-32", "date: no such date"},
+      {"date", "2024-00-10", "date: no such date"},
       {"date", "2024-13-01", "date: no such date"},
       {"date", "6/21/1991", "date: not a date YYYY-MM-DD"},
       {"date", "1850-06-21", "date: the year must be 1937 to 2036"},
@@ -323,12 +324,67 @@ TEST(ToolsImport, RowsOfADayAreItsLinesAndAMissingColumnIsEmpty) {
   ASSERT_EQ(days.days().size(), 3u);
   const NewDay& first = days.days()[0];
   EXPECT_EQ(first.day.location, FitText("LAKE", kLocationWidth));  // in capitals, to be found
-  EXPECT_EQ(first.day.date, " 61424");
+  EXPECT_EQ(first.day.date, "061424");
   ASSERT_EQ(first.details.size(), 2u);
   EXPECT_EQ(first.details[1].time, 2405);  // the hour after midnight, as typed
   EXPECT_EQ(first.remarks, (std::vector<std::string>{"first", "second"}));
   EXPECT_TRUE(days.days()[1].details.empty());
   EXPECT_EQ(days.days()[2].day.location, FitText("RIVER", kLocationWidth));
+}
+
+// A date part or a solunar hour typed as one digit and Enter is stored after a
+// blank, typed as two digits with its 0: the export writes both alike, and the
+// import stores the form typing every digit gives.
+TEST(ToolsImport, OneDigitFormsComeBackInTheFormOfEveryDigitTyped) {
+  FaultyFileSystem disk;
+  {
+    Log log(disk, kTestYear);
+    NewDay day;
+    day.day.location = FitText("POND", kLocationWidth);
+    for (const char* date : {" 6 424", "060424"}) {
+      day.day.date = date;
+      day.day.majorHi = date[0] == ' ' ? " 630" : "0630";
+      day.day.minorLo = date[0] == ' ' ? " 7  " : "07  ";  // the minutes not typed
+      log.StoreNewDay(day);
+    }
+  }
+  const std::string exported = Export(disk, ExportFormat::Csv);
+  FaultyFileSystem fresh;
+  ASSERT_EQ(Import(fresh, exported, ImportFormat::Csv), std::vector<std::string>{});
+  LogFiles log = LogFiles::OpenExisting(fresh, LogAccess::ReadOnly);
+  for (std::int32_t d : {1, 2}) {
+    EXPECT_EQ(log.ReadDay(d)->date, "060424");
+    EXPECT_EQ(log.ReadDay(d)->majorHi, "0630");
+    EXPECT_EQ(log.ReadDay(d)->minorLo, "0700");
+  }
+  EXPECT_EQ(Export(fresh, ExportFormat::Csv), exported);
+}
+
+// The date field lets any day 1 to 31 through, so a log may hold 02/31/24:
+// exported as stored and taken back as stored, with a word from the import.
+TEST(ToolsImport, ADateTheCalendarDoesNotHaveComesBackAsStored) {
+  FaultyFileSystem disk;
+  {
+    Log log(disk, kTestYear);
+    for (const char* date : {"023124", "022901", "043124"}) {
+      NewDay day;
+      day.day.location = FitText("POND", kLocationWidth);
+      day.day.date = date;
+      log.StoreNewDay(day);
+    }
+  }
+  for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Json}) {
+    const std::string exported = Export(disk, format);
+    EXPECT_NE(exported.find("2024-02-31"), std::string::npos);
+    const DayCollector days = Read(exported, Back(format));
+    EXPECT_EQ(days.notes().size(), 3u);
+    EXPECT_NE(days.notes()[1].find(": date: 2001-02-29 is no calendar date; stored as given"),
+              std::string::npos)
+        << days.notes()[1];
+    FaultyFileSystem fresh;
+    ASSERT_EQ(Import(fresh, exported, Back(format)), std::vector<std::string>{});
+    EXPECT_EQ(Bytes(fresh, kDayFileName), Bytes(disk, kDayFileName));
+  }
 }
 
 // What a spreadsheet leaves below the last row is passed over; a day without

@@ -163,7 +163,8 @@ TEST(ImportEndToEnd, ImportedDaysAreListedWithTheLogsOwn) {
   Keys(terminal, "o\r");
   ASSERT_TRUE(terminal.WaitForText("Select From List"));
   const std::vector<std::string> lines = terminal.Lines();
-  EXPECT_EQ(lines[7], "1.   3/ 4/92  TOLEDO BEND                        brought in");
+  // Stored as typing every digit stores it.
+  EXPECT_EQ(lines[7], "1.  03/04/92  TOLEDO BEND                        brought in");
   // Two days of one key: their order is the sort's.
   const std::set<std::string> june = {lines[8].substr(4), lines[9].substr(4)};
   EXPECT_EQ(june, (std::set<std::string>{
@@ -171,7 +172,7 @@ TEST(ImportEndToEnd, ImportedDaysAreListedWithTheLogsOwn) {
                       "06/21/91  TOLEDO BEND                        topwater at dawn"}));
   EXPECT_EQ(lines[10], "4.   1/ 2/91  TOLEDO");
   EXPECT_EQ(lines[11], "5.  12/31/90  LAKE O THE PINES                   ice on the guides");
-  EXPECT_EQ(lines[12], "6.   5/ 6/01  AARDVARK POND");
+  EXPECT_EQ(lines[12], "6.  05/06/01  AARDVARK POND");
 }
 
 struct ArgumentCase {

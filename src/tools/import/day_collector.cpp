@@ -32,10 +32,13 @@ void DayCollector::BeginDay(long line) {
 void DayCollector::DayValue(const DayField& field, std::string_view text, long line) {
   if (!open_) return;
   DetailRecord none;
-  if (auto why = PutFieldValue(field, text, currentYear_, day_.day, none)) {
+  std::string note;
+  if (auto why = PutFieldValue(field, text, currentYear_, day_.day, none, &note)) {
     Fault(line, field.name, *why);
     if (field.kind == FieldKind::Date) dateFaulted_ = true;
     if (field.dayText == &DayRecord::location) locationFaulted_ = true;
+  } else if (!note.empty() && notes_.size() < kMaxFaults) {
+    notes_.push_back(fileName_ + ":" + std::to_string(line) + ": " + field.name + ": " + note);
   }
 }
 

@@ -48,6 +48,9 @@ class DayCollector {
   std::vector<NewDay>& days() { return days_; }
   const std::vector<NewDay>& days() const { return days_; }
   const std::vector<std::string>& faults() const { return faults_; }
+  // "FILE:LINE: field: what" for values taken that deserve a word (a date
+  // the calendar does not have).
+  const std::vector<std::string>& notes() const { return notes_; }
   // Faults found after the list was full.
   bool faultsLeftOut() const { return faultsLeftOut_; }
   std::size_t detailCount() const { return details_; }
@@ -65,6 +68,7 @@ class DayCollector {
   std::uint64_t reached_ = 0;
   bool tooMany_ = false;
   std::vector<std::string> faults_;
+  std::vector<std::string> notes_;
   bool faultsLeftOut_ = false;
   std::size_t details_ = 0, remarks_ = 0;
 };
