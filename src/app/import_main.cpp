@@ -81,34 +81,28 @@ struct ImportArguments {
 
 ImportArguments ParseArguments(int argc, char** argv) {
   ImportArguments parsed;
-  bool options = true;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (options && (arg == "--help" || arg == "--version")) {
-      if (argc != 2) parsed.refused = std::string(arg) + " takes nothing else";
-      parsed.help = argc == 2;
-      return parsed;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--json") {
-      parsed.json = true;
-    } else if (options && arg == "--dry-run") {
-      parsed.dryRun = true;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      parsed.refused = "unknown option " + std::string(arg);
-      return parsed;
-    } else if (!parsed.file) {
-      parsed.file = std::string(arg);
-    } else if (!parsed.directory) {
-      parsed.directory = std::string(arg);
-    } else {
-      parsed.refused = "takes one file and one directory at most";
-      return parsed;
-    }
+  static constexpr lunker::OptionSpec kOptions[] = {{"--json"}, {"--dry-run"}};
+  const lunker::CommandLineReader reader{
+      kOptions,
+      [&](const lunker::OptionSpec& option, const std::string&) {
+        (option.name == "--json" ? parsed.json : parsed.dryRun) = true;
+        return std::optional<std::string>();
+      },
+      [&](const std::string& operand) -> std::optional<std::string> {
+        if (!parsed.file) {
+          parsed.file = operand;
+        } else if (!parsed.directory) {
+          parsed.directory = operand;
+        } else {
+          return "takes one file and one directory at most" + std::string(lunker::kSeeHelp);
+        }
+        return std::nullopt;
+      }};
+  parsed.refused = lunker::ReadCommandLine(argc, argv, reader, parsed.help);
+  if (!parsed.refused && !parsed.help && !parsed.file) {
+    parsed.refused =
+        "names no file to import (- for standard input)" + std::string(lunker::kSeeHelp);
   }
-  if (!parsed.help && !parsed.file)
-    parsed.refused = "names no file to import (- for standard input)";
   return parsed;
 }
 

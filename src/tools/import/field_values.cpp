@@ -7,6 +7,7 @@
 #include "base/century.h"
 #include "base/cp437.h"
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace lunker {
 
@@ -25,35 +26,6 @@ int Number(std::string_view digits) {
   int value = 0;
   for (char c : digits) value = value * 10 + (c - '0');
   return value;
-}
-
-// One UTF-8 sequence from text at k, strictly: no overlong forms, no
-// surrogates, nothing past U+10FFFF. none when it is not one.
-std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& k) {
-  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
-  const std::uint8_t lead = byte(k);
-  std::size_t length = 0;
-  char32_t cp = 0, least = 0;
-  if (lead < 0x80) {
-    ++k;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (k + length > text.size()) return std::nullopt;
-  for (std::size_t j = 1; j < length; ++j) {
-    if ((byte(k + j) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (byte(k + j) & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  k += length;
-  return cp;
 }
 
 std::optional<std::string> FitsText(std::string_view utf8, std::size_t width, std::string& stored) {
@@ -165,7 +137,7 @@ std::optional<std::string> Cp437Text(std::string_view utf8, std::string* why) {
   std::string text;
   text.reserve(utf8.size());
   for (std::size_t k = 0; k < utf8.size();) {
-    const std::optional<char32_t> cp = NextCodePoint(utf8, k);
+    const std::optional<char32_t> cp = DecodeUtf8(utf8, k);
     if (!cp) {
       if (why) *why = "not UTF-8";
       return std::nullopt;
