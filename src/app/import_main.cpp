@@ -53,10 +53,14 @@ void PrintHelp() {
       "\n"
       "Every value is checked against its field before anything is written: text\n"
       "no longer than its field and in code page 437, dates YYYY-MM-DD (a year the\n"
-      "log's two digits give back: the hundred years up to ten after this one),\n"
+      "log's two digits give back: the hundred years up to ten after this one; a\n"
+      "day its month does not have, 2024-02-31, is stored as given and named),\n"
       "times HH:MM on the 24-hour clock, numbers within 16 bits, the barometer in\n"
       "inches with at most two decimals, a tendency +, - or empty; a location is\n"
-      "kept in capitals, as the program keeps it. Each fault is reported as\n"
+      "kept in capitals, as the program keeps it; a day needs its date and its\n"
+      "location. A date's month and day and a time's hour are stored in two\n"
+      "digits (06/04/24, 0630), as typing every digit stores them. Each fault is\n"
+      "reported as\n"
       "FILE:LINE: field: reason (up to a hundred), and then nothing is written.\n"
       "The days go in all together: a failed write or a power cut leaves either\n"
       "none of them or all of them, and the old days as they were.\n"
@@ -200,6 +204,7 @@ int main(int argc, char** argv) {
                  std::strerror(buffer.error()));
     return 2;
   }
+  for (const std::string& note : days.notes()) std::fprintf(stderr, "%s\n", note.c_str());
   for (const std::string& fault : days.faults()) std::fprintf(stderr, "%s\n", fault.c_str());
   if (days.faultsLeftOut()) {
     std::fprintf(stderr, "%s: more faults after the first %zu are not listed\n", fileName.c_str(),

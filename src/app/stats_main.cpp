@@ -21,6 +21,7 @@
 #include "base/system_error.h"
 #include "base/version.h"
 #include "store/file_io.h"
+#include "store/output_guard.h"
 #include "tools/common/command_line.h"
 #include "tools/stats/stats.h"
 #include "tools/stats/stats_like.h"
@@ -247,6 +248,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   arguments.options.currentYear = lunker::CurrentYear();
+  // A page or a table written over the log would destroy it: refused before anything is read.
+  const std::string logDirectory = arguments.directory.value_or(".");
+  const std::optional<std::string> owned =
+      arguments.output == Output::Html ? lunker::LogFileReachedBy(logDirectory, arguments.htmlFile)
+                                       : lunker::LogFileOpenAs(logDirectory, STDOUT_FILENO);
+  if (owned) {
+    if (arguments.output == Output::Html) {
+      std::fprintf(stderr, "%s: --html %s: that is the log's %s; nothing written\n", kProgram,
+                   arguments.htmlFile.c_str(), owned->c_str());
+    } else {
+      std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
+                   owned->c_str());
+    }
+    return 2;
+  }
 
   try {
     lunker::PosixFileSystem fs(arguments.directory.value_or("."));

@@ -32,6 +32,8 @@ inline constexpr const char* kDayFileName = "LUNKLDG.HDR";
 inline constexpr const char* kDetailFileName = "LUNKLDG.DTL";
 inline constexpr const char* kRemarksFileName = "LUNKLDG.REM";
 inline constexpr const char* kIndexFileName = "LUNKLDG.IDX";
+// The index a repair replaced, kept beside the log.
+inline constexpr const char* kIndexBackupName = "LUNKLDG.IDX.bak";
 
 // A new day as typed: links, record numbers and back links are filled in by StoreNewDay.
 struct NewDay {
