@@ -53,10 +53,14 @@ void PrintHelp() {
       "\n"
       "Every value is checked against its field before anything is written: text\n"
       "no longer than its field and in code page 437, dates YYYY-MM-DD (a year the\n"
-      "log's two digits give back: the hundred years up to ten after this one),\n"
+      "log's two digits give back: the hundred years up to ten after this one; a\n"
+      "day its month does not have, 2024-02-31, is stored as given and named),\n"
       "times HH:MM on the 24-hour clock, numbers within 16 bits, the barometer in\n"
       "inches with at most two decimals, a tendency +, - or empty; a location is\n"
-      "kept in capitals, as the program keeps it. Each fault is reported as\n"
+      "kept in capitals, as the program keeps it; a day needs its date and its\n"
+      "location. A date's month and day and a time's hour are stored in two\n"
+      "digits (06/04/24, 0630), as typing every digit stores them. Each fault is\n"
+      "reported as\n"
       "FILE:LINE: field: reason (up to a hundred), and then nothing is written.\n"
       "The days go in all together: a failed write or a power cut leaves either\n"
       "none of them or all of them, and the old days as they were.\n"
@@ -77,34 +81,28 @@ struct ImportArguments {
 
 ImportArguments ParseArguments(int argc, char** argv) {
   ImportArguments parsed;
-  bool options = true;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (options && (arg == "--help" || arg == "--version")) {
-      if (argc != 2) parsed.refused = std::string(arg) + " takes nothing else";
-      parsed.help = argc == 2;
-      return parsed;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--json") {
-      parsed.json = true;
-    } else if (options && arg == "--dry-run") {
-      parsed.dryRun = true;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      parsed.refused = "unknown option " + std::string(arg);
-      return parsed;
-    } else if (!parsed.file) {
-      parsed.file = std::string(arg);
-    } else if (!parsed.directory) {
-      parsed.directory = std::string(arg);
-    } else {
-      parsed.refused = "takes one file and one directory at most";
-      return parsed;
-    }
+  static constexpr lunker::OptionSpec kOptions[] = {{"--json"}, {"--dry-run"}};
+  const lunker::CommandLineReader reader{
+      kOptions,
+      [&](const lunker::OptionSpec& option, const std::string&) {
+        (option.name == "--json" ? parsed.json : parsed.dryRun) = true;
+        return std::optional<std::string>();
+      },
+      [&](const std::string& operand) -> std::optional<std::string> {
+        if (!parsed.file) {
+          parsed.file = operand;
+        } else if (!parsed.directory) {
+          parsed.directory = operand;
+        } else {
+          return "takes one file and one directory at most" + std::string(lunker::kSeeHelp);
+        }
+        return std::nullopt;
+      }};
+  parsed.refused = lunker::ReadCommandLine(argc, argv, reader, parsed.help);
+  if (!parsed.refused && !parsed.help && !parsed.file) {
+    parsed.refused =
+        "names no file to import (- for standard input)" + std::string(lunker::kSeeHelp);
   }
-  if (!parsed.help && !parsed.file)
-    parsed.refused = "names no file to import (- for standard input)";
   return parsed;
 }
 
@@ -193,8 +191,10 @@ void ReadDays(const Input& input, std::istream& in, lunker::ImportFormat format,
   days.progress = nullptr;
 }
 
-// Lists the faults found; true when there were any (status 1: nothing written).
+// Lists the notes and the faults found; true when there were faults (status
+// 1: nothing written).
 bool ReportFaults(const lunker::DayCollector& days) {
+  for (const std::string& note : days.notes()) std::fprintf(stderr, "%s\n", note.c_str());
   for (const std::string& fault : days.faults()) std::fprintf(stderr, "%s\n", fault.c_str());
   if (days.faultsLeftOut()) {
     std::fprintf(stderr, "%s: more faults after the first %zu are not listed\n",

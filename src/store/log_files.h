@@ -34,7 +34,7 @@ inline constexpr const char* kDayFileName = "LUNKLDG.HDR";
 inline constexpr const char* kDetailFileName = "LUNKLDG.DTL";
 inline constexpr const char* kRemarksFileName = "LUNKLDG.REM";
 inline constexpr const char* kIndexFileName = "LUNKLDG.IDX";
-// The index file as it was before a repair wrote it anew.
+// The index a repair replaced, kept beside the log.
 inline constexpr const char* kIndexBackupName = "LUNKLDG.IDX.bak";
 
 // The repair's new index file: the old one's bytes (oldBytes) are copied

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/utf8.h"
 #include "tools/stats/stats_render.h"
 
 namespace lunker {
@@ -45,13 +46,7 @@ std::string Escaped(const std::string& text) {
 
 std::string Shortened(const std::string& text) {
   if (DisplayWidth(text) <= kLabelLongest) return text;
-  std::string out;
-  std::size_t shown = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++shown > kLabelLongest - 1) break;
-    out += c;
-  }
-  return out + "\u2026";
+  return std::string(Utf8Prefix(text, kLabelLongest - 1)) + "\u2026";
 }
 
 std::string Id(const std::string& name) {
