@@ -92,10 +92,9 @@ RewritePlan DropPlan(std::vector<std::int32_t> drop) {
   if (!drop.empty()) {
     plan.asideName = kAside;
     plan.begin = [](AsideSink& out) { out.Write("days\n"); };
-    plan.aside = [](const DayWithLines& day, AsideSink& out) {
+    plan.aside = [](const LoggedDay& day, AsideSink& out) {
       out.Write(std::to_string(day.number) + " " + day.day.location + " " +
-                std::to_string(day.details.size()) + " " + std::to_string(day.remarks.size()) +
-                "\n");
+                std::to_string(day.lines.size()) + " " + std::to_string(day.remarks.size()) + "\n");
     };
   }
   return plan;

@@ -84,52 +84,45 @@ bool AllDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// Reads argv into arguments; the reason it is refused, or nothing.
+// Reads argv into arguments; on refusal, why, for "<tool>: <why>".
 std::optional<std::string> Parse(int argc, char** argv, Arguments& arguments) {
-  bool options = true;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (options && (arg == "--help" || arg == "--version")) {
-      if (argc != 2) return std::string(arg) + " takes nothing else";
-      arguments.help = true;
-      return std::nullopt;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--dry-run") {
+  static constexpr lunker::OptionSpec kOptions[] = {{"--dry-run"}, {"--yes"}, {"--where", true}};
+  const auto option = [&](const lunker::OptionSpec& spec,
+                          const std::string& value) -> std::optional<std::string> {
+    if (spec.name == "--dry-run") {
       arguments.dryRun = true;
-    } else if (options && arg == "--yes") {
+    } else if (spec.name == "--yes") {
       arguments.yes = true;
-    } else if (options && (arg == "--where" || arg.starts_with("--where="))) {
+    } else {
       if (arguments.where) return std::string("--where once at most; join conditions with and");
-      std::string text;
-      if (arg == "--where") {
-        if (k + 1 >= argc) return std::string("--where needs a condition");
-        text = argv[++k];
-      } else {
-        text = std::string(arg.substr(8));
-      }
       try {
-        arguments.where = lunker::ParseCondition(text);
+        arguments.where = lunker::ParseCondition(value);
       } catch (const lunker::ExpressionError& error) {
         return "--where: column " + std::to_string(error.column()) + ": " + error.what();
       }
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      return "unknown option " + std::string(arg);
-    } else if (AllDigits(arg)) {
-      const long n = arg.size() > 9 ? 0 : std::stol(std::string(arg));
-      if (n < 1) return "no day " + std::string(arg) + " (days are numbered from 1)";
-      arguments.days.push_back(static_cast<std::int32_t>(n));
-    } else if (arguments.directory) {
-      return std::string("takes one directory at most");
-    } else {
-      arguments.directory = std::string(arg);
     }
-  }
+    return std::nullopt;
+  };
+  const auto operand = [&](const std::string& arg) -> std::optional<std::string> {
+    if (AllDigits(arg)) {
+      const long n = arg.size() > 9 ? 0 : std::stol(arg);
+      if (n < 1)
+        return "no day " + arg + " (days are numbered from 1)" + std::string(lunker::kSeeHelp);
+      arguments.days.push_back(static_cast<std::int32_t>(n));
+      return std::nullopt;
+    }
+    if (arguments.directory) return "takes one directory at most" + std::string(lunker::kSeeHelp);
+    arguments.directory = arg;
+    return std::nullopt;
+  };
+  if (auto refused =
+          lunker::ReadCommandLine(argc, argv, {kOptions, option, operand}, arguments.help))
+    return refused;
+  if (arguments.help) return std::nullopt;
   if (arguments.where && !arguments.days.empty())
-    return std::string("give day numbers or --where, not both");
+    return "give day numbers or --where, not both" + std::string(lunker::kSeeHelp);
   if (!arguments.where && arguments.days.empty())
-    return std::string("name the days to delete: their numbers, or --where");
+    return "name the days to delete: their numbers, or --where" + std::string(lunker::kSeeHelp);
   return std::nullopt;
 }
 
@@ -219,6 +212,8 @@ int main(int argc, char** argv) {
   } catch (const lunker::DamagedLog& damage) {
     return Fail(std::string("the log is damaged (") + damage.what() +
                 "); nothing deleted: mend it first with lunkerledger-check --repair");
+  } catch (const lunker::RewriteRefused& refused) {
+    return Fail(std::string(refused.what()) + "; nothing deleted");
   } catch (const lunker::SystemError& error) {
     // A failure after the commit leaves the deletion made; the next open
     // of the log makes the renames it kept from being made.

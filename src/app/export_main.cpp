@@ -1,12 +1,15 @@
 // lunkerledger-export: writes a log (the current directory, or the one given)
 // to standard output as CSV or JSON, for spreadsheets and other programs.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <optional>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "store/output_guard.h"
 #include "tools/common/command_line.h"
 #include "tools/export/export.h"
 
@@ -44,7 +48,8 @@ void PrintHelp() {
       "Values: text with its trailing blanks removed and the log's code page 437\n"
       "characters in UTF-8; an empty text is an empty field, or null in JSON.\n"
       "Dates as YYYY-MM-DD, a two-digit year taken in the hundred years that end\n"
-      "ten years after the current one (now %d-%d).\n"
+      "ten years after the current one (now %d-%d); a day its month does not have\n"
+      "(02/31/24) as it stands (2024-02-31), which the import takes back.\n"
       "Times as HH:MM on the 24-hour clock; the hour after midnight (stored as 24)\n"
       "is 00, and a time whose minutes were not entered is HH:00; a time not\n"
       "entered is empty. The barometer is in inches (stored hundredths / 100),\n"
@@ -61,6 +66,34 @@ void PrintHelp() {
       kProgram, lunker::kProductVersion, kProgram, lunker::FirstWindowYear(year),
       lunker::LastWindowYear(year));
 }
+
+// Standard output as a stream that remembers why a write failed (a full
+// disk, a reader that has gone), so the export can stop and say so.
+class StandardOutput : public std::streambuf {
+ public:
+  // Flushes what is left; false when anything could not be written.
+  bool Finish() {
+    if (error_ == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) error_ = errno != 0 ? errno : EIO;
+    return error_ == 0;
+  }
+  int error() const { return error_; }
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    if (error_ != 0) return 0;
+    const std::size_t done = std::fwrite(text, 1, static_cast<std::size_t>(size), stdout);
+    if (done != static_cast<std::size_t>(size)) error_ = errno != 0 ? errno : EIO;
+    return static_cast<std::streamsize>(done);
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char one = traits_type::to_char_type(c);
+    return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  int error_ = 0;
+};
 
 int Refuse(const std::string& why) { return lunker::RefuseCommandLine(kProgram, why); }
 
@@ -80,18 +113,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
     return 2;
   }
+  if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
+                 owned->c_str());
+    return 2;
+  }
   const lunker::ExportFormat format =
       arguments.option ? lunker::ExportFormat::Json : lunker::ExportFormat::Csv;
 
   try {
     lunker::PosixFileSystem fs(directory.value_or("."));
     lunker::LogFiles log = lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly);
-    std::ostringstream out;
+    // Written as it is read, so memory stays small whatever the log's size.
+    StandardOutput buffer;
+    std::ostream out(&buffer);
     std::vector<std::string> skipped;
     lunker::ExportLog(log, format, lunker::CurrentYear(), out, skipped);
-    // Written only once whole, so a log that fails to read part-way leaves no
-    // half document behind.
-    if (!WriteOut(out.str())) return 2;
+    if (!buffer.Finish()) {
+      std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(buffer.error()));
+      return 2;
+    }
     for (const std::string& line : skipped)
       std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
     return skipped.empty() ? 0 : 1;

@@ -11,6 +11,8 @@
 #include <span>
 
 #include "base/system_error.h"
+#include "store/day_reader.h"
+#include "store/draft.h"
 #include "store/location_index.h"
 
 namespace lunker {
@@ -188,38 +190,24 @@ std::array<std::uint8_t, Length> Copy(const std::uint8_t* bytes) {
 
 std::string Number(std::int64_t n) { return std::to_string(n); }
 
-// A day's chain in one chain file, as images in chain order, their numbers in
-// numbers. Every record may be reached once in the whole log and must name
-// the day that reaches it: anything else (a cycle, a record two days share, a
-// link outside the file) is damage the repair mends first.
-template <std::size_t Length, class Next, class Owner>
-std::vector<std::array<std::uint8_t, Length>> Chain(Window& window, Renumbering& reached,
-                                                    std::int32_t d, std::int32_t first,
-                                                    const char* what, Next next, Owner owner,
-                                                    std::vector<std::int32_t>& numbers) {
-  std::vector<std::array<std::uint8_t, Length>> images;
-  numbers.clear();
-  for (std::int32_t n = first; n != 0;) {
-    const std::uint8_t* bytes = window.Record(n);
-    if (bytes == nullptr) {
-      throw DamagedLog("day " + Number(d) + ": a " + what + " link to record " + Number(n) +
-                       ", outside its file");
-    }
-    if (reached.Marked(n)) {
-      throw DamagedLog("day " + Number(d) + ": " + what + " record " + Number(n) +
-                       " is reached a second time");
-    }
-    reached.Mark(n);
-    images.push_back(Copy<Length>(bytes));
-    if (owner(images.back()) != d) {
-      throw DamagedLog(std::string(what) + " record " + Number(n) + ": reached from day " +
-                       Number(d) + " but names day " + Number(owner(images.back())));
-    }
-    numbers.push_back(n);
-    n = next(images.back());
+// Every record may be reached once in the whole log: a second time is a
+// record two days share, damage the repair mends first.
+void MarkOnce(Renumbering& reached, std::int32_t n, std::int32_t d, const char* what) {
+  if (reached.Marked(n)) {
+    throw DamagedLog("day " + Number(d) + ": " + what + " record " + Number(n) +
+                     " is reached a second time");
   }
-  return images;
+  reached.Mark(n);
 }
+
+// What the reader leaves out is damage a rewrite will not copy, but for the
+// partial records after a file's last whole one, which it leaves out.
+class DamageReporter : public DropReporter {
+ public:
+  void Dropped(const LogDrop& drop) override {
+    if (drop.kind != LogDrop::Kind::PartialRecord) throw DamagedLog(drop.Sentence());
+  }
+};
 
 void RemoveTemporaries(FileSystem& fs) {
   for (const std::string& name : TemporaryNames()) fs.Remove(name);
@@ -337,6 +325,10 @@ RewriteSettlement SettleRewrite(FileSystem& fs, bool writable) {
 
 RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan) {
   if (log.readOnly()) throw SystemError(kDayFileName, "the log can only be read");
+  if (fs.OpenExisting(kDraftFileName, false)) {
+    throw RewriteRefused(std::string("a day typed but not stored waits in ") + kDraftFileName +
+                         ": start lunkerledger to store or discard it first");
+  }
   const std::int32_t days = log.dayCount();
   if (days > kMaxDays) {
     throw DamagedLog("the day file holds " + Number(days) + " days, more than the index can name");
@@ -403,48 +395,41 @@ RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan)
       if (plan.begin) plan.begin(*aside);
     }
 
-    // Pass 1: every chain walked from its day, each record reached once and
-    // naming that day; the days dropped set aside, and what is kept marked.
+    // Pass 1: every day read with its chains by the store's reader, each
+    // record reached once and each catch line naming its day; the days
+    // dropped set aside, and what is kept marked.
+    DamageReporter damage;
+    DayReader reader(log, damage);
     Window dayIn(log, LogPart::Day), detailIn(log, LogPart::Detail),
         remarksIn(log, LogPart::Remarks);
     Renumbering detailReached(log.detailCount()), remarkReached(log.remarksCount());
     Renumbering detailKept(log.detailCount()), remarkKept(log.remarksCount());
     std::vector<std::int32_t> newDay(static_cast<std::size_t>(days) + 1, 0);
-    std::vector<std::int32_t> detailNumbers, remarkNumbers;
     std::int32_t kept = 0;
-    for (std::int32_t d = 1; d <= days; ++d) {
-      const std::uint8_t* bytes = dayIn.Record(d);
-      if (bytes == nullptr) throw SystemError(kDayFileName, EIO, "read");
-      const DayRecord day = DecodeDayRecord(Copy<kDayRecordLength>(bytes));
+    LoggedDay logged;
+    while (reader.Next(logged)) {
+      const std::int32_t d = logged.number;
       if (d <= indexed &&
-          !(keyOf[static_cast<std::size_t>(d)] == KeyFromFileEntry(IndexEntryOf(day, d)))) {
+          !(keyOf[static_cast<std::size_t>(d)] == KeyFromFileEntry(IndexEntryOf(logged.day, d)))) {
         throw DamagedLog("day " + Number(d) + ": its index entry's key differs from the day's");
       }
-      auto details = Chain<kDetailRecordLength>(
-          detailIn, detailReached, d, day.firstDetail, "detail",
-          [](const DetailImage& image) { return DecodeDetailRecord(image).nextDetail; },
-          [](const DetailImage& image) { return DecodeDetailRecord(image).dayRecord; },
-          detailNumbers);
-      auto remarks = Chain<kRemarksRecordLength>(
-          remarksIn, remarkReached, d, day.firstRemark, "remarks",
-          [](const RemarksImage& image) { return DecodeRemarksRecord(image).nextRemark; },
-          [](const RemarksImage& image) { return DecodeRemarksRecord(image).dayRecord; },
-          remarkNumbers);
+      for (std::size_t k = 0; k < logged.lines.size(); ++k) {
+        MarkOnce(detailReached, logged.lineRecords[k], d, "detail");
+        if (logged.lines[k].dayRecord != d) {
+          throw DamagedLog("detail record " + Number(logged.lineRecords[k]) +
+                           ": reached from day " + Number(d) + " but names day " +
+                           Number(logged.lines[k].dayRecord));
+        }
+      }
+      for (std::int32_t n : logged.remarkRecords) MarkOnce(remarkReached, n, d, "remarks");
       if (plan.drop && plan.drop(d)) {
         ++outcome.dropped;
-        if (aside && plan.aside) {
-          DayWithLines dropped{d, day, {}, detailNumbers, {}};
-          for (const DetailImage& line : details)
-            dropped.details.push_back(DecodeDetailRecord(line));
-          for (const RemarksImage& line : remarks)
-            dropped.remarks.push_back(DecodeRemarksRecord(line));
-          plan.aside(dropped, *aside);
-        }
+        if (aside && plan.aside) plan.aside(logged, *aside);
         continue;
       }
       newDay[static_cast<std::size_t>(d)] = ++kept;
-      for (std::int32_t n : detailNumbers) detailKept.Mark(n);
-      for (std::int32_t n : remarkNumbers) remarkKept.Mark(n);
+      for (std::int32_t n : logged.lineRecords) detailKept.Mark(n);
+      for (std::int32_t n : logged.remarkRecords) remarkKept.Mark(n);
     }
     detailKept.Count();
     remarkKept.Count();
@@ -483,6 +468,11 @@ RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan)
       if (bytes == nullptr) throw SystemError(kRemarksFileName, EIO, "read");
       RemarksImage image = Copy<kRemarksRecordLength>(bytes);
       const RemarksRecord line = DecodeRemarksRecord(image);
+      if (line.dayRecord < 1 || line.dayRecord > days ||
+          newDay[static_cast<std::size_t>(line.dayRecord)] == 0) {
+        throw DamagedLog("remarks record " + Number(n) + ": names day " + Number(line.dayRecord) +
+                         ", not the day that reaches it");
+      }
       SetRemarksLinks(image, newDay[static_cast<std::size_t>(line.dayRecord)],
                       remarkKept.New(line.nextRemark));
       remarksOut.Add(image);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/day_reader.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
 #include "store/records.h"
@@ -35,21 +36,18 @@ inline constexpr const char* kAsideTemporaryName = "LUNKLDG.aside.new";
 // The name a part's new file is written under.
 std::string TemporaryNameOf(LogPart part);
 
-// A log a rewrite refuses to copy: a chain that leaves its file or leads
-// back, a record two days reach, an index that no longer matches the day
-// file. The repair mends it first.
-class DamagedLog : public std::runtime_error {
+// A rewrite that is not begun: nothing is written.
+class RewriteRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// A day as a rewrite hands it over: its record and its lines in chain order.
-struct DayWithLines {
-  std::int32_t number = 0;  // in the old log
-  DayRecord day;
-  std::vector<DetailRecord> details;
-  std::vector<std::int32_t> detailNumbers;  // each line's record number in the old log
-  std::vector<RemarksRecord> remarks;
+// A log a rewrite refuses to copy: a chain that leaves its file or leads
+// back, a record two days reach, an index that no longer matches the day
+// file. The repair mends it first.
+class DamagedLog : public RewriteRefused {
+ public:
+  using RewriteRefused::RewriteRefused;
 };
 
 // What goes into the file set beside the log, written in pieces.
@@ -64,10 +62,10 @@ struct RewritePlan {
   std::function<bool(std::int32_t)> drop;
   // When not empty, a file of this name is set beside the log, whole, in the
   // same commit as the new log: begin writes its start, and each dropped day
-  // goes through aside in day order.
+  // goes through aside in day order, as the store's reader reads it.
   std::string asideName;
   std::function<void(AsideSink&)> begin;
-  std::function<void(const DayWithLines&, AsideSink&)> aside;
+  std::function<void(const LoggedDay&, AsideSink&)> aside;
 };
 
 struct RewriteOutcome {
@@ -85,6 +83,10 @@ struct RewriteOutcome {
 // log must be open for writing
 // (LogAccess::Repair) on fs; it is closed on return, so the caller opens the
 // log again to go on. Streams the records: memory grows with the index only.
+//
+// A day typed but not stored (the program's draft) is numbered at the log's
+// next free records, which a rewrite moves: it is refused (RewriteRefused)
+// until the program has stored or discarded that day.
 //
 // A failure throws (SystemError, DamagedLog) and, before the commit, leaves
 // the old log byte for byte and nothing new behind; after the commit the log

@@ -115,6 +115,11 @@ DayRecord DecodeDayRecord(std::span<const std::uint8_t, kDayRecordLength> image)
 DetailRecord DecodeDetailRecord(std::span<const std::uint8_t, kDetailRecordLength> image);
 RemarksRecord DecodeRemarksRecord(std::span<const std::uint8_t, kRemarksRecordLength> image);
 IndexEntry DecodeIndexEntry(std::span<const std::uint8_t, kIndexEntryLength> image);
+// The same into a record kept for the next: its strings' storage is reused,
+// for a reader going through many records.
+void DecodeInto(std::span<const std::uint8_t, kDayRecordLength> image, DayRecord& record);
+void DecodeInto(std::span<const std::uint8_t, kDetailRecordLength> image, DetailRecord& record);
+void DecodeInto(std::span<const std::uint8_t, kRemarksRecordLength> image, RemarksRecord& record);
 
 // A record's links set in its byte image, every other byte kept as stored: a
 // rewrite of the log moves records to new numbers without touching a field.

@@ -76,11 +76,11 @@ TEST(DeleteEndToEnd, ADeletedDayIsGoneFromTheProgramsList) {
   Keys(terminal, "o\r");
   ASSERT_TRUE(terminal.WaitForText("Select From List"));
   const std::vector<std::string> lines = terminal.Lines();
-  EXPECT_EQ(lines[7], "1.   3/ 4/92  TOLEDO BEND                        brought in");
+  EXPECT_EQ(lines[7], "1.  03/04/92  TOLEDO BEND                        brought in");
   EXPECT_EQ(lines[8], "2.  06/21/91  TOLEDO BEND                        topwater at dawn");
   EXPECT_EQ(lines[9], "3.   1/ 2/91  TOLEDO");
   EXPECT_EQ(lines[10], "4.  12/31/90  LAKE O THE PINES                   ice on the guides");
-  EXPECT_EQ(lines[11], "5.   5/ 6/01  AARDVARK POND");
+  EXPECT_EQ(lines[11], "5.  05/06/01  AARDVARK POND");
   EXPECT_EQ(lines[12].rfind("6.", 0), std::string::npos);
 }
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"BadExpression",
                 {"--yes", "--where", "specie=bass"},
                 "lunkerledger-delete: --where: column 1: no field \"specie\"; the nearest is "
-                "species; see --help\n"},
+                "species\n"},
         Refusal{"NoDays",
                 {"--yes"},
                 "lunkerledger-delete: name the days to delete: their numbers, or --where; see "

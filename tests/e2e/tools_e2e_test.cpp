@@ -13,6 +13,7 @@
 
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "support/log_builder.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 #include "support/tool_run.h"
@@ -89,6 +90,32 @@ TEST(ToolsEndToEnd, ADraftIsToldByTheCheckAndLeftOutOfTheExport) {
   const ToolRun again = RunTool(scratch, LUNKER_EXPORT_BINARY, {"--json", log.str()});
   EXPECT_EQ(again.status, exported.status);
   EXPECT_EQ(again.out, exported.out);
+}
+
+// The export writes as it reads: an output that fails part-way (a full disk,
+// a reader gone while SIGPIPE is ignored) is said, with status 2, and nothing
+// else follows it.
+TEST(ToolsEndToEnd, AnOutputThatFailsIsSaid) {
+  TempDir log, scratch;
+  LogBuilder days;
+  for (int d = 1; d <= 3000; ++d) days.Day(DayAt("LAKE FORK", " 42303"), {Catch("BASS", d)});
+  days.WriteTo(log.path());
+  std::ofstream(log.path() / kRemarksFileName, std::ios::binary | std::ios::app) << "torn";
+  struct Case {
+    const char* shell;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"\"$0\" \"$1\" \"$2\" >/dev/full; echo \"status $?\"",
+             "lunkerledger-export: standard output: No space left on device\nstatus 2\n"},
+        Case{"trap '' PIPE; { \"$0\" \"$1\" \"$2\"; echo \"status $?\" >&2; } | head -c 1 >/dev/null",
+             "lunkerledger-export: standard output: Broken pipe\nstatus 2\n"}}) {
+    for (const char* format : {"--json", "--"}) {
+      const ProcessResult result = RunProcess(
+          {"sh", "-c", std::string("exec 2>&1; ") + c.shell, LUNKER_EXPORT_BINARY, format, log.str()});
+      EXPECT_EQ(result.output, c.said) << c.shell << " " << format;
+    }
+  }
 }
 
 TEST(ToolsEndToEnd, LogInUseIsNotRead) {
@@ -171,6 +198,62 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      {"one directory at most"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A slip of tab completion must not write a page or a table over the log.
+TEST(ToolsEndToEnd, NoToolWritesOverTheLog) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  std::vector<std::string> before;
+  for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName})
+    before.push_back(Slurp(log.path() / name));
+  const std::string in = "cd '" + log.str() + "' && ";
+  struct Case {
+    const char* binary;
+    std::vector<std::string> arguments;
+    std::string before, says;
+  };
+  const std::string parent = "../" + log.path().filename().string() + "/";
+  const Case cases[] = {
+      {LUNKER_STATS_BINARY,
+       {"--html", "LUNKLDG.HDR"},
+       in,
+       "--html LUNKLDG.HDR: that is the log's LUNKLDG.HDR"},
+      {LUNKER_STATS_BINARY, {"--html", "./LUNKLDG.IDX"}, in, "that is the log's LUNKLDG.IDX"},
+      {LUNKER_STATS_BINARY,
+       {"--html", parent + "LUNKLDG.DTL"},
+       in,
+       "that is the log's LUNKLDG.DTL"},
+      {LUNKER_STATS_BINARY, {"--html", "LUNKLDG.DFT"}, in, "that is the log's LUNKLDG.DFT"},
+      {LUNKER_STATS_BINARY,
+       {"--csv"},
+       in + "exec >>LUNKLDG.REM; ",
+       "standard output is the log's LUNKLDG.REM"},
+      {LUNKER_EXPORT_BINARY,
+       {},
+       in + "exec >>LUNKLDG.HDR; ",
+       "standard output is the log's LUNKLDG.HDR"},
+      {LUNKER_CHECK_BINARY,
+       {},
+       in + "exec >>LUNKLDG.IDX; ",
+       "standard output is the log's LUNKLDG.IDX"},
+  };
+  for (const Case& c : cases) {
+    // The redirection is the tool's standard output: given here, not by RunTool.
+    std::vector<std::string> argv = {
+        "sh", "-c", c.before + "\"$0\" \"$@\" 2>\"$ERR\"; echo $? >\"$OUT\"", c.binary};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    ::setenv("OUT", (scratch.path() / "status").c_str(), 1);
+    ::setenv("ERR", (scratch.path() / "stderr").c_str(), 1);
+    RunProcess(argv);
+    const std::string err = Slurp(scratch.path() / "stderr");
+    EXPECT_EQ(Slurp(scratch.path() / "status"), "2\n") << c.says << err;
+    EXPECT_NE(err.find(c.says + "; nothing written"), std::string::npos) << err;
+    std::size_t k = 0;
+    for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName})
+      EXPECT_EQ(Slurp(log.path() / name), before[k++]) << c.says << " " << name;
+    EXPECT_FALSE(fs::exists(log.path() / "LUNKLDG.DFT"));
+  }
+}
 
 }  // namespace
 }  // namespace lunker

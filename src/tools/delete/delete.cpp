@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "base/text.h"
 #include "layout/stored_text.h"
 #include "store/records.h"
-#include "tools/exchange/day_document.h"
+#include "tools/exchange/day_rows.h"
 #include "tools/query/fields.h"
 
 namespace lunker {
@@ -33,20 +32,6 @@ std::string Padded(const std::string& text, std::size_t width) {
   for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
   return text + std::string(width > characters ? width - characters : 0, ' ');
 }
-
-class StringSink {
- public:
-  explicit StringSink(AsideSink& out) : out_(out) {}
-  template <class Write>
-  void Put(Write write) {
-    std::ostringstream text;
-    write(text);
-    out_.Write(text.str());
-  }
-
- private:
-  AsideSink& out_;
-};
 
 }  // namespace
 
@@ -102,17 +87,17 @@ DeletionOutcome DeleteDays(FileSystem& fs, LogFiles log, const std::vector<DayTo
   plan.drop = [&](std::int32_t d) { return numbers.count(d) > 0; };
   plan.asideName = fileName;
   plan.begin = [](AsideSink& out) {
-    StringSink(out).Put([](std::ostream& text) { WriteCsvHeader(text); });
+    std::string header;
+    AppendCsvHeader(header);
+    out.Write(header);
   };
-  plan.aside = [&](const DayWithLines& day, AsideSink& out) {
-    std::vector<std::pair<std::int32_t, DetailRecord>> lines;
-    for (std::size_t k = 0; k < day.details.size(); ++k)
-      lines.emplace_back(day.detailNumbers[k], day.details[k]);
-    std::vector<std::string> remarks;
-    for (const RemarksRecord& line : day.remarks) remarks.push_back(line.text);
-    const DayJson document =
-        DayDocument(day.number, day.day, lines, remarks, currentYear, outcome.notKept);
-    StringSink(out).Put([&](std::ostream& text) { WriteCsvDay(text, document); });
+  DayValues values;
+  std::string rows, dayPart;
+  plan.aside = [&](const LoggedDay& day, AsideSink& out) {
+    ValuesOf(day, currentYear, values, outcome.notKept);
+    rows.clear();
+    AppendCsvDay(rows, values, day, dayPart);
+    out.Write(rows);
   };
   outcome.rewrite = RewriteLog(fs, std::move(log), plan);
   return outcome;

@@ -77,16 +77,19 @@ std::optional<std::string> HundredthsNumber(std::string_view text, std::int16_t&
   return std::nullopt;
 }
 
-// One or two digits as the log keeps them, a one-digit number after a blank.
+// Two digits, as typing every digit of a date's part or a time's hour stores
+// them: the export writes both stored forms of one value alike (06 and a blank
+// and 6 are both June), so the import gives the one that is typed in full.
 std::string TwoPlaces(int value) {
   char text[8];
-  std::snprintf(text, sizeof text, "%2d", value);
+  std::snprintf(text, sizeof text, "%02d", value);
   return text;
 }
 
 bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-std::optional<std::string> StoredDate(std::string_view text, int currentYear, std::string& stored) {
+std::optional<std::string> StoredDate(std::string_view text, int currentYear, std::string& stored,
+                                      std::string* note) {
   if (text.empty()) {
     stored.assign(kDateWidth, ' ');
     return std::nullopt;
@@ -98,9 +101,11 @@ std::optional<std::string> StoredDate(std::string_view text, int currentYear, st
   const int year = Number(text.substr(0, 4)), month = Number(text.substr(5, 2)),
             day = Number(text.substr(8, 2));
   static constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1] ||
-      (month == 2 && day == 29 && !LeapYear(year))) {
-    return "no such date";
+  if (month < 1 || month > 12 || day < 1 || day > 31) return "no such date";
+  // The log's date field takes days 1 to 31 in any month, and a log may hold
+  // such a day: the export writes it as stored, so it comes back as stored.
+  if ((day > kMonthDays[month - 1] || (month == 2 && day == 29 && !LeapYear(year))) && note) {
+    *note = std::string(text) + " is no calendar date; stored as given, as the log may hold it";
   }
   // The log keeps two digits; only a year they give back is kept.
   if (FullYear(year % 100, currentYear) != year) {
@@ -152,7 +157,8 @@ std::optional<std::string> Cp437Text(std::string_view utf8, std::string* why) {
 }
 
 std::optional<std::string> PutFieldValue(const DayField& field, std::string_view text,
-                                         int currentYear, DayRecord& day, DetailRecord& line) {
+                                         int currentYear, DayRecord& day, DetailRecord& line,
+                                         std::string* note) {
   std::string stored;
   std::int16_t number = 0;
   std::optional<std::string> why;
@@ -168,7 +174,7 @@ std::optional<std::string> PutFieldValue(const DayField& field, std::string_view
       stored = text.empty() ? " " : std::string(text);
       break;
     case FieldKind::Date:
-      why = StoredDate(text, currentYear, stored);
+      why = StoredDate(text, currentYear, stored, note);
       break;
     case FieldKind::SolunarTime: {
       int hour = 0, minutes = 0;
