@@ -50,6 +50,12 @@ class LogDir {
     std::ifstream in(dir.path() / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
+  // The files a test did not write, empty: a whole log around the ones it did.
+  void FillInEmpty() const {
+    for (const char* name : kAllFiles) {
+      if (!fs::exists(dir.path() / name)) Write(name, {});
+    }
+  }
 
   TempDir dir;
   PosixFileSystem files;
@@ -304,6 +310,7 @@ TEST(StoreLogFiles, BrokenAndCyclicChainsEnd) {
     log.Append(kDetailFileName, Encode(line));
     log.Append(kRemarksFileName, Encode(RemarksRecord{"x", 1, next}));
   }
+  log.FillInEmpty();
   LogFiles files = log.Open();
   // A walk ends at the first record it has already visited.
   EXPECT_EQ(files.DetailChain(1).size(), 2u);
@@ -319,6 +326,7 @@ TEST(StoreLogFiles, IndexEntriesOfMissingDaysLoadAndCanBeTold) {
   log.Append(kIndexFileName, Encode(IndexEntry{"LAKE", "89", "05", 2}));
   log.Append(kIndexFileName, Encode(IndexEntry{"LAKE", "89", "05", 9}));
   log.Append(kIndexFileName, Encode(IndexEntry{"LAKE", "89", "05", -3}));
+  log.FillInEmpty();
   LogFiles files = log.Open();
   ASSERT_EQ(log.index.count(), 3);
   EXPECT_TRUE(files.HoldsDay(log.index.at(1).dayRecord));
@@ -334,6 +342,7 @@ TEST(StoreLogFiles, OversizedIndexLoadsOnlyWhatTheIndexHolds) {
     bytes.insert(bytes.end(), image.begin(), image.end());
   }
   log.Write(kIndexFileName, bytes);
+  log.FillInEmpty();
   LogFiles files = log.Open();
   EXPECT_EQ(files.indexCount(), LocationIndex::kCapacity + 1);
   EXPECT_EQ(log.index.count(), LocationIndex::kCapacity);
@@ -503,6 +512,7 @@ TEST(StoreLogFiles, FullLogRefusesAnotherDay) {
   LogDir log;
   log.Write(kDayFileName, {});
   fs::resize_file(log.dir.path() / kDayFileName, 32767u * 128);
+  log.FillInEmpty();
   LogFiles files = log.Open();
   EXPECT_TRUE(files.LogFull());
   EXPECT_THROW(files.StoreNewDay(log.index, SampleNewDay("LAKE", "010189", 1, {"x"})), SystemError);
@@ -516,6 +526,7 @@ TEST(StoreLogFiles, AddedLinesAreWrittenBeforeTheLinkToThem) {
   log.Write(kDetailFileName, detailBytes);
   std::vector<std::uint8_t> remarkBytes(40 * 83, ' ');
   log.Write(kRemarksFileName, remarkBytes);
+  log.FillInEmpty();
   LogFiles files = log.Open();
   StoredDay day = files.StoreNewDay(log.index, SampleNewDay("LAKE", "010189", 1, {"old"}));
   ASSERT_EQ(files.detailCount(), 41);
