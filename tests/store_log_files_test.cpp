@@ -412,6 +412,8 @@ TEST(StoreLogFiles, UnusableFolderNamesTheFileAndTheReason) {
   if (::geteuid() != 0) fs::permissions(dir.path() / "locked", fs::perms::owner_all);
 }
 
+// A detail file alone, and one that may not be written: part of a log, refused
+// as such rather than for the permission.
 TEST(StoreLogFiles, ReadOnlyDetailFileStopsTheOpen) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   LogDir log;
@@ -419,10 +421,13 @@ TEST(StoreLogFiles, ReadOnlyDetailFileStopsTheOpen) {
   fs::permissions(log.dir.path() / kDetailFileName, fs::perms::owner_read);
   try {
     log.Open();
-    FAIL() << "opened a read-only file for writing";
-  } catch (const SystemError& e) {
-    EXPECT_EQ(e.file(), kDetailFileName);
-    EXPECT_EQ(e.error(), EACCES);
+    FAIL() << "opened part of a log";
+  } catch (const MissingLogFile& e) {
+    EXPECT_STREQ(e.what(),
+                 "LUNKLDG.HDR, LUNKLDG.REM, LUNKLDG.IDX: no such files (not a complete log here)");
+  }
+  for (const char* name : {kDayFileName, kRemarksFileName, kIndexFileName}) {
+    EXPECT_FALSE(fs::exists(log.dir.path() / name)) << name;
   }
 }
 
