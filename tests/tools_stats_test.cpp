@@ -108,6 +108,11 @@ DayRecord WithWater(const char* temp) {
   day.waterTemp = temp;
   return day;
 }
+DayRecord WithAir(std::int16_t degrees) {
+  DayRecord day;
+  day.airTemp = degrees;
+  return day;
+}
 DayRecord WithBarometer(std::int16_t hundredths) {
   DayRecord day;
   day.barometer = hundredths;
@@ -141,6 +146,10 @@ TEST(StatsFields, BandsHaveTheirEdgesAndBlanksAreNotEntered) {
       {"month", DayAt("", " 42124"), {}, "April"},
       {"moonPhase", DayAt("", " 42324"), {}, "full"},
       {"location", DayAt("  ", ""), {}, "(not entered)"},
+      {"waterTemp", WithWater("-3"), {}, "-5--1"},
+      {"airTemp", WithAir(-3), {}, "-5--1"},  // below zero is a value
+      {"airTemp", WithAir(0), {}, "(not entered)"},
+      {"quantity", {}, Catch("BASS", 0), "0"},  // 0 fish is a count
   };
   for (const GroupCase& c : cases) {
     const StatsField& field = *FindStatsField(c.field);
@@ -245,6 +254,12 @@ TEST(StatsExpression, HoldsAsWritten) {
   for (const HoldsCase& c : cases) {
     EXPECT_EQ(Holds(*ParseCondition(c.text), facts, &line), c.holds) << c.text;
   }
+  // A frost and an empty net are values, not blanks.
+  day.airTemp = -3;
+  const DayFacts frost = FactsOf(day, kYear);
+  const DetailRecord none = Catch("BASS", 0);
+  for (const char* text : {"airTemp<0", "airTemp=-3", "quantity=0", "not quantity=\"\""})
+    EXPECT_TRUE(Holds(*ParseCondition(text), frost, &none)) << text;
 }
 
 Rows TableRows(const StatsReport& report, const std::string& name) {

@@ -43,8 +43,11 @@ Json FieldJson(const DayField& field, const DayRecord& day, const DetailRecord& 
     case FieldKind::Text:
     case FieldKind::Tendency:
       return TextOrNull(StoredText(field, day, line));
-    case FieldKind::Whole:
-      return StoredNumber(field, day, line);
+    case FieldKind::Whole: {
+      // Not entered is a blank cell, as the day view shows it.
+      const std::int16_t number = StoredNumber(field, day, line);
+      return WholeEntered(field, number) ? Json(number) : Json(nullptr);
+    }
     case FieldKind::Hundredths: {
       // 0 means none was given.
       const std::int16_t hundredths = StoredNumber(field, day, line);

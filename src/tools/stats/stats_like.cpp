@@ -171,7 +171,7 @@ NearestDays::Neighbour NearestDays::Describe(const LoggedDay& day, const DayFact
     }
     AddDistinct(lures, TrimmedUtf8(line->lure));
     AddDistinct(methods, TrimmedUtf8(line->method));
-    if (line->depth > 0) AddDistinct(depths, std::to_string(line->depth) + " ft");
+    if (line->depth != 0) AddDistinct(depths, std::to_string(line->depth) + " ft");
   }
   std::vector<std::string> catches;
   for (const auto& [species, fish] : caught)
