@@ -374,6 +374,33 @@ TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
             (Rows{{"LAKE A", "10", "50", "5.00"}, {"LAKE B", "1", "9", "9.00"}}));
 }
 
+// Texts compare and group by the program's one capitalising rule, its code
+// page's letters included, as the look-up finds them.
+TEST(StatsTables, CodePageLettersCompareWithoutRegardToCase) {
+  FaultyFileSystem fs;
+  LogBuilder log;
+  log.Day(DayAt("LAC L\x90MAN", " 61424"), {Catch("\x82" "crevisse", 2), Catch("\x90" "CREVISSE", 3)});
+  log.Day(DayAt("LAKE", " 61524"), {Catch("\x84sche", 1), Catch("\x86sche", 4)});
+  log.PutInto(fs);
+  const auto report = [&](StatsOptions options) {
+    options.currentYear = kYear;
+    StatsSource source(fs);
+    return BuildReport(source, options);
+  };
+  StatsOptions where;
+  where.where = ParseCondition("location~l\u00e9man and location=\"lac l\u00e9man\"");
+  EXPECT_EQ(TableRows(report(std::move(where)), "summary"),
+            (Rows{{"1", "2024-06-14", "2024-06-14", "5"}}));
+  StatsOptions species;
+  species.species = "\u00e9crevisse";
+  EXPECT_EQ(TableRows(report(std::move(species)), "summary"),
+            (Rows{{"2", "2024-06-14", "2024-06-15", "5"}}));
+  // An a umlaut and an a ring are two species.
+  EXPECT_EQ(TableRows(report({}), "species"), (Rows{{"\u00e9crevisse", "1", "5", "50.0", ""},
+                                                    {"\u00e5sche", "1", "4", "40.0", ""},
+                                                    {"\u00e4sche", "1", "1", "10.0", ""}}));
+}
+
 TEST(StatsLike, ADayIsNearestToItselfAndTiesGoByNumber) {
   FaultyFileSystem fs;
   LogBuilder log;

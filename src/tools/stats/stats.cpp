@@ -33,7 +33,7 @@ class Tallies {
   }
   // The group's tally, not counted.
   Tally& Of(const std::string& group, double order = 0) {
-    auto [it, added] = groups_.try_emplace(UpperCase(group));
+    auto [it, added] = groups_.try_emplace(UpperCaseUtf8(group));
     Tally& tally = it->second;
     if (added) {
       tally.shown = group;
@@ -182,7 +182,7 @@ class Builder {
  private:
   bool SpeciesCounts(const DetailRecord& line) const {
     return !options_.species ||
-           UpperCase(TrimmedUtf8(line.species)) == UpperCase(Trimmed(*options_.species));
+           UpperCaseUtf8(TrimmedUtf8(line.species)) == UpperCaseUtf8(Trimmed(*options_.species));
   }
 
   void Take(const LoggedDay& day) {

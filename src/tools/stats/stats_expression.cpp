@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/text.h"
+
 namespace lunker {
 
 namespace {
@@ -320,7 +322,7 @@ bool Compares(const Condition& c, const DayFacts& facts, const DetailRecord* lin
   }
   if (!value.entered) return c.comparison == Comparison::NotEqual;
   if (c.comparison == Comparison::Contains)
-    return Lower(value.text).find(Lower(c.value)) != std::string::npos;
+    return UpperCaseUtf8(value.text).find(UpperCaseUtf8(c.value)) != std::string::npos;
   switch (c.field->kind) {
     case StatsKind::Number:
     case StatsKind::Time:
@@ -329,7 +331,7 @@ bool Compares(const Condition& c, const DayFacts& facts, const DetailRecord* lin
     case StatsKind::Trend:
       return Compare(c.comparison, value.text, c.value);
     case StatsKind::Text:
-      return Compare(c.comparison, Lower(value.text), Lower(c.value));
+      return Compare(c.comparison, UpperCaseUtf8(value.text), UpperCaseUtf8(c.value));
   }
   return false;
 }
