@@ -379,7 +379,12 @@ TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
 TEST(StatsTables, CodePageLettersCompareWithoutRegardToCase) {
   FaultyFileSystem fs;
   LogBuilder log;
-  log.Day(DayAt("LAC L\x90MAN", " 61424"), {Catch("\x82" "crevisse", 2), Catch("\x90" "CREVISSE", 3)});
+  log.Day(DayAt("LAC L\x90MAN", " 61424"), {Catch("\x82"
+                                                  "crevisse",
+                                                  2),
+                                            Catch("\x90"
+                                                  "CREVISSE",
+                                                  3)});
   log.Day(DayAt("LAKE", " 61524"), {Catch("\x84sche", 1), Catch("\x86sche", 4)});
   log.PutInto(fs);
   const auto report = [&](StatsOptions options) {
@@ -429,7 +434,13 @@ TEST(StatsLike, ADayIsNearestToItselfAndTiesGoByNumber) {
   options.currentYear = kYear;
   options.likeDay = 3;
   StatsSource source(fs);
-  const Rows rows = TableRows(BuildReport(source, options), "like");
+  const StatsReport report = BuildReport(source, options);
+  const Rows rows = TableRows(report, "like");
+  // Each column is headed by what it shows.
+  std::vector<std::string> headings;
+  for (const StatsColumn& column : report.tables.back().columns) headings.push_back(column.heading);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Dist", "Day", "Date", "Location", "Caught",
+                                                "Lure/Bait", "Method", "Depth"}));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0],
             (std::vector<std::string>{"0.00", "3", "2024-04-15", "TOLEDO BEND", "4 BASS, 2 CRAPPIE",

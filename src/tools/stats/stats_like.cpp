@@ -203,8 +203,8 @@ StatsTable NearestDays::Table() const {
   table.title =
       itself_ ? "Days like day " + std::to_string(*itself_) : "Days like these conditions";
   table.columns = {{"distance", "Dist"},     {"day", "Day"},       {"date", "Date", true},
-                   {"location", "Location"}, {"caught", "Caught"}, {"lure", "Lure"},
-                   {"method", "Bait"},       {"depth", "Depth"}};
+                   {"location", "Location"}, {"caught", "Caught"}, {"lure", "Lure/Bait"},
+                   {"method", "Method"},     {"depth", "Depth"}};
   for (const Neighbour& n : neighbours_) {
     table.rows.push_back({NumberCell(n.distance, 2), NumberCell(n.day), TextCell(n.date),
                           TextCell(n.location), TextCell(n.caught), TextCell(n.lures),
