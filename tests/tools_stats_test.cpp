@@ -208,6 +208,13 @@ TEST(StatsExpression, RefusesWithTheColumnOfTheFault) {
       {"depth<\"\"", 7, "\"\" (not entered) is only = or !="},
       {"species!bass", 8, "use != or not"},
       {"=5", 1, "expected a field name, found \"=\""},
+      // Values no day can have, which would quietly match nothing.
+      {"date>2024-13-01", 6, "date: no such date"},
+      {"date=2024-04-32", 6, "date: no such date"},
+      {"year=99", 6, "year takes four digits"},
+      {"month=13", 7, "month is 1 to 12"},
+      {"month=0", 7, "month is 1 to 12"},
+      {"time>25:00", 6, "time takes a time such as 06:30"},
   };
   for (const ErrorCase& c : cases) {
     try {
@@ -357,6 +364,11 @@ TEST(StatsTables, OneLuckyDayRanksBelowASteadyOne) {
                                                      {"50-54", "10", "50", "5.00", "4.54"},
                                                      {"(not entered)", "9", "0", "0.00", "1.30"}}));
   EXPECT_EQ(report.tables.size(), 2u);  // no summary with --by
+
+  // A field asked for twice, in any case, is one table.
+  StatsOptions twice;
+  twice.by = {FindStatsField("species"), FindStatsField("Species")};
+  EXPECT_EQ(worked.Report(std::move(twice)).tables.size(), 1u);
 }
 
 TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
