@@ -510,6 +510,11 @@ TEST(StatsOutput, CsvAndJsonShapes) {
   EXPECT_EQ(summary["columns"],
             nlohmann::json::array({"daysFished", "firstDate", "lastDate", "fish"}));
   EXPECT_EQ(summary["rows"][0]["daysFished"], 30);
+  // Counts are integers, never 30.0.
+  EXPECT_TRUE(summary["rows"][0]["daysFished"].is_number_integer());
+  EXPECT_TRUE(summary["rows"][0]["fish"].is_number_integer());
+  EXPECT_TRUE(json["tables"][1]["rows"][0]["days"].is_number_integer());
+  EXPECT_TRUE(json["tables"][1]["rows"][0]["share"].is_number_float());
   EXPECT_EQ(summary["rows"][0]["firstDate"], "2023-07-01");
   const auto& species = json["tables"][1];
   EXPECT_EQ(species["rows"][0]["species"], "STEADY");
