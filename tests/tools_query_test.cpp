@@ -75,6 +75,11 @@ DayRecord WithWater(const char* temp) {
   day.waterTemp = temp;
   return day;
 }
+DayRecord WithAir(std::int16_t degrees) {
+  DayRecord day;
+  day.airTemp = degrees;
+  return day;
+}
 DayRecord WithBarometer(std::int16_t hundredths) {
   DayRecord day;
   day.barometer = hundredths;
@@ -108,6 +113,10 @@ TEST(StatsFields, BandsHaveTheirEdgesAndBlanksAreNotEntered) {
       {"month", DayAt("", " 42124"), {}, "April"},
       {"moonPhase", DayAt("", " 42324"), {}, "full"},
       {"location", DayAt("  ", ""), {}, "(not entered)"},
+      {"waterTemp", WithWater("-3"), {}, "-5--1"},
+      {"airTemp", WithAir(-3), {}, "-5--1"},  // below zero is a value
+      {"airTemp", WithAir(0), {}, "(not entered)"},
+      {"quantity", {}, Catch("BASS", 0), "0"},  // 0 fish is a count
   };
   for (const GroupCase& c : cases) {
     const StatsField& field = *FindStatsField(c.field);
@@ -166,6 +175,13 @@ TEST(StatsExpression, RefusesWithTheColumnOfTheFault) {
       {"depth<\"\"", 7, "\"\" (not entered) is only = or !="},
       {"species!bass", 8, "use != or not"},
       {"=5", 1, "expected a field name, found \"=\""},
+      // Values no day can have, which would quietly match nothing.
+      {"date>2024-13-01", 6, "date: no such date"},
+      {"date=2024-04-32", 6, "date: no such date"},
+      {"year=99", 6, "year takes four digits"},
+      {"month=13", 7, "month is 1 to 12"},
+      {"month=0", 7, "month is 1 to 12"},
+      {"time>25:00", 6, "time takes a time such as 06:30"},
   };
   for (const ErrorCase& c : cases) {
     try {
@@ -212,6 +228,12 @@ TEST(StatsExpression, HoldsAsWritten) {
   for (const HoldsCase& c : cases) {
     EXPECT_EQ(Holds(*ParseCondition(c.text), facts, &line), c.holds) << c.text;
   }
+  // A frost and an empty net are values, not blanks.
+  day.airTemp = -3;
+  const DayFacts frost = FactsOf(day, kYear);
+  const DetailRecord none = Catch("BASS", 0);
+  for (const char* text : {"airTemp<0", "airTemp=-3", "quantity=0", "not quantity=\"\""})
+    EXPECT_TRUE(Holds(*ParseCondition(text), frost, &none)) << text;
 }
 
 }  // namespace

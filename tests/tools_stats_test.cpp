@@ -142,6 +142,11 @@ TEST(StatsTables, OneLuckyDayRanksBelowASteadyOne) {
                                                      {"50-54", "10", "50", "5.00", "4.54"},
                                                      {"(not entered)", "9", "0", "0.00", "1.30"}}));
   EXPECT_EQ(report.tables.size(), 2u);  // no summary with --by
+
+  // A field asked for twice, in any case, is one table.
+  StatsOptions twice;
+  twice.by = {FindStatsField("species"), FindStatsField("Species")};
+  EXPECT_EQ(worked.Report(std::move(twice)).tables.size(), 1u);
 }
 
 TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
@@ -157,6 +162,38 @@ TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
   EXPECT_EQ(TableRows(report, "summary"), (Rows{{"11", "2024-05-01", "2024-06-10", "59"}}));
   EXPECT_EQ(TableRows(report, "location"),
             (Rows{{"LAKE A", "10", "50", "5.00"}, {"LAKE B", "1", "9", "9.00"}}));
+}
+
+// Texts compare and group by the program's one capitalising rule, its code
+// page's letters included, as the look-up finds them.
+TEST(StatsTables, CodePageLettersCompareWithoutRegardToCase) {
+  FaultyFileSystem fs;
+  LogBuilder log;
+  log.Day(DayAt("LAC L\x90MAN", " 61424"), {Catch("\x82"
+                                                  "crevisse",
+                                                  2),
+                                            Catch("\x90"
+                                                  "CREVISSE",
+                                                  3)});
+  log.Day(DayAt("LAKE", " 61524"), {Catch("\x84sche", 1), Catch("\x86sche", 4)});
+  log.PutInto(fs);
+  const auto report = [&](StatsOptions options) {
+    options.currentYear = kYear;
+    StatsSource source(fs);
+    return BuildReport(source, options);
+  };
+  StatsOptions where;
+  where.where = ParseCondition("location~l\u00e9man and location=\"lac l\u00e9man\"");
+  EXPECT_EQ(TableRows(report(std::move(where)), "summary"),
+            (Rows{{"1", "2024-06-14", "2024-06-14", "5"}}));
+  StatsOptions species;
+  species.species = "\u00e9crevisse";
+  EXPECT_EQ(TableRows(report(std::move(species)), "summary"),
+            (Rows{{"2", "2024-06-14", "2024-06-15", "5"}}));
+  // An a umlaut and an a ring are two species.
+  EXPECT_EQ(TableRows(report({}), "species"), (Rows{{"\u00e9crevisse", "1", "5", "50.0", ""},
+                                                    {"\u00e5sche", "1", "4", "40.0", ""},
+                                                    {"\u00e4sche", "1", "1", "10.0", ""}}));
 }
 
 TEST(StatsLike, ADayIsNearestToItselfAndTiesGoByNumber) {
@@ -187,7 +224,13 @@ TEST(StatsLike, ADayIsNearestToItselfAndTiesGoByNumber) {
   options.currentYear = kYear;
   options.likeDay = 3;
   StatsSource source(fs);
-  const Rows rows = TableRows(BuildReport(source, options), "like");
+  const StatsReport report = BuildReport(source, options);
+  const Rows rows = TableRows(report, "like");
+  // Each column is headed by what it shows.
+  std::vector<std::string> headings;
+  for (const StatsColumn& column : report.tables.back().columns) headings.push_back(column.heading);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Dist", "Day", "Date", "Location", "Caught",
+                                                "Lure/Bait", "Method", "Depth"}));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0],
             (std::vector<std::string>{"0.00", "3", "2024-04-15", "TOLEDO BEND", "4 BASS, 2 CRAPPIE",
@@ -245,6 +288,11 @@ TEST(StatsOutput, CsvAndJsonShapes) {
   EXPECT_EQ(summary["columns"],
             nlohmann::json::array({"daysFished", "firstDate", "lastDate", "fish"}));
   EXPECT_EQ(summary["rows"][0]["daysFished"], 30);
+  // Counts are integers, never 30.0.
+  EXPECT_TRUE(summary["rows"][0]["daysFished"].is_number_integer());
+  EXPECT_TRUE(summary["rows"][0]["fish"].is_number_integer());
+  EXPECT_TRUE(json["tables"][1]["rows"][0]["days"].is_number_integer());
+  EXPECT_TRUE(json["tables"][1]["rows"][0]["share"].is_number_float());
   EXPECT_EQ(summary["rows"][0]["firstDate"], "2023-07-01");
   const auto& species = json["tables"][1];
   EXPECT_EQ(species["rows"][0]["species"], "STEADY");
