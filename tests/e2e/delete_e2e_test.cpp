@@ -13,6 +13,7 @@
 
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "store/log_rewrite.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 #include "support/tool_run.h"
@@ -200,6 +201,78 @@ TEST(DeleteEndToEnd, ALogInUseAFullDiskAndADryRunWriteNothing) {
   EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_NE(dry.out.find("2 days would be deleted; nothing written"), std::string::npos);
   EXPECT_EQ(Files(log.path()), before);
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(CompactEndToEnd, DeadSpaceGoesAndADamagedLogIsRefused) {
+  TempDir log, scratch;
+  SixDayLog(log, scratch);
+  // A catch line no day reaches, as a store cut short leaves it.
+  const fs::path details = log.path() / kDetailFileName;
+  Put(details, Slurp(details) + std::string(128, ' '));
+  const ToolRun run = RunTool(scratch, LUNKER_CHECK_BINARY, {"--compact", log.str()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("compacted: 1 detail and 0 remarks records no day reached left out\n"
+                         "after compacting: sound: 6 days, 8 detail records"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(fs::file_size(details), 8 * 128u);
+
+  // An index entry naming no day: refused, every file as it was.
+  const fs::path index = log.path() / kIndexFileName;
+  std::string entries = Slurp(index);
+  entries[29] = 99;
+  Put(index, entries);
+  const std::map<std::string, std::string> before = Files(log.path());
+  const ToolRun damaged = RunTool(scratch, LUNKER_CHECK_BINARY, {"--compact", log.str()});
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_EQ(damaged.err,
+            "lunkerledger-check: the log is damaged; nothing compacted: --repair "
+            "it first\n");
+  EXPECT_EQ(Files(log.path()), before);
+}
+
+// A rewrite cut short is told as such, read as its commit decides, and
+// settled by the next open that may write.
+TEST(CompactEndToEnd, TheCheckTellsOfARewriteCutShort) {
+  TempDir log, scratch, rewritten;
+  SixDayLog(log, scratch);
+  rewritten.CopyFrom(log.path());
+  ASSERT_EQ(RunTool(scratch, LUNKER_DELETE_BINARY, {"--yes", "6", rewritten.str()}).status, 0);
+  std::vector<std::pair<std::string, std::string>> names;
+  for (LogPart part : kLogParts) {
+    Put(log.path() / TemporaryNameOf(part), Slurp(rewritten.path() / FileNameOf(part)));
+    names.emplace_back(TemporaryNameOf(part), FileNameOf(part));
+  }
+
+  // New files but no commit: the old log, and the new files thrown away.
+  const ToolRun uncommitted = RunTool(scratch, LUNKER_CHECK_BINARY, {log.str()});
+  EXPECT_EQ(uncommitted.status, 0) << uncommitted.out;
+  EXPECT_EQ(uncommitted.out, RewriteNote(RewriteState::Uncommitted) +
+                                 "\nsound: 6 days, 8 detail records, 6 remarks records, 6 index "
+                                 "entries\n");
+
+  // Committed, the day file renamed already: the new log is read, and
+  // completed by an open that may write.
+  Put(log.path() / kRewriteRecordName, CommitRecordText(names));
+  fs::rename(log.path() / TemporaryNameOf(LogPart::Day), log.path() / kDayFileName);
+  const ToolRun committed = RunTool(scratch, LUNKER_CHECK_BINARY, {log.str()});
+  EXPECT_EQ(committed.status, 0) << committed.out;
+  EXPECT_EQ(committed.out, RewriteNote(RewriteState::Committed) +
+                               "\nsound: 5 days, 8 detail records, 6 remarks records, 5 index "
+                               "entries\n");
+  const ToolRun completed = RunTool(scratch, LUNKER_CHECK_BINARY, {"--repair", log.str()});
+  EXPECT_EQ(completed.status, 0) << completed.err;
+  EXPECT_EQ(completed.out.substr(0, completed.out.find('\n')),
+            RewriteNote(RewriteState::RolledForward));
+  for (LogPart part : kLogParts) {
+    EXPECT_EQ(Slurp(log.path() / FileNameOf(part)), Slurp(rewritten.path() / FileNameOf(part)));
+    EXPECT_FALSE(fs::exists(log.path() / TemporaryNameOf(part)));
+  }
+  EXPECT_FALSE(fs::exists(log.path() / kRewriteRecordName));
 }
 
 }  // namespace
