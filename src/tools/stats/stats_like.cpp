@@ -12,19 +12,30 @@ namespace lunker {
 
 namespace {
 
+constexpr char kWaterTemp[] = "waterTemp", kBarometer[] = "barometer",
+               kWindVelocity[] = "windVelocity", kBaroTrend[] = "baroTrend", kSky[] = "sky",
+               kWindDirection[] = "windDirection", kLocation[] = "location";
+
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-std::optional<std::string> TextPart(const char* name, const DayFacts& facts) {
-  const FieldValue value = ValueOf(*FindStatsField(name), facts, nullptr);
+// The field of that name, found once: the parts are read for every day.
+template <const char* Name>
+const StatsField& Field() {
+  static const StatsField& field = *FindStatsField(Name);
+  return field;
+}
+
+std::optional<std::string> TextPart(const StatsField& field, const DayFacts& facts) {
+  const FieldValue value = ValueOf(field, facts, nullptr);
   if (!value.entered) return std::nullopt;
   return Lower(value.text);
 }
 
-std::optional<double> NumberPart(const char* name, const DayFacts& facts) {
-  const FieldValue value = ValueOf(*FindStatsField(name), facts, nullptr);
+std::optional<double> NumberPart(const StatsField& field, const DayFacts& facts) {
+  const FieldValue value = ValueOf(field, facts, nullptr);
   if (!value.entered) return std::nullopt;
   return value.number;
 }
@@ -102,13 +113,13 @@ const char* const kLikeMethod =
 LikeConditions ConditionsOf(const DayFacts& facts) {
   LikeConditions out;
   out.month = facts.month;
-  out.waterTemp = NumberPart("waterTemp", facts);
-  out.barometer = NumberPart("barometer", facts);
-  out.windVelocity = NumberPart("windVelocity", facts);
-  out.baroTrend = TextPart("baroTrend", facts);
-  out.sky = TextPart("sky", facts);
-  out.windDirection = TextPart("windDirection", facts);
-  out.location = TextPart("location", facts);
+  out.waterTemp = NumberPart(Field<kWaterTemp>(), facts);
+  out.barometer = NumberPart(Field<kBarometer>(), facts);
+  out.windVelocity = NumberPart(Field<kWindVelocity>(), facts);
+  out.baroTrend = TextPart(Field<kBaroTrend>(), facts);
+  out.sky = TextPart(Field<kSky>(), facts);
+  out.windDirection = TextPart(Field<kWindDirection>(), facts);
+  out.location = TextPart(Field<kLocation>(), facts);
   out.moonPhase = facts.phase;
   return out;
 }
