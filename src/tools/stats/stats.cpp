@@ -63,45 +63,6 @@ class Tallies {
   std::unordered_map<std::string, Tally> groups_;
 };
 
-// The code of the stored value a field's group comes from, so that each
-// distinct stored value is read, banded and looked up by name once, not once
-// a row. scratch holds the bytes of a value made of several.
-std::uint32_t StoredCode(const StatsField& field, const DayFacts& facts, const DetailRecord* line,
-                         StoredCodes& codes, std::string& scratch) {
-  const DayRecord& day = *facts.day;
-  const auto number = [&codes](std::int16_t n) {
-    return codes.Number(static_cast<std::uint16_t>(n));
-  };
-  if (field.ofLine && line == nullptr) return codes.Number(StoredCodes::kNoValue);  // no lines
-  switch (field.derived) {
-    // What the date gives, not the date: days would each be their own value.
-    case Derived::Month:
-      return codes.Number(static_cast<std::uint32_t>(facts.month.value_or(0)));
-    case Derived::Year:
-      return number(static_cast<std::int16_t>(facts.year.value_or(0)));
-    case Derived::MoonPhase:
-      return codes.Number(facts.phase ? static_cast<std::uint32_t>(*facts.phase) + 1 : 0);
-    case Derived::Solunar:
-      scratch.clear();
-      scratch += static_cast<char>(line->time & 0xFF);
-      scratch += static_cast<char>((line->time >> 8) & 0xFF);
-      scratch += day.majorHi;
-      scratch += day.majorLo;
-      scratch += day.minorHi;
-      scratch += day.minorLo;
-      return codes.Code(scratch);
-    case Derived::None:
-      break;
-  }
-  const DayField& stored = *field.stored;
-  if (stored.dayText != nullptr) return codes.Code(day.*stored.dayText);
-  if (stored.dayNumber != nullptr) return number(day.*stored.dayNumber);
-  if (stored.dayTrend != nullptr)
-    return codes.Number(static_cast<unsigned char>(day.*stored.dayTrend));
-  if (stored.lineText != nullptr) return codes.Code(line->*stored.lineText);
-  return number(line->*stored.lineNumber);
-}
-
 // The tallies of a table reached through the code of a stored value: the
 // group is worked out the first time a code is seen.
 struct CodedTallies {
@@ -176,7 +137,8 @@ class Builder {
     } else if (like_ && options_.likeCondition) {
       nearest_.emplace(ConditionsOf(*options_.likeCondition), std::nullopt);
     }
-    source_.ForEachDay([this](const LoggedDay& day) { Take(day); });
+    // No table counts by the remarks.
+    source_.ForEachDay([this](const LoggedDay& day) { Take(day); }, false);
 
     StatsReport report;
     if (summary_) Summary(report);
@@ -279,7 +241,7 @@ class Builder {
   Tally& GroupFor(const StatsField& field, ByTallies& tallies, const DayFacts& facts,
                   const DetailRecord* line) {
     return Coded(tallies.groups, tallies.coded,
-                 StoredCode(field, facts, line, tallies.coded.codes, key_),
+                 CodeOf(field, facts, line, tallies.coded.codes, key_),
                  [&] { return GroupOf(field, ValueOf(field, facts, line)); });
   }
 

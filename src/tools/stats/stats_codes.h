@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/stats/stats_fields.h"
+
 namespace lunker {
 
 // Bytes to codes 0, 1, 2, ...: an open-addressed table over the bytes kept
@@ -45,5 +47,12 @@ class StoredCodes {
   std::uint32_t used_ = 0;
   bool added_ = false;
 };
+
+// The code in codes of the stored value field's group comes from: the
+// stored bytes, the number, or for a derived field what it is derived from
+// (the month, not the date). line is none for a day without lines; scratch
+// holds the bytes of a value made of several.
+std::uint32_t CodeOf(const StatsField& field, const DayFacts& facts, const DetailRecord* line,
+                     StoredCodes& codes, std::string& scratch);
 
 }  // namespace lunker
