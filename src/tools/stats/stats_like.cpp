@@ -17,10 +17,8 @@ constexpr char kWaterTemp[] = "waterTemp", kBarometer[] = "barometer",
                kWindVelocity[] = "windVelocity", kBaroTrend[] = "baroTrend", kSky[] = "sky",
                kWindDirection[] = "windDirection", kLocation[] = "location";
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+// Texts compare by the program's one capitalising rule.
+std::string Folded(std::string_view text) { return UpperCaseUtf8(text); }
 
 // The field of that name, found once: the parts are read for every day.
 template <const char* Name>
@@ -32,7 +30,7 @@ const StatsField& Field() {
 std::optional<std::string> TextPart(const StatsField& field, const DayFacts& facts) {
   const FieldValue value = ValueOf(field, facts, nullptr);
   if (!value.entered) return std::nullopt;
-  return Lower(value.text);
+  return Folded(value.text);
 }
 
 std::optional<double> NumberPart(const StatsField& field, const DayFacts& facts) {
@@ -65,13 +63,13 @@ void Collect(const Condition& c, LikeConditions& out) {
   } else if (name == "windVelocity") {
     out.windVelocity = c.number;
   } else if (name == "baroTrend") {
-    out.baroTrend = c.value;
+    out.baroTrend = Folded(c.value);
   } else if (name == "sky") {
-    out.sky = Lower(c.value);
+    out.sky = Folded(c.value);
   } else if (name == "windDirection") {
-    out.windDirection = Lower(c.value);
+    out.windDirection = Folded(c.value);
   } else if (name == "location") {
-    out.location = Lower(c.value);
+    out.location = Folded(c.value);
   } else if (name == "moonPhase") {
     out.moonPhase = MoonPhaseNamed(c.value);
   } else {
@@ -174,8 +172,9 @@ NearestDays::Neighbour NearestDays::Describe(const LoggedDay& day, const DayFact
   std::vector<std::string> lures, methods, depths;
   for (const DetailRecord* line : lines) {
     const std::string species = TrimmedUtf8(line->species);
-    auto it = std::find_if(caught.begin(), caught.end(),
-                           [&](const auto& c) { return UpperCase(c.first) == UpperCase(species); });
+    auto it = std::find_if(caught.begin(), caught.end(), [&](const auto& c) {
+      return UpperCaseUtf8(c.first) == UpperCaseUtf8(species);
+    });
     if (it == caught.end()) {
       caught.emplace_back(species, line->quantity);
     } else {
@@ -183,7 +182,7 @@ NearestDays::Neighbour NearestDays::Describe(const LoggedDay& day, const DayFact
     }
     AddDistinct(lures, TrimmedUtf8(line->lure));
     AddDistinct(methods, TrimmedUtf8(line->method));
-    if (line->depth > 0) AddDistinct(depths, std::to_string(line->depth) + " ft");
+    if (line->depth != 0) AddDistinct(depths, std::to_string(line->depth) + " ft");
   }
   std::vector<std::string> catches;
   for (const auto& [species, fish] : caught)
@@ -255,8 +254,8 @@ StatsTable NearestDays::Table() const {
   table.title =
       itself_ ? "Days like day " + std::to_string(*itself_) : "Days like these conditions";
   table.columns = {{"distance", "Dist"},     {"day", "Day"},       {"date", "Date", true},
-                   {"location", "Location"}, {"caught", "Caught"}, {"lure", "Lure"},
-                   {"method", "Bait"},       {"depth", "Depth"}};
+                   {"location", "Location"}, {"caught", "Caught"}, {"lure", "Lure/Bait"},
+                   {"method", "Method"},     {"depth", "Depth"}};
   for (const Neighbour& n : neighbours_) {
     table.rows.push_back({NumberCell(n.distance, 2), NumberCell(n.day), TextCell(n.date),
                           TextCell(n.location), TextCell(n.caught), TextCell(n.lures),
