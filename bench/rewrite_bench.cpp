@@ -1,14 +1,16 @@
 // Deleting one day from a full log (32767 days, three catch lines and two
 // remarks lines each) on the real disk, as lunkerledger-delete does it: the
 // rewrite of the four files beside the old ones, synced, committed, renamed,
-// and the deleted day's CSV. Also a compaction of the same log, and the peak
-// memory of a deletion run in a child process of its own, beside the log's size.
+// and the deleted day's CSV. Also a compaction of the same log, and how far a
+// deletion run in a child process of its own raises its resident memory,
+// beside the log's size.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,20 +99,43 @@ std::uint64_t LogBytes() {
   return bytes;
 }
 
-// The peak resident memory of a deletion in a child of its own, in KiB.
-long ChildPeakKiB() {
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long StatusKiB(const char* name) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  const std::size_t length = std::strlen(name);
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, name, length) == 0 && line[length] == ':') kib = std::atol(line + length + 1);
+  }
+  std::fclose(status);
+  return kib;
+}
+
+// How far a deletion raises the resident memory above where it starts, in
+// KiB: in a child of its own, whose high-water mark starts at its first size.
+long DeletionGrowthKiB() {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return -1;
   const pid_t child = ::fork();
   if (child == 0) {
+    ::close(pipe[0]);
     auto copy = CopyOfFullLog();
+    const long before = StatusKiB("VmRSS");
     DeleteOneDay(copy->str());
+    const long growth = StatusKiB("VmHWM") - before;
     copy.reset();
+    if (::write(pipe[1], &growth, sizeof growth) != sizeof growth) ::_exit(1);
     ::_exit(0);
   }
+  ::close(pipe[1]);
+  long growth = -1;
+  if (::read(pipe[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  ::close(pipe[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss;
+  return growth;
 }
 
 void BM_DeleteOneDay(benchmark::State& state) {
@@ -124,11 +149,8 @@ void BM_DeleteOneDay(benchmark::State& state) {
     copy.reset();
     state.ResumeTiming();
   }
-  rusage self{};
-  ::getrusage(RUSAGE_SELF, &self);
   state.counters["log_KiB"] = static_cast<double>(LogBytes() / 1024);
-  state.counters["child_peak_KiB"] = static_cast<double>(ChildPeakKiB());
-  state.counters["bench_peak_KiB"] = static_cast<double>(self.ru_maxrss);
+  state.counters["growth_KiB"] = static_cast<double>(DeletionGrowthKiB());
 }
 BENCHMARK(BM_DeleteOneDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
