@@ -295,7 +295,14 @@ TEST(ToolsImport, HostileFilesAreRefusedWithOneLine) {
       {"day,sky\r\n1,\"" + std::string(100000, 'x'), ImportFormat::Csv},
       {deepJson, ImportFormat::Json},
       {"[{\"sky\": \"\xFF\xFE\"}]", ImportFormat::Json},
+      // A text that never ends is not held whole until the document's limit.
+      {"[{\"sky\": \"" + std::string(300 << 10, 'a'), ImportFormat::Json},
+      {"[" + std::string(300 << 10, ' ') + "]", ImportFormat::Json},
+      {std::string(1000, '\0'), ImportFormat::Json},
   };
+  const std::string endless = "in:1: more than 256 KiB without a value ending";
+  EXPECT_EQ(Read(cases[5].first, ImportFormat::Json).faults(), std::vector<std::string>{endless});
+  EXPECT_EQ(Read(cases[6].first, ImportFormat::Json).faults(), std::vector<std::string>{endless});
   for (const auto& [text, format] : cases) {
     const DayCollector days = Read(text, format);
     // One line, or two where the first step in is already wrong.
