@@ -17,13 +17,16 @@
 #include "base/century.h"
 #include "base/system_error.h"
 #include "base/version.h"
+#include "store/day_reader.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
 #include "store/log.h"
 #include "store/log_files.h"
+#include "store/log_rewrite.h"
 #include "tools/common/command_line.h"
 #include "tools/common/progress.h"
 #include "tools/import/day_collector.h"
+#include "tools/import/doubles.h"
 #include "tools/import/import.h"
 
 namespace {
@@ -34,7 +37,8 @@ void PrintHelp() {
   std::printf(
       "%s (LUNKERLEDGER %s) - brings days into a log from CSV or JSON\n"
       "\n"
-      "Usage: %s [--json] [--dry-run] FILE|- [DIRECTORY]\n"
+      "Usage: %s [--json] [--dry-run] [--keep-doubles] FILE|- [DIRECTORY]\n"
+      "       %s [--dry-run] [--keep-doubles] --log OTHERDIR [DIRECTORY]\n"
       "\n"
       "Reads FILE (standard input for -) in the form lunkerledger-export writes it\n"
       "and adds each of its days at the end of the log in DIRECTORY (the current\n"
@@ -52,6 +56,10 @@ void PrintHelp() {
       "             The remarks lines are one field, split at line feeds.\n"
       "  --json     the export's JSON document: an array of days, each with its\n"
       "             \"lines\" and its \"remarks\".\n"
+      "  --log OTHERDIR   take the days of the log in OTHERDIR instead (the two\n"
+      "             machines' logs of one angler, a friend's log): read under its\n"
+      "             lock, each field as stored there, as an import of its export\n"
+      "  --keep-doubles   import a day the log holds already all the same\n"
       "  --dry-run  check everything and report, but write nothing\n"
       "  --help, --version   this text\n"
       "\n"
@@ -68,33 +76,50 @@ void PrintHelp() {
       "FILE:LINE: field: reason (up to a hundred), and then nothing is written.\n"
       "The days go in all together: a failed write or a power cut leaves either\n"
       "none of them or all of them, and the old days as they were.\n"
+      "A day the log holds already (the same date, location and other fields of\n"
+      "the day, the same catch lines and remarks in their order, as the export\n"
+      "shows them) is not imported again, and the summary says how many were\n"
+      "passed over, so an import run twice adds its days once.\n"
       "\n"
       "Exit status: 0 imported (or checked, with --dry-run), 1 faults in the file,\n"
       "no room for its days or only part of a log in the directory (nothing\n"
       "written), 2 the file or the log could not be read or written, or the log\n"
       "is in use.\n",
-      kProgram, lunker::kProductVersion, kProgram);
+      kProgram, lunker::kProductVersion, kProgram, kProgram);
 }
 
 int Refuse(const std::string& why) { return lunker::RefuseCommandLine(kProgram, why); }
 
 struct ImportArguments {
-  bool help = false, json = false, dryRun = false;
-  std::optional<std::string> file, directory;
+  bool help = false, json = false, dryRun = false, keepDoubles = false;
+  std::optional<std::string> file, directory, otherLog;
   std::optional<std::string> refused;
 };
 
 ImportArguments ParseArguments(int argc, char** argv) {
   ImportArguments parsed;
-  static constexpr lunker::OptionSpec kOptions[] = {{"--json"}, {"--dry-run"}};
+  static constexpr lunker::OptionSpec kOptions[] = {
+      {"--json"}, {"--dry-run"}, {"--keep-doubles"}, {"--log", true}};
+  std::vector<std::string> operands;
   const lunker::CommandLineReader reader{
       kOptions,
-      [&](const lunker::OptionSpec& option, const std::string&) {
-        (option.name == "--json" ? parsed.json : parsed.dryRun) = true;
-        return std::optional<std::string>();
+      [&](const lunker::OptionSpec& option,
+          const std::string& value) -> std::optional<std::string> {
+        if (option.name == "--log") {
+          if (parsed.otherLog) return "--log once at most" + std::string(lunker::kSeeHelp);
+          parsed.otherLog = value;
+        } else if (option.name == "--keep-doubles") {
+          parsed.keepDoubles = true;
+        } else {
+          (option.name == "--json" ? parsed.json : parsed.dryRun) = true;
+        }
+        return std::nullopt;
       },
       [&](const std::string& operand) -> std::optional<std::string> {
-        if (!parsed.file) {
+        // With --log, the one operand is the log to import into.
+        if (parsed.otherLog && !parsed.file && !parsed.directory) {
+          parsed.directory = operand;
+        } else if (!parsed.file && !parsed.otherLog) {
           parsed.file = operand;
         } else if (!parsed.directory) {
           parsed.directory = operand;
@@ -104,7 +129,10 @@ ImportArguments ParseArguments(int argc, char** argv) {
         return std::nullopt;
       }};
   parsed.refused = lunker::ReadCommandLine(argc, argv, reader, parsed.help);
-  if (!parsed.refused && !parsed.help && !parsed.file) {
+  if (!parsed.refused && !parsed.help && parsed.otherLog && (parsed.file || parsed.json)) {
+    parsed.refused = "--log takes the days of a log, not of a file" + std::string(lunker::kSeeHelp);
+  }
+  if (!parsed.refused && !parsed.help && !parsed.file && !parsed.otherLog) {
     parsed.refused =
         "names no file to import (- for standard input)" + std::string(lunker::kSeeHelp);
   }
@@ -155,8 +183,8 @@ int Finish() { return std::fflush(stdout) == 0 ? 0 : 2; }
 // -), or the status to end with after saying why not.
 struct Input {
   int fd = STDIN_FILENO;
-  std::string name;           // what messages call it
-  std::uintmax_t size = 0;    // 0 where unknown (standard input)
+  std::string name;         // what messages call it
+  std::uintmax_t size = 0;  // 0 where unknown (standard input)
   int status = 0;
 };
 
@@ -212,10 +240,38 @@ bool ReportFaults(const lunker::DayCollector& days) {
   return true;
 }
 
+// Takes out the days the log holds already; the line that says how many, or
+// nothing.
+std::string PassOverDoubles(lunker::Log& log, lunker::DayCollector& days) {
+  lunker::LogDays known(lunker::CurrentYear());
+  known.AddAll(log);
+  const std::size_t doubles = lunker::DropDoubles(days, known);
+  if (doubles == 0) return "";
+  return days.fileName() + ": " + std::to_string(doubles) + (doubles == 1 ? " day" : " days") +
+         " already in the log, not imported";
+}
+
+std::string Counts(const lunker::DayCollector& days) {
+  return lunker::SummaryCounts(days.days().size(), days.detailCount(), days.remarksCount());
+}
+
+// The line on the days passed over, and nothing more when they were all.
+bool AllPassedOver(const lunker::DayCollector& days, const std::string& passedOver) {
+  if (!passedOver.empty()) {
+    std::printf("%s%s\n", passedOver.c_str(), days.days().empty() ? "; nothing written" : "");
+  }
+  return days.days().empty();
+}
+
 // --dry-run: whether the days would fit, with nothing created or written.
-int CheckOnly(lunker::FileSystem& fs, const lunker::DayCollector& days,
-              const std::string& counts) {
+int CheckOnly(lunker::FileSystem& fs, lunker::DayCollector& days, bool keepDoubles) {
   const std::int32_t existing = ExistingDays(fs);
+  std::string passedOver;
+  if (existing > 0 && !keepDoubles) {
+    lunker::Log log(fs, lunker::CurrentYear(), lunker::LogAccess::ReadOnly);
+    passedOver = PassOverDoubles(log, days);
+  }
+  if (AllPassedOver(days, passedOver)) return Finish();
   const bool fits =
       days.days().size() <= static_cast<std::size_t>(lunker::LocationIndex::kCapacity - existing);
   if (const std::string fault = lunker::RoomFault(days, existing, fits); !fault.empty()) {
@@ -223,14 +279,21 @@ int CheckOnly(lunker::FileSystem& fs, const lunker::DayCollector& days,
     return 1;
   }
   std::printf("%s: %s checked; nothing written (--dry-run)\n", days.fileName().c_str(),
-              counts.c_str());
+              Counts(days).c_str());
   return Finish();
 }
 
 // Stores the days at the end of the log (a new one where there is none).
-int StoreDays(lunker::FileSystem& fs, lunker::DayCollector& days, const std::string& counts,
-              bool terminal) {
+int StoreDays(lunker::FileSystem& fs, lunker::DayCollector& days, bool keepDoubles, bool terminal) {
   lunker::Log log(fs, lunker::CurrentYear());
+  const std::string passedOver = keepDoubles ? "" : PassOverDoubles(log, days);
+  if (days.days().empty()) {
+    // Every day was there already: nothing is written, and a log this
+    // import made is taken away again.
+    log.TakeAwayIfNewAndEmpty();
+    AllPassedOver(days, passedOver);
+    return Finish();
+  }
   const bool fits = log.RoomFor(days.days().size(), days.detailCount(), days.remarksCount());
   if (const std::string fault = lunker::RoomFault(days, log.dayCount(), fits); !fault.empty()) {
     std::fprintf(stderr, "%s\n", fault.c_str());
@@ -238,12 +301,39 @@ int StoreDays(lunker::FileSystem& fs, lunker::DayCollector& days, const std::str
   }
   lunker::ProgressBar bar(stderr, terminal, "days stored");
   const long total = static_cast<long>(days.days().size());
+  const std::string counts = Counts(days);
   const lunker::ImportSummary summary =
       lunker::StoreImportedDays(log, days, [&](std::int32_t done) { bar.Show(done, total); });
   bar.Clear();
   std::printf("%s: %s imported as days %d to %d\n", days.fileName().c_str(), counts.c_str(),
               summary.firstDay, summary.lastDay);
+  AllPassedOver(days, passedOver);
   return Finish();
+}
+
+// Reporter of what the reader leaves out of the other log, said as the
+// export says it.
+class OtherLogDrops : public lunker::DropReporter {
+ public:
+  explicit OtherLogDrops(std::string name) : name_(std::move(name)) {}
+  void Dropped(const lunker::LogDrop& drop) override {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, name_.c_str(), drop.Sentence().c_str());
+  }
+
+ private:
+  std::string name_;
+};
+
+// Every day of the log in other, read under its lock, into days.
+void ReadOtherLog(const std::string& other, lunker::DayCollector& days) {
+  lunker::PosixFileSystem fs(other);
+  lunker::LogFiles log = lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly);
+  const std::string note = lunker::RewriteNote(log.rewriteState());
+  if (!note.empty()) std::fprintf(stderr, "%s: %s: %s\n", kProgram, other.c_str(), note.c_str());
+  OtherLogDrops drops(other);
+  lunker::DayReader reader(log, drops);
+  lunker::LoggedDay logged;
+  while (reader.Next(logged)) days.TakeDay(lunker::NewDayOf(logged, log));
 }
 
 }  // namespace
@@ -266,31 +356,50 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const Input input = OpenInput(*arguments.file);
-  if (input.status != 0) return input.status;
-  FileBuffer buffer(input.fd);
-  std::istream in(&buffer);
-
   const bool terminal = isatty(STDERR_FILENO) == 1;
-  lunker::DayCollector days(input.name, lunker::CurrentYear());
-  ReadDays(input, in, arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv,
-           terminal, days);
-  if (buffer.error() != 0) {
-    std::fprintf(stderr, "%s: %s: %s; nothing imported\n", kProgram, input.name.c_str(),
-                 std::strerror(buffer.error()));
-    return 2;
+  lunker::DayCollector days(arguments.otherLog ? *arguments.otherLog : "", lunker::CurrentYear());
+  if (arguments.otherLog) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(*arguments.otherLog, ignored)) {
+      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, arguments.otherLog->c_str());
+      return 2;
+    }
+    if (std::filesystem::equivalent(*arguments.otherLog, directory, ignored)) {
+      std::fprintf(stderr, "%s: %s: the log imported into; nothing imported\n", kProgram,
+                   arguments.otherLog->c_str());
+      return 2;
+    }
+    try {
+      ReadOtherLog(*arguments.otherLog, days);
+    } catch (const lunker::SystemError& error) {
+      std::fprintf(stderr, "%s: %s: %s; nothing imported\n", kProgram, arguments.otherLog->c_str(),
+                   error.what());
+      return 2;
+    }
+  } else {
+    const Input input = OpenInput(*arguments.file);
+    if (input.status != 0) return input.status;
+    FileBuffer buffer(input.fd);
+    std::istream in(&buffer);
+    days = lunker::DayCollector(input.name, lunker::CurrentYear());
+    ReadDays(input, in, arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv,
+             terminal, days);
+    if (buffer.error() != 0) {
+      std::fprintf(stderr, "%s: %s: %s; nothing imported\n", kProgram, input.name.c_str(),
+                   std::strerror(buffer.error()));
+      return 2;
+    }
+    if (ReportFaults(days)) return 1;
   }
-  if (ReportFaults(days)) return 1;
-  const std::string counts =
-      lunker::SummaryCounts(days.days().size(), days.detailCount(), days.remarksCount());
   if (days.days().empty()) {
     // Nothing to bring in: not even a new log is made.
-    std::printf("%s: no days to import; nothing written\n", input.name.c_str());
+    std::printf("%s: no days to import; nothing written\n", days.fileName().c_str());
     return Finish();
   }
   try {
     lunker::PosixFileSystem fs(directory);
-    return arguments.dryRun ? CheckOnly(fs, days, counts) : StoreDays(fs, days, counts, terminal);
+    return arguments.dryRun ? CheckOnly(fs, days, arguments.keepDoubles)
+                            : StoreDays(fs, days, arguments.keepDoubles, terminal);
   } catch (const lunker::MissingLogFile& missing) {
     // Part of a log (a backup half copied): the days would be linked wrong.
     std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, missing.what());

@@ -86,9 +86,9 @@ TEST(ImportEndToEnd, InputWithoutEndIsRefusedEarly) {
   const ToolRun device =
       RunTool(scratch, LUNKER_IMPORT_BINARY, {"--json", "-", log.str()}, "/dev/zero");
   EXPECT_EQ(device.status, 1);
-  const ToolRun pipe = RunTool(scratch, LUNKER_IMPORT_BINARY, {"--json", "-", log.str()},
-                               "/dev/stdin",
-                               "(printf '[{\"sky\": \"'; yes aaaaaaaaaaaaaaa | tr -d '\\n') | ");
+  const ToolRun pipe =
+      RunTool(scratch, LUNKER_IMPORT_BINARY, {"--json", "-", log.str()}, "/dev/stdin",
+              "(printf '[{\"sky\": \"'; yes aaaaaaaaaaaaaaa | tr -d '\\n') | ");
   EXPECT_EQ(pipe.status, 1);
   EXPECT_EQ(pipe.err.substr(0, pipe.err.find('\n')),
             "standard input:1: more than 256 KiB without a value ending");
@@ -139,8 +139,10 @@ TEST(ImportEndToEnd, AFileSizeLimitLeavesTheLogAsItWas) {
   for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName})
     before.push_back(Slurp(log.path() / name));
   const fs::path csv = kFixtures / "foreign-log.csv";
-  const ToolRun run = RunTool(scratch, LUNKER_IMPORT_BINARY, {csv.string(), log.str()}, "/dev/null",
-                              "ulimit -f 2; ");  // 1024 bytes a file
+  // Its own days again, so they are not passed over as doubles.
+  const ToolRun run =
+      RunTool(scratch, LUNKER_IMPORT_BINARY, {"--keep-doubles", csv.string(), log.str()},
+              "/dev/null", "ulimit -f 2; ");  // 1024 bytes a file
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "lunkerledger-import: LUNKLDG.DTL: cannot write: File too large; nothing imported\n");

@@ -88,4 +88,27 @@ void DayCollector::Fault(long line, std::string_view what, std::string_view why)
   faults_.push_back(fault + std::string(why));
 }
 
+std::size_t DayCollector::Drop(const std::function<bool(const NewDay&)>& drop) {
+  std::size_t dropped = 0;
+  std::vector<NewDay> kept;
+  kept.reserve(days_.size());
+  for (NewDay& day : days_) {
+    if (!drop(day)) {
+      kept.push_back(std::move(day));
+      continue;
+    }
+    ++dropped;
+    details_ -= day.details.size();
+    remarks_ -= day.remarks.size();
+  }
+  days_ = std::move(kept);
+  return dropped;
+}
+
+void DayCollector::TakeDay(NewDay day) {
+  details_ += day.details.size();
+  remarks_ += day.remarks.size();
+  days_.push_back(std::move(day));
+}
+
 }  // namespace lunker

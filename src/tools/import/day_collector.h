@@ -37,6 +37,10 @@ class DayCollector {
   void EndDay();
   // Drops the open day unchecked: the file could not be read to its end.
   void Abandon() { open_ = false; }
+  // Takes out the days drop says, their lines with them; how many they were.
+  std::size_t Drop(const std::function<bool(const NewDay&)>& drop);
+  // A day taken whole from elsewhere (another log), checked already.
+  void TakeDay(NewDay day);
 
   // A fault at line; what names the field (or is empty for the file's form).
   void Fault(long line, std::string_view what, std::string_view why);
