@@ -1,8 +1,6 @@
 // A log that can only be read: opened without creating or writing a byte,
 // looked up, viewed and printed, while every change is refused on the screen.
 
-#include "form/read_only.h"
-
 #include <errno.h>
 #include <gtest/gtest.h>
 
@@ -12,9 +10,12 @@
 #include <vector>
 
 #include "base/system_error.h"
+#include "form/read_only.h"
 #include "shell/program.h"
+#include "shell/startup.h"
 #include "store/log.h"
 #include "store/log_files.h"
+#include "store/log_rewrite.h"
 #include "store/records.h"
 #include "support/day_typing.h"
 #include "support/faulty_file_system.h"
@@ -285,6 +286,19 @@ TEST(ReadOnlyProgram, TitleSaysSoAndAddingADayIsRefused) {
   RunProgramOn(fs, after);
   EXPECT_EQ(after.Row(24), std::string(kScreenColumns, ' '));
   ExpectNothingChanged(fs, before);
+}
+
+// New files of a rewrite cut short beside a log that can only be read: the
+// title says so above the read-only notice, and the old log is what is read.
+TEST(ReadOnlyProgram, ARewriteCutShortIsSaidOnTheTitle) {
+  FaultyFileSystem fs = StoredLog();
+  fs.Put(TemporaryNameOf(LogPart::Day), fs.Bytes(kDayFileName));
+  fs.SetReadOnlyMedia(true);
+  ProgramRun title;
+  RunProgramOn(fs, title);
+  EXPECT_NE(title.Row(24).find(kRewriteCutShortNotice), std::string::npos) << title.Row(24);
+  EXPECT_NE(title.Row(25).find(kNotice), std::string::npos) << title.Row(25);
+  EXPECT_TRUE(fs.Exists(TemporaryNameOf(LogPart::Day)));
 }
 
 TEST(ReadOnlyProgram, LookUpViewAndPrintWorkCorrectionsAndAdditionsAreRefused) {

@@ -45,7 +45,7 @@ void WelcomeScreen(Console& console) {
 }
 
 void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly,
-                 const std::function<void()>& meanwhile) {
+                 const std::function<void()>& meanwhile, bool rewriteCutShort) {
   console.SetPrintWindow();
   console.SetColours(scheme.normal);
   console.ClearWindow();
@@ -62,6 +62,10 @@ void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly,
   if (readOnly) {
     console.MoveTo(25, 80 - static_cast<int>(std::string_view(kReadOnlyNotice).size()));
     console.Write(kReadOnlyNotice);
+    if (rewriteCutShort) {
+      console.MoveTo(24, 80 - static_cast<int>(kRewriteCutShortNotice.size()));
+      console.Write(kRewriteCutShortNotice);
+    }
   }
   if (meanwhile) {
     console.Present();
@@ -97,10 +101,15 @@ ColourScheme StartUp(Console& console, Log& log) {
   // Sorted at every start, as the index file keeps the order in which days were
   // stored: while the title waits for its key, so the menu follows the key at
   // once. Only memory changes, so Ctrl-C need not wait for a large index.
-  TitleScreen(console, scheme, log.readOnly(), [&] {
-    InterruptibleWork sorting(console.device());
-    log.SortIndex();
-  });
+  const bool cutShort = log.rewriteState() == RewriteState::Uncommitted ||
+                        log.rewriteState() == RewriteState::Committed;
+  TitleScreen(
+      console, scheme, log.readOnly(),
+      [&] {
+        InterruptibleWork sorting(console.device());
+        log.SortIndex();
+      },
+      cutShort);
 
   console.SetPrintWindow();
   console.SetColours(scheme.normal);

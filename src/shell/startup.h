@@ -26,11 +26,16 @@ ColourScheme StartUp(Console& console, Log& log);
 void WelcomeScreen(Console& console);
 
 // The title, then waits for any key, which is consumed. A log that can only
-// be read says so on the footer. meanwhile runs once the title is on the
+// be read says so on the footer, and above it that a rewrite of the log was
+// cut short when rewriteCutShort. meanwhile runs once the title is on the
 // screen and before the key is read: work that needs no answer from the
 // user, done while the title is being read.
 void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly = false,
-                 const std::function<void()>& meanwhile = {});
+                 const std::function<void()>& meanwhile = {}, bool rewriteCutShort = false);
+
+// Above the read-only notice when a rewrite of the log (a deletion, a
+// compaction) was cut short: the log shown is the one its commit chose.
+inline constexpr std::string_view kRewriteCutShortNotice = "A rewrite of this log was cut short";
 
 // The product name framed on rows 1 to 3, kept there until the exit.
 void HeadingBox(Console& console, const ColourScheme& scheme);

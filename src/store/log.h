@@ -33,6 +33,8 @@ class Log {
   bool openedEmpty() const { return files_.openedEmpty(); }
   // Whether the log can only be read: the screens then refuse every change.
   bool readOnly() const { return files_.readOnly(); }
+  // What the open found of a rewrite of the log cut short (store/log_rewrite.h).
+  RewriteState rewriteState() const { return files_.rewriteState(); }
 
   // Reads; a record number outside its file reads as no record.
   std::optional<DayRecord> Day(std::int32_t n) { return files_.ReadDay(n); }
