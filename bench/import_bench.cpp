@@ -13,9 +13,9 @@
 #include "store/file_io.h"
 #include "store/log.h"
 #include "store/log_files.h"
-#include "tools/day_collector.h"
-#include "tools/export.h"
-#include "tools/import.h"
+#include "tools/export/export.h"
+#include "tools/import/day_collector.h"
+#include "tools/import/import.h"
 
 namespace lunker {
 namespace {

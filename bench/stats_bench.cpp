@@ -16,8 +16,8 @@
 #include "store/file_io.h"
 #include "store/log_files.h"
 #include "store/records.h"
-#include "tools/stats.h"
-#include "tools/stats_log.h"
+#include "tools/stats/stats.h"
+#include "tools/stats/stats_log.h"
 
 // The heap in use, for the peak while a report is built.
 namespace {

@@ -12,7 +12,7 @@
 #include "fuzz_support.h"
 #include "store/log_files.h"
 #include "support/test_year.h"
-#include "tools/export.h"
+#include "tools/export/export.h"
 
 using namespace lunker;
 

@@ -9,9 +9,9 @@
 #include "fuzz_support.h"
 #include "store/log.h"
 #include "support/faulty_file_system.h"
-#include "tools/day_collector.h"
-#include "tools/export.h"
-#include "tools/import.h"
+#include "tools/export/export.h"
+#include "tools/import/day_collector.h"
+#include "tools/import/import.h"
 
 using namespace lunker;
 

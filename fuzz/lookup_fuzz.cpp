@@ -23,7 +23,7 @@
 #include "support/recording_printer.h"
 #include "support/scripted_device.h"
 #include "support/test_year.h"
-#include "tools/check.h"
+#include "tools/check/check.h"
 
 using namespace lunker;
 

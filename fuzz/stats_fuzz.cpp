@@ -11,9 +11,9 @@
 
 #include "fuzz_support.h"
 #include "support/test_year.h"
-#include "tools/stats.h"
-#include "tools/stats_page.h"
-#include "tools/stats_render.h"
+#include "tools/stats/stats.h"
+#include "tools/stats/stats_page.h"
+#include "tools/stats/stats_render.h"
 
 using namespace lunker;
 

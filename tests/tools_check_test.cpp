@@ -14,7 +14,7 @@
 #include "store/records.h"
 #include "support/faulty_file_system.h"
 #include "support/test_year.h"
-#include "tools/check.h"
+#include "tools/check/check.h"
 
 namespace lunker {
 namespace {

@@ -8,13 +8,13 @@
 #include "support/faulty_file_system.h"
 #include "support/log_builder.h"
 #include "support/test_year.h"
-#include "tools/moon_phase.h"
-#include "tools/stats.h"
-#include "tools/stats_expression.h"
-#include "tools/stats_fields.h"
-#include "tools/stats_like.h"
-#include "tools/stats_log.h"
-#include "tools/stats_render.h"
+#include "tools/stats/moon_phase.h"
+#include "tools/stats/stats.h"
+#include "tools/stats/stats_expression.h"
+#include "tools/stats/stats_fields.h"
+#include "tools/stats/stats_like.h"
+#include "tools/stats/stats_log.h"
+#include "tools/stats/stats_render.h"
 
 namespace lunker {
 namespace {

@@ -1,7 +1,10 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+
+#include "base/cp437.h"
 
 namespace lunker {
 
@@ -47,6 +50,18 @@ std::string Trimmed(std::string_view text) {
 std::string WithoutTrailingBlanks(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
+}
+
+std::string TrimmedUtf8(std::string_view stored) {
+  std::size_t end = stored.size();
+  // A NUL shows as a blank too, so a field padded with NULs trims the same way.
+  while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
+  std::string text;
+  text.reserve(end);
+  for (std::size_t k = 0; k < end; ++k) {
+    text += Cp437Glyph(static_cast<std::uint8_t>(stored[k]));
+  }
+  return text;
 }
 
 }  // namespace lunker

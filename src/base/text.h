@@ -24,4 +24,10 @@ std::string Trimmed(std::string_view text);
 // Without the blanks at its end.
 std::string WithoutTrailingBlanks(std::string_view text);
 
+// Stored text as the tools write it: trailing blanks (and NULs) dropped and
+// every byte turned into its code page 437 character in UTF-8, so that nothing
+// read from a log file reaches a terminal or an exported file as a control
+// character.
+std::string TrimmedUtf8(std::string_view stored);
+
 }  // namespace lunker

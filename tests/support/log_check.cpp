@@ -10,7 +10,7 @@
 #include "store/file_io.h"
 #include "store/log_files.h"
 #include "store/records.h"
-#include "tools/check.h"
+#include "tools/check/check.h"
 
 namespace lunker {
 

@@ -1,0 +1,29 @@
+#pragma once
+// A day's stored values in the forms other programs read: ISO dates, clock
+// times on the 24-hour clock. The export writes them and the statistics
+// compare them, so both read them here, beside the table of the fields.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lunker {
+
+// Two stored characters as a number, a leading blank read as a leading zero;
+// with blankIsZero two blanks are 0. None when they are no number.
+std::optional<int> TwoDigits(std::string_view part, bool blankIsZero = false);
+
+// Whether the stored text holds nothing but blanks.
+bool Blank(std::string_view text);
+
+// MMDDYY (a part may have a leading blank) as YYYY-MM-DD, the year in the
+// century window of currentYear (FullYear); none when it is no date.
+std::optional<std::string> IsoDate(std::string_view stored, int currentYear);
+// A solunar time (hour, then minutes; blank minutes are :00) as HH:MM on the
+// 24-hour clock, the hour after midnight as 00; none when blank or no time.
+std::optional<std::string> SolunarTime(std::string_view stored);
+// A detail line's hour * 100 + minutes the same way; none for 0 or no time.
+std::optional<std::string> DetailTime(std::int16_t stored);
+
+}  // namespace lunker

@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/import/csv_reader.h"
+#include "tools/import/import_readers.h"
+
+namespace lunker {
+
+namespace {
+
+// What a column of the header is.
+struct Column {
+  enum Kind { DayNumber, Remarks, LineNumber, Field } kind;
+  const DayField* field = nullptr;
+  std::string name;
+};
+
+std::optional<Column> ColumnNamed(const std::string& name) {
+  if (name == "day") return Column{Column::DayNumber, nullptr, name};
+  if (name == "remarks") return Column{Column::Remarks, nullptr, name};
+  if (name == "line") return Column{Column::LineNumber, nullptr, name};
+  if (const DayField* field = FindField(name)) return Column{Column::Field, field, name};
+  return std::nullopt;
+}
+
+void PutRemarks(const CsvField& field, DayCollector& days) {
+  if (field.text.empty()) return;
+  // The export joins the lines with line feeds; a spreadsheet may add CRs.
+  long line = field.line;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = field.text.find('\n', start);
+    std::string_view text(field.text.data() + start,
+                          (end == std::string::npos ? field.text.size() : end) - start);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    days.Remark(text, line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+    ++line;
+  }
+}
+
+bool IsDayColumn(const Column& column) {
+  return column.kind == Column::Remarks ||
+         (column.kind == Column::Field && column.field->of == FieldOf::Day);
+}
+
+bool IsLineColumn(const Column& column) {
+  return column.kind == Column::LineNumber ||
+         (column.kind == Column::Field && column.field->of == FieldOf::Line);
+}
+
+}  // namespace
+
+void ReadCsvDays(std::istream& in, DayCollector& days) {
+  CsvReader reader(in);
+  std::vector<CsvField> row;
+  CsvReader::Result result = reader.Next(row);
+  if (result == CsvReader::Result::End) return days.Fault(1, "", "no header row");
+
+  std::vector<Column> columns;
+  std::optional<std::size_t> dayColumn;
+  for (std::size_t k = 0; result == CsvReader::Result::Row && k < row.size(); ++k) {
+    std::optional<Column> column = ColumnNamed(row[k].text);
+    if (!column) {
+      days.Fault(row[k].line, row[k].text, "not a column the export writes");
+      continue;
+    }
+    for (const Column& before : columns) {
+      if (before.name == column->name)
+        days.Fault(row[k].line, row[k].text, "a second column of that name");
+    }
+    if (column->kind == Column::DayNumber) dayColumn = columns.size();
+    columns.push_back(*column);
+  }
+  if (!days.faults().empty()) return;
+
+  // The day's own fields as its first row gave them: every further row of the
+  // day must agree, or an edit would be lost without a word.
+  std::vector<std::string> firstTexts;
+  long firstLine = 0;
+  std::string runDay;
+  bool open = false;
+  while (result == CsvReader::Result::Row && !days.Stopped()) {
+    result = reader.Next(row);
+    if (result != CsvReader::Result::Row) break;
+    // What a spreadsheet leaves below the last row: nothing in any field.
+    if (std::all_of(row.begin(), row.end(), [](const CsvField& f) { return f.text.empty(); }))
+      continue;
+    if (row.size() != columns.size()) {
+      days.Fault(reader.rowLine(), "",
+                 std::to_string(row.size()) + " fields where the header has " +
+                     std::to_string(columns.size()));
+      continue;
+    }
+    days.Reached(reader.consumed());
+    const std::string dayText = dayColumn ? row[*dayColumn].text : "";
+    // A row without a day number is a day of its own.
+    if (!open || dayText.empty() || dayText != runDay) {
+      days.BeginDay(reader.rowLine());
+      open = true;
+      runDay = dayText;
+      firstLine = reader.rowLine();
+      firstTexts.clear();
+      for (std::size_t k = 0; k < columns.size(); ++k) {
+        if (!IsDayColumn(columns[k])) continue;
+        firstTexts.push_back(row[k].text);
+        if (columns[k].kind == Column::Remarks) {
+          PutRemarks(row[k], days);
+        } else {
+          days.DayValue(*columns[k].field, row[k].text, row[k].line);
+        }
+      }
+    } else {
+      std::size_t j = 0;
+      for (std::size_t k = 0; k < columns.size(); ++k) {
+        if (!IsDayColumn(columns[k])) continue;
+        if (row[k].text != firstTexts[j++]) {
+          days.Fault(row[k].line, columns[k].name,
+                     "differs from the day's first row (line " + std::to_string(firstLine) + ")");
+        }
+      }
+    }
+    bool line = false;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      if (IsLineColumn(columns[k]) && !row[k].text.empty()) line = true;
+    }
+    // A row with every catch-line field empty is a day without lines.
+    if (!line) continue;
+    days.BeginLine();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      if (columns[k].kind == Column::Field && columns[k].field->of == FieldOf::Line) {
+        days.LineValue(*columns[k].field, row[k].text, row[k].line);
+      }
+    }
+  }
+  if (result == CsvReader::Result::Fault) {
+    days.Fault(reader.faultLine(), "", reader.fault());
+    return days.Abandon();
+  }
+  days.EndDay();
+}
+
+}  // namespace lunker

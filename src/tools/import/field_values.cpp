@@ -1,0 +1,217 @@
+#include "tools/import/field_values.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "base/century.h"
+#include "base/cp437.h"
+#include "base/text.h"
+#include "base/utf8.h"
+
+namespace lunker {
+
+namespace {
+
+bool Digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// A number of at most a few digits; the callers check its size.
+int Number(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+std::optional<std::string> FitsText(std::string_view utf8, std::size_t width, std::string& stored) {
+  std::string why;
+  std::optional<std::string> text = Cp437Text(utf8, &why);
+  if (!text) return why;
+  if (text->size() > width) return "longer than " + std::to_string(width) + " characters";
+  stored = std::move(*text);
+  return std::nullopt;
+}
+
+std::optional<std::string> WholeNumber(std::string_view text, std::int16_t& number) {
+  if (text.empty()) {
+    number = 0;
+    return std::nullopt;
+  }
+  const bool negative = text.front() == '-';
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (!Digits(digits)) return "not a whole number";
+  const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+  const long value = digits.size() - first > 5 ? 100000 : Number(digits.substr(first));
+  const long signedValue = negative ? -value : value;
+  if (signedValue < INT16_MIN || signedValue > INT16_MAX) return "outside -32768 to 32767";
+  number = static_cast<std::int16_t>(signedValue);
+  return std::nullopt;
+}
+
+std::optional<std::string> HundredthsNumber(std::string_view text, std::int16_t& number) {
+  if (text.empty()) {
+    number = 0;
+    return std::nullopt;
+  }
+  const std::size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string fraction(point == std::string_view::npos ? "" : text.substr(point + 1));
+  const bool negative = !whole.empty() && whole.front() == '-';
+  if (negative) whole.remove_prefix(1);
+  if (!Digits(whole) || (point != std::string_view::npos && !Digits(fraction)) ||
+      fraction.size() > 2) {
+    return "not a number with at most two decimals";
+  }
+  fraction.resize(2, '0');
+  const std::size_t first = std::min(whole.find_first_not_of('0'), whole.size());
+  const long hundredths =
+      whole.size() - first > 3 ? 100000 : Number(whole.substr(first)) * 100L + Number(fraction);
+  const long signedValue = negative ? -hundredths : hundredths;
+  if (signedValue < INT16_MIN || signedValue > INT16_MAX) return "outside -327.68 to 327.67";
+  number = static_cast<std::int16_t>(signedValue);
+  return std::nullopt;
+}
+
+// Two digits, as typing every digit of a date's part or a time's hour stores
+// them: the export writes both stored forms of one value alike (06 and a blank
+// and 6 are both June), so the import gives the one that is typed in full.
+std::string TwoPlaces(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+std::optional<std::string> StoredDate(std::string_view text, int currentYear, std::string& stored,
+                                      std::string* note) {
+  if (text.empty()) {
+    stored.assign(kDateWidth, ' ');
+    return std::nullopt;
+  }
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !Digits(text.substr(0, 4)) ||
+      !Digits(text.substr(5, 2)) || !Digits(text.substr(8, 2))) {
+    return "not a date YYYY-MM-DD";
+  }
+  const int year = Number(text.substr(0, 4)), month = Number(text.substr(5, 2)),
+            day = Number(text.substr(8, 2));
+  static constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > 31) return "no such date";
+  // The log's date field takes days 1 to 31 in any month, and a log may hold
+  // such a day: the export writes it as stored, so it comes back as stored.
+  if ((day > kMonthDays[month - 1] || (month == 2 && day == 29 && !LeapYear(year))) && note) {
+    *note = std::string(text) + " is no calendar date; stored as given, as the log may hold it";
+  }
+  // The log keeps two digits; only a year they give back is kept.
+  if (FullYear(year % 100, currentYear) != year) {
+    const int last = currentYear + kCenturyLookAhead;
+    return "the year must be " + std::to_string(last - 99) + " to " + std::to_string(last);
+  }
+  char years[8];
+  std::snprintf(years, sizeof years, "%02d", year % 100);
+  stored = TwoPlaces(month) + TwoPlaces(day) + years;
+  return std::nullopt;
+}
+
+// HH:MM on the 24-hour clock as hour and minutes, the hour after midnight as 24.
+std::optional<std::string> ClockTime(std::string_view text, int& hour, int& minutes) {
+  if (text.size() != 5 || text[2] != ':' || !Digits(text.substr(0, 2)) ||
+      !Digits(text.substr(3, 2))) {
+    return "not a time HH:MM";
+  }
+  hour = Number(text.substr(0, 2));
+  minutes = Number(text.substr(3, 2));
+  if (hour > 23 || minutes > 59) return "no such time";
+  if (hour == 0) hour = 24;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Cp437Text(std::string_view utf8, std::string* why) {
+  std::string text;
+  text.reserve(utf8.size());
+  for (std::size_t k = 0; k < utf8.size();) {
+    const std::optional<char32_t> cp = DecodeUtf8(utf8, k);
+    if (!cp) {
+      if (why) *why = "not UTF-8";
+      return std::nullopt;
+    }
+    const std::optional<std::uint8_t> byte = Cp437Byte(*cp);
+    if (!byte) {
+      if (why) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(*cp));
+        *why = std::string("the character ") + name + " is not in code page 437";
+      }
+      return std::nullopt;
+    }
+    text += static_cast<char>(*byte);
+  }
+  return text;
+}
+
+std::optional<std::string> PutFieldValue(const DayField& field, std::string_view text,
+                                         int currentYear, DayRecord& day, DetailRecord& line,
+                                         std::string* note) {
+  std::string stored;
+  std::int16_t number = 0;
+  std::optional<std::string> why;
+  switch (field.kind) {
+    case FieldKind::Text:
+      why = FitsText(text, field.width, stored);
+      // The program keeps locations in capitals and finds them by their
+      // capitals: one in small letters could never be looked up.
+      if (field.dayText == &DayRecord::location) stored = UpperCase(std::move(stored));
+      break;
+    case FieldKind::Tendency:
+      if (text != "" && text != "+" && text != "-") return "not + (rising), - (falling) or empty";
+      stored = text.empty() ? " " : std::string(text);
+      break;
+    case FieldKind::Date:
+      why = StoredDate(text, currentYear, stored, note);
+      break;
+    case FieldKind::SolunarTime: {
+      int hour = 0, minutes = 0;
+      if (text.empty()) {
+        stored.assign(kSolunarTimeWidth, ' ');
+      } else if (!(why = ClockTime(text, hour, minutes))) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02d", minutes);
+        stored = TwoPlaces(hour) + digits;
+      }
+      break;
+    }
+    case FieldKind::Whole:
+      why = WholeNumber(text, number);
+      break;
+    case FieldKind::Hundredths:
+      why = HundredthsNumber(text, number);
+      break;
+    case FieldKind::LineTime: {
+      int hour = 0, minutes = 0;
+      if (!text.empty() && !(why = ClockTime(text, hour, minutes))) {
+        number = static_cast<std::int16_t>(hour * 100 + minutes);
+      }
+      break;
+    }
+  }
+  if (why) return why;
+  if (StoredAsText(field)) {
+    SetStoredText(field, day, line, stored);
+  } else {
+    SetStoredNumber(field, day, line, number);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RemarksLineText(std::string_view utf8, std::string& stored) {
+  return FitsText(utf8, kRemarksTextWidth, stored);
+}
+
+}  // namespace lunker

@@ -1,0 +1,217 @@
+#include "tools/stats/stats_like.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "base/text.h"
+
+namespace lunker {
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::optional<std::string> TextPart(const char* name, const DayFacts& facts) {
+  const FieldValue value = ValueOf(*FindStatsField(name), facts, nullptr);
+  if (!value.entered) return std::nullopt;
+  return Lower(value.text);
+}
+
+std::optional<double> NumberPart(const char* name, const DayFacts& facts) {
+  const FieldValue value = ValueOf(*FindStatsField(name), facts, nullptr);
+  if (!value.entered) return std::nullopt;
+  return value.number;
+}
+
+void Collect(const Condition& c, LikeConditions& out) {
+  if (c.type == Condition::Type::And) {
+    Collect(*c.parts[0], out);
+    Collect(*c.parts[1], out);
+    return;
+  }
+  if (c.type != Condition::Type::Compare) {
+    throw ExpressionError(c.parts.front()->column,
+                          "--like takes field=value conditions joined by and");
+  }
+  if (c.comparison != Comparison::Equal || c.value.empty())
+    throw ExpressionError(c.column, "--like takes field=value conditions joined by and");
+  const std::string name = c.field->name;
+  if (name == "month") {
+    if (c.number < 1 || c.number > 12 || c.number != std::floor(c.number))
+      throw ExpressionError(c.valueColumn, "month is 1 to 12");
+    out.month = static_cast<int>(c.number);
+  } else if (name == "waterTemp") {
+    out.waterTemp = c.number;
+  } else if (name == "barometer") {
+    out.barometer = c.number;
+  } else if (name == "windVelocity") {
+    out.windVelocity = c.number;
+  } else if (name == "baroTrend") {
+    out.baroTrend = c.value;
+  } else if (name == "sky") {
+    out.sky = Lower(c.value);
+  } else if (name == "windDirection") {
+    out.windDirection = Lower(c.value);
+  } else if (name == "location") {
+    out.location = Lower(c.value);
+  } else if (name == "moonPhase") {
+    out.moonPhase = MoonPhaseNamed(c.value);
+  } else {
+    throw ExpressionError(c.column,
+                          "--like compares month, waterTemp, barometer, baroTrend, sky, "
+                          "windDirection, windVelocity, moonPhase and location");
+  }
+}
+
+// The distance of one part: 0 alike, up to 1; a part the stored day lacks is 1.
+template <class T, class Far>
+double Part(const std::optional<T>& target, const std::optional<T>& stored, Far far) {
+  if (!target) return 0;
+  if (!stored) return 1;
+  return std::min(1.0, far(*target, *stored));
+}
+
+constexpr std::size_t kNeighbours = 10;
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+void AddDistinct(std::vector<std::string>& parts, std::string part) {
+  if (!part.empty() && std::find(parts.begin(), parts.end(), part) == parts.end())
+    parts.push_back(std::move(part));
+}
+
+}  // namespace
+
+const char* const kLikeMethod =
+    "the distance is a sum over what the day (or EXPR) gives: the month's distance\n"
+    "around the year / 6, water temperature difference / 10 degrees, barometer\n"
+    "difference / 0.30 inch (each at most 1); tendency, sky and location 1 when\n"
+    "they differ; wind direction (differs: 1) and velocity (difference / 10) half\n"
+    "each; moon phase steps around the cycle / 4. What a stored day lacks counts 1.";
+
+LikeConditions ConditionsOf(const DayFacts& facts) {
+  LikeConditions out;
+  out.month = facts.month;
+  out.waterTemp = NumberPart("waterTemp", facts);
+  out.barometer = NumberPart("barometer", facts);
+  out.windVelocity = NumberPart("windVelocity", facts);
+  out.baroTrend = TextPart("baroTrend", facts);
+  out.sky = TextPart("sky", facts);
+  out.windDirection = TextPart("windDirection", facts);
+  out.location = TextPart("location", facts);
+  out.moonPhase = facts.phase;
+  return out;
+}
+
+LikeConditions ConditionsOf(const Condition& condition) {
+  LikeConditions out;
+  Collect(condition, out);
+  return out;
+}
+
+double LikeDistance(const LikeConditions& target, const LikeConditions& stored) {
+  const auto differs = [](const std::string& a, const std::string& b) {
+    return a == b ? 0.0 : 1.0;
+  };
+  const auto scaled = [](double scale) {
+    return [scale](double a, double b) { return std::abs(a - b) / scale; };
+  };
+  double distance = 0;
+  distance += Part(target.month, stored.month, [](int a, int b) {
+    const int d = std::abs(a - b);
+    return std::min(d, 12 - d) / 6.0;
+  });
+  distance += Part(target.waterTemp, stored.waterTemp, scaled(10));
+  distance += Part(target.barometer, stored.barometer, scaled(0.30));
+  distance += Part(target.baroTrend, stored.baroTrend, differs);
+  distance += Part(target.sky, stored.sky, differs);
+  distance += 0.5 * Part(target.windDirection, stored.windDirection, differs);
+  distance += 0.5 * Part(target.windVelocity, stored.windVelocity, scaled(10));
+  distance += Part(target.moonPhase, stored.moonPhase, [](MoonPhase a, MoonPhase b) {
+    const int d = std::abs(static_cast<int>(a) - static_cast<int>(b));
+    return std::min(d, kMoonPhases - d) / 4.0;
+  });
+  distance += Part(target.location, stored.location, differs);
+  return distance;
+}
+
+bool NearestDays::Nearer(const Neighbour& a, const Neighbour& b) {
+  // Rounded, so that two days alike in print are ordered by their number.
+  const long da = std::lround(a.distance * 1e6), db = std::lround(b.distance * 1e6);
+  if (da != db) return da < db;
+  if (a.itself != b.itself) return a.itself;
+  return a.day < b.day;
+}
+
+NearestDays::Neighbour NearestDays::Describe(const LoggedDay& day, const DayFacts& facts,
+                                             const std::vector<const DetailRecord*>& lines,
+                                             double distance, bool itself) {
+  Neighbour n{distance, itself, day.number, facts.isoDate, TrimmedUtf8(day.day.location), {},
+              {},       {},     {}};
+  std::vector<std::pair<std::string, std::int64_t>> caught;
+  std::vector<std::string> lures, methods, depths;
+  for (const DetailRecord* line : lines) {
+    const std::string species = TrimmedUtf8(line->species);
+    auto it = std::find_if(caught.begin(), caught.end(),
+                           [&](const auto& c) { return UpperCase(c.first) == UpperCase(species); });
+    if (it == caught.end()) {
+      caught.emplace_back(species, line->quantity);
+    } else {
+      it->second += line->quantity;
+    }
+    AddDistinct(lures, TrimmedUtf8(line->lure));
+    AddDistinct(methods, TrimmedUtf8(line->method));
+    if (line->depth > 0) AddDistinct(depths, std::to_string(line->depth) + " ft");
+  }
+  std::vector<std::string> catches;
+  for (const auto& [species, fish] : caught)
+    catches.push_back(std::to_string(fish) + " " + (species.empty() ? "(no species)" : species));
+  n.caught = catches.empty() ? "nothing" : Joined(catches);
+  n.lures = Joined(lures);
+  n.methods = Joined(methods);
+  n.depths = Joined(depths);
+  return n;
+}
+
+NearestDays::NearestDays(LikeConditions target, std::optional<std::int32_t> itself)
+    : target_(std::move(target)), itself_(itself) {}
+
+void NearestDays::Offer(const LoggedDay& day, const DayFacts& facts,
+                        const std::vector<const DetailRecord*>& lines) {
+  const double distance = LikeDistance(target_, ConditionsOf(facts));
+  const bool itself = itself_ == day.number;
+  Neighbour probe{distance, itself, day.number, {}, {}, {}, {}, {}, {}};
+  if (neighbours_.size() == kNeighbours && !Nearer(probe, neighbours_.back())) return;
+  Neighbour n = Describe(day, facts, lines, distance, itself);
+  neighbours_.insert(std::upper_bound(neighbours_.begin(), neighbours_.end(), n, Nearer),
+                     std::move(n));
+  if (neighbours_.size() > kNeighbours) neighbours_.pop_back();
+}
+
+StatsTable NearestDays::Table() const {
+  StatsTable table;
+  table.name = "like";
+  table.title =
+      itself_ ? "Days like day " + std::to_string(*itself_) : "Days like these conditions";
+  table.columns = {{"distance", "Dist"},     {"day", "Day"},       {"date", "Date", true},
+                   {"location", "Location"}, {"caught", "Caught"}, {"lure", "Lure"},
+                   {"method", "Bait"},       {"depth", "Depth"}};
+  for (const Neighbour& n : neighbours_) {
+    table.rows.push_back({NumberCell(n.distance, 2), NumberCell(n.day), TextCell(n.date),
+                          TextCell(n.location), TextCell(n.caught), TextCell(n.lures),
+                          TextCell(n.methods), TextCell(n.depths)});
+  }
+  return table;
+}
+
+}  // namespace lunker

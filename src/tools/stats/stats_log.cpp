@@ -1,0 +1,28 @@
+#include "tools/stats/stats_log.h"
+
+#include <algorithm>
+
+namespace lunker {
+
+StatsSource::StatsSource(FileSystem& fs)
+    : log_(LogFiles::OpenExisting(fs, LogAccess::ReadOnly)), reader_(log_, *this) {}
+
+void StatsSource::Skip(std::string line) {
+  // A day read twice (--like DAY, then the walk) must not report twice.
+  if (std::find(skipped_.begin(), skipped_.end(), line) == skipped_.end())
+    skipped_.push_back(std::move(line));
+}
+
+std::optional<LoggedDay> StatsSource::Day(std::int32_t n) {
+  LoggedDay day;
+  if (!reader_.Read(n, day)) return std::nullopt;
+  return day;
+}
+
+void StatsSource::ForEachDay(const std::function<void(const LoggedDay&)>& visit) {
+  reader_.Rewind();
+  LoggedDay day;  // one buffer for the whole walk
+  while (reader_.Next(day)) visit(day);
+}
+
+}  // namespace lunker
