@@ -109,8 +109,9 @@ void BM_StableSort(benchmark::State& state) {
   }
 }
 
-// A log folder whose index file holds count entries of RealisticEntries (and
-// one day, so that the log opens); empty when it cannot be made.
+// A log folder whose index file holds count entries of RealisticEntries (with
+// one day and the other files, so that the log opens); empty when it cannot
+// be made.
 std::filesystem::path IndexFolder(int count) {
   std::string pattern = (std::filesystem::temp_directory_path() / "lunker-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return {};
@@ -125,6 +126,8 @@ std::filesystem::path IndexFolder(int count) {
   std::ofstream day(dir / kDayFileName, std::ios::binary);
   std::string blank(kDayRecordLength, ' ');
   day.write(blank.data(), blank.size());
+  std::ofstream(dir / kDetailFileName).close();
+  std::ofstream(dir / kRemarksFileName).close();
   return dir;
 }
 
