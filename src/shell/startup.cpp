@@ -45,7 +45,7 @@ void WelcomeScreen(Console& console) {
 }
 
 void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly,
-                 const std::function<void()>& meanwhile, bool rewriteCutShort) {
+                 bool rewriteCutShort) {
   console.SetPrintWindow();
   console.SetColours(scheme.normal);
   console.ClearWindow();
@@ -66,10 +66,6 @@ void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly,
       console.MoveTo(24, 80 - static_cast<int>(kRewriteCutShortNotice.size()));
       console.Write(kRewriteCutShortNotice);
     }
-  }
-  if (meanwhile) {
-    console.Present();
-    meanwhile();
   }
   // No trap is on yet, so every key, the arrows too, ends the wait.
   console.WaitForKey();
@@ -99,17 +95,13 @@ ColourScheme StartUp(Console& console, Log& log) {
   const ColourScheme scheme = colourDisplay ? ColourScheme::Colour() : ColourScheme::Monochrome();
 
   // Sorted at every start, as the index file keeps the order in which days were
-  // stored: while the title waits for its key, so the menu follows the key at
-  // once. Only memory changes, so Ctrl-C need not wait for a large index.
+  // stored; but neither the menu nor leaving needs the order, so the sort is
+  // owed and runs when a screen first needs it (SettleIndex): the menu follows
+  // the title's key at once, even a key typed ahead.
+  log.SortIndexLater();
   const bool cutShort = log.rewriteState() == RewriteState::Uncommitted ||
                         log.rewriteState() == RewriteState::Committed;
-  TitleScreen(
-      console, scheme, log.readOnly(),
-      [&] {
-        InterruptibleWork sorting(console.device());
-        log.SortIndex();
-      },
-      cutShort);
+  TitleScreen(console, scheme, log.readOnly(), cutShort);
 
   console.SetPrintWindow();
   console.SetColours(scheme.normal);

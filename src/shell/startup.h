@@ -1,8 +1,7 @@
 #pragma once
 // The program's start: open the log, learn the display kind, show the first-run
-// welcome and the title, sort the index and draw the permanent heading box.
+// welcome and the title, owe the index its sort and draw the permanent heading box.
 
-#include <functional>
 #include <optional>
 
 #include "base/version.h"
@@ -27,11 +26,9 @@ void WelcomeScreen(Console& console);
 
 // The title, then waits for any key, which is consumed. A log that can only
 // be read says so on the footer, and above it that a rewrite of the log was
-// cut short when rewriteCutShort. meanwhile runs once the title is on the
-// screen and before the key is read: work that needs no answer from the
-// user, done while the title is being read.
+// cut short when rewriteCutShort.
 void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly = false,
-                 const std::function<void()>& meanwhile = {}, bool rewriteCutShort = false);
+                 bool rewriteCutShort = false);
 
 // Above the read-only notice when a rewrite of the log (a deletion, a
 // compaction) was cut short: the log shown is the one its commit chose.
