@@ -96,17 +96,20 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
       continue;
     }
     days.Reached(reader.consumed());
-    const std::string dayText = dayColumn ? row[*dayColumn].text : "";
+    static const std::string kNoDay;
+    const std::string& dayText = dayColumn ? row[*dayColumn].text : kNoDay;
     // A row without a day number is a day of its own.
     if (!open || dayText.empty() || dayText != runDay) {
       days.BeginDay(reader.rowLine());
       open = true;
       runDay = dayText;
       firstLine = reader.rowLine();
-      firstTexts.clear();
+      std::size_t j = 0;
       for (std::size_t k = 0; k < columns.size(); ++k) {
         if (!IsDayColumn(columns[k])) continue;
-        firstTexts.push_back(row[k].text);
+        // Kept in the strings of the day before, so that no row allocates.
+        if (j == firstTexts.size()) firstTexts.emplace_back();
+        firstTexts[j++].assign(row[k].text);
         if (columns[k].kind == Column::Remarks) {
           PutRemarks(row[k], days);
         } else {

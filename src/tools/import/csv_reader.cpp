@@ -1,21 +1,53 @@
 #include "tools/import/csv_reader.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace lunker {
 
 namespace {
+
 constexpr int kEnd = std::char_traits<char>::eof();
+
+// The bytes that end a field not in quotes, or are a fault inside one.
+constexpr auto kEndsPlain = [] {
+  std::array<bool, 256> ends{};
+  for (unsigned char c : {',', '\r', '\n', '"'}) ends[c] = true;
+  return ends;
+}();
+
+std::string TooLong() {
+  return "a field longer than " + std::to_string(CsvReader::kMaxFieldBytes) + " bytes";
 }
 
-CsvReader::CsvReader(std::istream& in) : in_(in.rdbuf()) {}
+}  // namespace
+
+CsvReader::CsvReader(std::istream& in) : in_(in.rdbuf()), block_(new char[kBlock]) {
+  at_ = end_ = block_.get();
+}
+
+bool CsvReader::Refill() {
+  if (at_ < end_) return true;
+  const std::streamsize got = in_->sgetn(block_.get(), static_cast<std::streamsize>(kBlock));
+  at_ = block_.get();
+  end_ = at_ + std::max<std::streamsize>(got, 0);
+  read_ += static_cast<std::uint64_t>(end_ - at_);
+  return at_ < end_;
+}
+
+int CsvReader::Peek() {
+  if (!Refill()) return kEnd;
+  return static_cast<unsigned char>(*at_);
+}
 
 int CsvReader::Get() {
-  const int c = in_->sbumpc();
+  const int c = Peek();
+  if (c == kEnd) return c;
+  ++at_;
   if (c == '\n') ++line_;
-  if (c != kEnd) ++consumed_;
   return c;
 }
-
-int CsvReader::Peek() { return in_->sgetc(); }
 
 CsvReader::Result CsvReader::Fail(long line, std::string why) {
   fault_ = std::move(why);
@@ -23,8 +55,50 @@ CsvReader::Result CsvReader::Fail(long line, std::string why) {
   return Result::Fault;
 }
 
+// Up to the comma or line end that ends the field, taken a run at a time.
+CsvReader::Result CsvReader::Plain(CsvField& field) {
+  while (Refill()) {
+    const char* stop = at_;
+    while (stop < end_ && !kEndsPlain[static_cast<unsigned char>(*stop)]) ++stop;
+    const std::size_t run = static_cast<std::size_t>(stop - at_);
+    if (field.text.size() + run > kMaxFieldBytes) return Fail(field.line, TooLong());
+    field.text.append(at_, run);
+    at_ = stop;
+    if (stop == end_) continue;
+    if (*stop == '"') return Fail(line_, "a quote inside a field that does not start with one");
+    break;
+  }
+  return Result::Row;
+}
+
+// After the opening quote: up to the closing one, a doubled quote standing for one.
+CsvReader::Result CsvReader::Quoted(CsvField& field) {
+  for (;;) {
+    if (!Refill()) return Fail(field.line, "a quoted field is never closed");
+    const void* found = std::memchr(at_, '"', static_cast<std::size_t>(end_ - at_));
+    const char* stop = found ? static_cast<const char*>(found) : end_;
+    const std::size_t run = static_cast<std::size_t>(stop - at_);
+    line_ += std::count(at_, stop, '\n');
+    if (field.text.size() + run > kMaxFieldBytes) return Fail(field.line, TooLong());
+    field.text.append(at_, run);
+    at_ = stop;
+    if (stop == end_) continue;
+    Get();  // the quote
+    if (Peek() != '"') return Result::Row;
+    Get();
+    if (field.text.size() == kMaxFieldBytes) return Fail(field.line, TooLong());
+    field.text += '"';
+  }
+}
+
 CsvReader::Result CsvReader::Next(std::vector<CsvField>& row) {
-  row.clear();
+  std::size_t fields = 0;
+  // The fields beyond this row's are dropped on the way out, whatever the result.
+  struct Trim {
+    std::vector<CsvField>& row;
+    std::size_t& fields;
+    ~Trim() { row.resize(fields); }
+  } trim{row, fields};
   if (!fault_.empty()) return Result::Fault;
   if (!started_) {
     started_ = true;
@@ -39,42 +113,24 @@ CsvReader::Result CsvReader::Next(std::vector<CsvField>& row) {
   if (Peek() == kEnd) return Result::End;
   rowLine_ = line_;
   for (;;) {
-    if (row.size() == kMaxFields) {
+    if (fields == kMaxFields) {
       return Fail(rowLine_, "more than " + std::to_string(kMaxFields) + " fields in a row");
     }
-    CsvField& field = row.emplace_back();
+    if (fields == row.size()) row.emplace_back();
+    CsvField& field = row[fields++];
+    field.text.clear();
     field.line = line_;
-    int c = Peek();
-    if (c == '"') {
+    if (Peek() == '"') {
       Get();
-      for (;;) {
-        c = Get();
-        if (c == kEnd) return Fail(field.line, "a quoted field is never closed");
-        if (c == '"') {
-          if (Peek() != '"') break;
-          Get();
-        }
-        if (field.text.size() == kMaxFieldBytes) {
-          return Fail(field.line,
-                      "a field longer than " + std::to_string(kMaxFieldBytes) + " bytes");
-        }
-        field.text += static_cast<char>(c);
-      }
-      c = Peek();
+      if (Quoted(field) == Result::Fault) return Result::Fault;
+      const int c = Peek();
       if (c != ',' && c != '\r' && c != '\n' && c != kEnd) {
         return Fail(line_, "text after a field's closing quote");
       }
-    } else {
-      for (c = Peek(); c != ',' && c != '\r' && c != '\n' && c != kEnd; c = Peek()) {
-        if (c == '"') return Fail(line_, "a quote inside a field that does not start with one");
-        if (field.text.size() == kMaxFieldBytes) {
-          return Fail(field.line,
-                      "a field longer than " + std::to_string(kMaxFieldBytes) + " bytes");
-        }
-        field.text += static_cast<char>(Get());
-      }
+    } else if (Plain(field) == Result::Fault) {
+      return Result::Fault;
     }
-    c = Get();
+    const int c = Get();
     if (c == ',') continue;
     if (c == '\r' && Peek() == '\n') Get();
     return Result::Row;

@@ -45,8 +45,14 @@ class DayCollector {
   bool Stopped() const { return faultsLeftOut_ || tooMany_; }
 
   const std::string& fileName() const { return fileName_; }
+  int currentYear() const { return currentYear_; }
   std::vector<NewDay>& days() { return days_; }
   const std::vector<NewDay>& days() const { return days_; }
+  // When set, each sound day goes to it as soon as it is read, instead of
+  // into days(): the import checks and writes in a stream.
+  std::function<void(const NewDay&)> onDay;
+  // The sound days read: kept in days() or handed to onDay.
+  std::size_t dayCount() const { return sound_; }
   const std::vector<std::string>& faults() const { return faults_; }
   // "FILE:LINE: field: what" for values taken that deserve a word (a date
   // the calendar does not have).
@@ -60,6 +66,12 @@ class DayCollector {
   std::string fileName_;
   int currentYear_;
   std::vector<NewDay> days_;
+  DayRecord emptyDay_;      // every field as the program stores it left empty
+  DetailRecord emptyLine_;
+  // What a day's field is put into beside the line, and a line's beside the day.
+  DayRecord noDay_;
+  DetailRecord noLine_;
+  std::size_t sound_ = 0;
   NewDay day_;
   bool open_ = false;
   long dayLine_ = 0;                                    // where the open day began

@@ -10,7 +10,7 @@
 
 namespace lunker {
 
-// The most a JSON document may hold: it is read whole before it is parsed.
+// The most a JSON document may hold; it is parsed as it is read.
 inline constexpr std::size_t kMaxJsonBytes = std::size_t{512} << 20;
 
 void ReadCsvDays(std::istream& in, DayCollector& days);

@@ -12,54 +12,69 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Walks the document for the parser and leaves behind how far it has read, so
-// that every value can be given the line it is on.
-class TrackedIterator {
+// The document as the parser reads it, a byte at a time straight from the
+// stream, never more than the limit: how far it has read, and the line of
+// any byte among the last few read, for the faults.
+class JsonReading {
  public:
-  using iterator_category = std::forward_iterator_tag;
+  explicit JsonReading(std::streambuf* in) : in_(in) {}
+
+  bool AtEnd() {
+    if (in_->sgetc() == std::char_traits<char>::eof()) return true;
+    if (consumed_ < kMaxJsonBytes) return false;
+    tooLarge_ = true;
+    return true;
+  }
+  char Current() { return std::char_traits<char>::to_char_type(in_->sgetc()); }
+  void Advance() {
+    const char c = std::char_traits<char>::to_char_type(in_->sbumpc());
+    last_[consumed_ % kKept] = c;
+    ++consumed_;
+    if (c == '\n') ++newlines_;
+  }
+
+  std::uint64_t consumed() const { return consumed_; }
+  bool tooLarge() const { return tooLarge_; }
+  // The line of the byte at offset (from 1), for an offset at most a few
+  // bytes behind what has been read.
+  long LineAt(std::uint64_t offset) const {
+    long line = 1 + newlines_;
+    for (std::uint64_t k = std::max(offset, consumed_ >= kKept ? consumed_ - kKept : 0);
+         k < consumed_; ++k) {
+      if (last_[k % kKept] == '\n') --line;
+    }
+    return line;
+  }
+
+ private:
+  static constexpr std::uint64_t kKept = 8;
+  std::streambuf* in_;
+  std::uint64_t consumed_ = 0;
+  long newlines_ = 0;
+  char last_[kKept] = {};
+  bool tooLarge_ = false;
+};
+
+// The parser's way through a JsonReading.
+class ReadingIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
   using value_type = char;
   using difference_type = std::ptrdiff_t;
   using pointer = const char*;
-  using reference = const char&;
+  using reference = char;
 
-  TrackedIterator(const char* at, const char** reached) : at_(at), reached_(reached) {}
-  reference operator*() const { return *at_; }
-  TrackedIterator& operator++() {
-    ++at_;
-    if (reached_) *reached_ = at_;
+  explicit ReadingIterator(JsonReading* reading = nullptr) : reading_(reading) {}
+  char operator*() const { return reading_->Current(); }
+  ReadingIterator& operator++() {
+    reading_->Advance();
     return *this;
   }
-  TrackedIterator operator++(int) {
-    TrackedIterator before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const TrackedIterator& other) const { return at_ == other.at_; }
+  bool operator==(const ReadingIterator& other) const { return AtEnd() == other.AtEnd(); }
 
  private:
-  const char* at_;
-  const char** reached_;
-};
-
-// The line of a byte of the document, counted on from the last one asked for.
-class LineCounter {
- public:
-  explicit LineCounter(const std::string& text) : text_(text) {}
-  long LineAt(std::size_t offset) {
-    offset = std::min(offset, text_.size());
-    if (offset < counted_) {
-      counted_ = 0;
-      line_ = 1;
-    }
-    line_ += std::count(text_.begin() + counted_, text_.begin() + offset, '\n');
-    counted_ = offset;
-    return line_;
-  }
-
- private:
-  const std::string& text_;
-  std::size_t counted_ = 0;
-  long line_ = 1;
+  bool AtEnd() const { return !reading_ || reading_->AtEnd(); }
+  JsonReading* reading_;
 };
 
 // The export's document: an array of day objects, each with its fields, a
@@ -67,8 +82,7 @@ class LineCounter {
 // nesting is never deeper than that, so anything deeper stops the reading.
 class DaysHandler {
  public:
-  DaysHandler(DayCollector& days, const std::string& text, const char** reached)
-      : days_(days), text_(text), lines_(text), reached_(reached) {}
+  DaysHandler(DayCollector& days, JsonReading& reading) : days_(days), reading_(reading) {}
 
   bool null() { return Scalar(nullptr, false); }
   bool boolean(bool) { return Fault("", "true or false is no value of a field"); }
@@ -83,10 +97,11 @@ class DaysHandler {
     const Context context = stack_.back();
     // Keys inside a value being passed over are not the export's to check.
     if (context != Context::Day && context != Context::Line) return true;
+    keyField_ = FindField(name);
     const bool known = context == Context::Day
                            ? (name == "day" || name == "lines" || name == "remarks" ||
-                              (FindField(name) && FindField(name)->of == FieldOf::Day))
-                           : (FindField(name) && FindField(name)->of == FieldOf::Line);
+                              (keyField_ && keyField_->of == FieldOf::Day))
+                           : (keyField_ && keyField_->of == FieldOf::Line);
     if (!known) {
       skipValue_ = true;
       return Fault(
@@ -105,7 +120,12 @@ class DaysHandler {
     const std::size_t column = why.find("column ");
     const std::size_t colon = column == std::string::npos ? why.find("] ") : why.find(": ", column);
     if (colon != std::string::npos) why = why.substr(colon + 2);
-    days_.Fault(lines_.LineAt(position == 0 ? 0 : position - 1), "", "not JSON: " + why);
+    // A document cut off at the limit is refused for its size alone.
+    if (reading_.tooLarge()) {
+      days_.Fault(1, "", "larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB");
+      return false;
+    }
+    days_.Fault(reading_.LineAt(position == 0 ? 0 : position - 1), "", "not JSON: " + why);
     return false;
   }
 
@@ -115,9 +135,9 @@ class DaysHandler {
 
   long Line(bool number = false) {
     // A number is only ended by the character after it, which is read too.
-    std::size_t offset = static_cast<std::size_t>(*reached_ - text_.data());
+    std::uint64_t offset = reading_.consumed();
     if (number && offset > 0) --offset;
-    return lines_.LineAt(offset);
+    return reading_.LineAt(offset);
   }
 
   bool Fault(std::string_view what, std::string_view why, bool number = false) {
@@ -150,10 +170,10 @@ class DaysHandler {
         if (key_ == "lines" || key_ == "remarks") {
           return text ? Fault(key_, "must be an array", number) : true;
         }
-        days_.DayValue(*FindField(key_), text ? *text : "", Line(number));
+        days_.DayValue(*keyField_, text ? *text : "", Line(number));
         return !days_.Stopped();
       case Context::Line:
-        days_.LineValue(*FindField(key_), text ? *text : "", Line(number));
+        days_.LineValue(*keyField_, text ? *text : "", Line(number));
         return !days_.Stopped();
       case Context::Skip:
         break;
@@ -175,7 +195,7 @@ class DaysHandler {
     } else {
       const Context context = stack_.back();
       if (context == Context::Days && object) {
-        days_.Reached(static_cast<std::uint64_t>(*reached_ - text_.data()));
+        days_.Reached(reading_.consumed());
         days_.BeginDay(Line());
         next = Context::Day;
       } else if (context == Context::Days) {
@@ -210,30 +230,20 @@ class DaysHandler {
   }
 
   DayCollector& days_;
-  const std::string& text_;
-  LineCounter lines_;
-  const char** reached_;
+  JsonReading& reading_;
   std::vector<Context> stack_;
   std::string key_;
+  const DayField* keyField_ = nullptr;  // the field key_ names, looked up once
   bool skipValue_ = false;
 };
 
 }  // namespace
 
 void ReadJsonDays(std::istream& in, DayCollector& days) {
-  // Read whole, but never more than the limit, so the size is known before parsing.
-  std::string text;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxJsonBytes) {
-      return days.Fault(1, "", "larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB");
-    }
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
-  const char* reached = text.data();
-  DaysHandler handler(days, text, &reached);
-  const bool read = Json::sax_parse(TrackedIterator(text.data(), &reached),
-                                    TrackedIterator(text.data() + text.size(), nullptr), &handler);
+  // Parsed as it is read: memory stays that of a day whatever the document's size.
+  JsonReading reading(in.rdbuf());
+  DaysHandler handler(days, reading);
+  const bool read = Json::sax_parse(ReadingIterator(&reading), ReadingIterator(), &handler);
   if (read) {
     days.EndDay();
   } else {
