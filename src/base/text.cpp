@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace lunker {
 
@@ -40,6 +41,33 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
+std::string UpperCaseUtf8(std::string_view utf8) {
+  std::string text;
+  text.reserve(utf8.size());
+  for (std::size_t k = 0; k < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[k]);
+    if (lead < 0x80) {
+      text += lead >= 'a' && lead <= 'z' ? static_cast<char>(lead - 'a' + 'A') : utf8[k];
+      ++k;
+      continue;
+    }
+    const std::size_t start = k;
+    const std::optional<char32_t> cp = DecodeUtf8(utf8, k);
+    if (!cp) {
+      text += utf8[k++];
+      continue;
+    }
+    const std::optional<std::uint8_t> byte = Cp437Byte(*cp);
+    const std::string capital = byte ? UpperCase(std::string(1, static_cast<char>(*byte))) : "";
+    if (byte && static_cast<std::uint8_t>(capital[0]) != *byte) {
+      text += Cp437Glyph(static_cast<std::uint8_t>(capital[0]));
+    } else {
+      text.append(utf8, start, k - start);
+    }
+  }
+  return text;
+}
+
 std::string Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -53,15 +81,26 @@ std::string WithoutTrailingBlanks(std::string_view text) {
 }
 
 std::string TrimmedUtf8(std::string_view stored) {
+  std::string text;
+  AppendTrimmedUtf8(text, stored);
+  return text;
+}
+
+void AppendTrimmedUtf8(std::string& out, std::string_view stored) {
   std::size_t end = stored.size();
   // A NUL shows as a blank too, so a field padded with NULs trims the same way.
   while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
-  std::string text;
-  text.reserve(end);
-  for (std::size_t k = 0; k < end; ++k) {
-    text += Cp437Glyph(static_cast<std::uint8_t>(stored[k]));
+  for (std::size_t k = 0; k < end;) {
+    // Printable ASCII is its own glyph: each run of it goes in at once.
+    std::size_t run = k;
+    while (run < end && static_cast<std::uint8_t>(stored[run]) >= 0x20 &&
+           static_cast<std::uint8_t>(stored[run]) < 0x7F)
+      ++run;
+    out.append(stored.data() + k, run - k);
+    if (run == end) break;
+    out += Cp437Glyph(static_cast<std::uint8_t>(stored[run]));
+    k = run + 1;
   }
-  return text;
 }
 
 }  // namespace lunker

@@ -33,7 +33,7 @@ class Tallies {
   }
   // The group's tally, not counted.
   Tally& Of(const std::string& group, double order = 0) {
-    auto [it, added] = groups_.try_emplace(UpperCase(group));
+    auto [it, added] = groups_.try_emplace(UpperCaseUtf8(group));
     Tally& tally = it->second;
     if (added) {
       tally.shown = group;
@@ -182,7 +182,7 @@ class Builder {
  private:
   bool SpeciesCounts(const DetailRecord& line) const {
     return !options_.species ||
-           UpperCase(TrimmedUtf8(line.species)) == UpperCase(Trimmed(*options_.species));
+           UpperCaseUtf8(TrimmedUtf8(line.species)) == UpperCaseUtf8(Trimmed(*options_.species));
   }
 
   void Take(const LoggedDay& day) {
@@ -383,13 +383,24 @@ std::vector<const StatsField*> AllByFields() {
   return all;
 }
 
+// A field asked for twice (--by species --by Species) is one table.
+std::vector<const StatsField*> Distinct(const std::vector<const StatsField*>& by) {
+  std::vector<const StatsField*> distinct;
+  for (const StatsField* field : by) {
+    if (std::find(distinct.begin(), distinct.end(), field) == distinct.end())
+      distinct.push_back(field);
+  }
+  return distinct;
+}
+
 StatsReport BuildReport(StatsSource& source, const StatsOptions& options) {
   const bool like = options.likeDay || options.likeCondition;
-  return Builder(source, options, options.by.empty() && !like, like, options.by).Build();
+  return Builder(source, options, options.by.empty() && !like, like, Distinct(options.by)).Build();
 }
 
 StatsReport BuildPageReport(StatsSource& source, const StatsOptions& options) {
-  return Builder(source, options, true, false, options.by.empty() ? AllByFields() : options.by)
+  return Builder(source, options, true, false,
+                 options.by.empty() ? AllByFields() : Distinct(options.by))
       .Build();
 }
 
