@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace lunker {
@@ -19,6 +21,27 @@ constexpr auto kEndsPlain = [] {
 
 std::string TooLong() {
   return "a field longer than " + std::to_string(CsvReader::kMaxFieldBytes) + " bytes";
+}
+
+// The first byte from at on that ends a field not in quotes (end for none):
+// eight bytes at a time, each compared with the four at once.
+const char* PlainRun(const char* at, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    while (end - at >= 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, at, sizeof bytes);
+      std::uint64_t found = 0;
+      for (std::uint64_t stop : {',', '\r', '\n', '"'}) {
+        const std::uint64_t diff = bytes ^ (kOnes * stop);
+        found |= (diff - kOnes) & ~diff & kHighs;  // the high bit of each byte equal to stop
+      }
+      if (found != 0) return at + std::countr_zero(found) / 8;
+      at += 8;
+    }
+  }
+  while (at < end && !kEndsPlain[static_cast<unsigned char>(*at)]) ++at;
+  return at;
 }
 
 }  // namespace
@@ -58,8 +81,7 @@ CsvReader::Result CsvReader::Fail(long line, std::string why) {
 // Up to the comma or line end that ends the field, taken a run at a time.
 CsvReader::Result CsvReader::Plain(CsvField& field) {
   while (Refill()) {
-    const char* stop = at_;
-    while (stop < end_ && !kEndsPlain[static_cast<unsigned char>(*stop)]) ++stop;
+    const char* stop = PlainRun(at_, end_);
     const std::size_t run = static_cast<std::size_t>(stop - at_);
     if (field.text.size() + run > kMaxFieldBytes) return Fail(field.line, TooLong());
     field.text.append(at_, run);

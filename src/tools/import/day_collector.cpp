@@ -31,6 +31,7 @@ void DayCollector::BeginDay(long line) {
   day_.details.clear();
   day_.remarks.clear();
   dayLine_ = line;
+  lineOpen_ = false;
   dateFaulted_ = locationFaulted_ = false;
   open_ = true;
 }
@@ -49,13 +50,20 @@ void DayCollector::DayValue(const DayField& field, std::string_view text, long l
 
 void DayCollector::BeginLine() {
   if (!open_) return;
-  day_.details.push_back(emptyLine_);
+  // A reading that only checks puts each line's values into one scratch line.
+  if (countOnly) {
+    noLine_ = emptyLine_;
+    lineOpen_ = true;
+  } else {
+    day_.details.push_back(emptyLine_);
+  }
   ++details_;
 }
 
 void DayCollector::LineValue(const DayField& field, std::string_view text, long line) {
-  if (!open_ || day_.details.empty()) return;
-  if (auto why = PutFieldValue(field, text, currentYear_, noDay_, day_.details.back())) {
+  if (!open_ || (countOnly ? !lineOpen_ : day_.details.empty())) return;
+  DetailRecord& into = countOnly ? noLine_ : day_.details.back();
+  if (auto why = PutFieldValue(field, text, currentYear_, noDay_, into)) {
     Fault(line, field.name, *why);
   }
 }

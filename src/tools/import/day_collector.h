@@ -51,6 +51,8 @@ class DayCollector {
   // When set, each sound day goes to it as soon as it is read, instead of
   // into days(): the import checks and writes in a stream.
   std::function<void(const NewDay&)> onDay;
+  // A reading that only checks and counts: the days' lines are not kept.
+  bool countOnly = false;
   // The sound days read: kept in days() or handed to onDay.
   std::size_t dayCount() const { return sound_; }
   const std::vector<std::string>& faults() const { return faults_; }
@@ -74,6 +76,7 @@ class DayCollector {
   std::size_t sound_ = 0;
   NewDay day_;
   bool open_ = false;
+  bool lineOpen_ = false;  // a line begun in a reading that only counts
   long dayLine_ = 0;                                    // where the open day began
   bool dateFaulted_ = false, locationFaulted_ = false;  // a fault already names them
   std::size_t seen_ = 0;                                // days begun, kept or not

@@ -24,7 +24,9 @@ void ReadImport(std::istream& in, ImportFormat format, DayCollector& days) {
 
 void CheckImport(std::istream& in, ImportFormat format, DayCollector& days) {
   days.onDay = [](const NewDay&) {};
+  days.countOnly = true;
   ReadImport(in, format, days);
+  days.countOnly = false;
   days.onDay = nullptr;
 }
 
