@@ -33,42 +33,47 @@ constexpr const char* kProgram = "lunkerledger-import";
 
 void PrintHelp() {
   std::printf(
-      "%s (LUNKERLEDGER %s) - brings days into a log from CSV or JSON.\n"
+      "%s (LUNKERLEDGER %s) - brings days into a log from CSV or JSON\n"
       "\n"
       "Usage: %s [--json] [--dry-run] FILE|- [DIRECTORY]\n"
       "\n"
       "Reads FILE (standard input for -) in the form lunkerledger-export writes it\n"
       "and adds each of its days at the end of the log in DIRECTORY (the current\n"
       "one by default), with its catch lines and remarks. A directory without a\n"
-      "log gets a new one.\n"
+      "log gets a new one; one holding only some of the log's four files is\n"
+      "refused.\n"
       "\n"
-      "  (default)  CSV: a header row naming the columns in any order (a missing\n"
-      "             column is empty, an unknown one is refused), one row per catch\n"
-      "             line carrying its day's fields; the rows of a day are a run\n"
-      "             with the same \"day\" number, and a row without one is a day\n"
-      "             of its own. The remarks lines are one field, split at line feeds.\n"
+      "  (default)  CSV: a header row naming the columns in any order and case (a\n"
+      "             missing column is empty, an unknown one is refused), separated\n"
+      "             by commas, semicolons or tabs, as the header line shows; one row\n"
+      "             per catch line carrying its day's fields. The rows of a day are\n"
+      "             a run with the same \"day\" number; without numbers, rows one\n"
+      "             after the other that agree on every field of the day (a place\n"
+      "             on a date) are one day. A row of empty fields is passed over.\n"
+      "             The remarks lines are one field, split at line feeds.\n"
       "  --json     the export's JSON document: an array of days, each with its\n"
       "             \"lines\" and its \"remarks\".\n"
       "  --dry-run  check everything and report, but write nothing\n"
       "  --help, --version   this text\n"
       "\n"
       "Every value is checked against its field before anything is written: text\n"
-      "no longer than its field and in code page 437, dates YYYY-MM-DD (a year the\n"
+      "no longer than its field and in code page 437; dates YYYY-MM-DD (a year the\n"
       "log's two digits give back: the hundred years up to ten after this one; a\n"
-      "day its month does not have, 2024-02-31, is stored as given and named),\n"
-      "times HH:MM on the 24-hour clock, numbers within 16 bits, the barometer in\n"
-      "inches with at most two decimals, a tendency +, - or empty; a location is\n"
-      "kept in capitals, as the program keeps it; a day needs its date and its\n"
-      "location. A date's month and day and a time's hour are stored in two\n"
-      "digits (06/04/24, 0630), as typing every digit stores them. Each fault is\n"
-      "reported as\n"
+      "day its month does not have, 2024-02-31, is stored as given and named);\n"
+      "times HH:MM or H:MM on the 24-hour clock; numbers within 16 bits (blanks\n"
+      "around them and a decimal part .0 are taken); the barometer in inches with\n"
+      "at most two decimals; a tendency +, - or empty. A location is kept in\n"
+      "capitals, as the program keeps it; a day needs its date and its location.\n"
+      "A date's month and day and a time's hour are stored in two digits\n"
+      "(06/04/24, 0630), as typing every digit stores them. Each fault is named as\n"
       "FILE:LINE: field: reason (up to a hundred), and then nothing is written.\n"
       "The days go in all together: a failed write or a power cut leaves either\n"
       "none of them or all of them, and the old days as they were.\n"
       "\n"
-      "Exit status: 0 imported (or checked, with --dry-run), 1 faults in the file\n"
-      "or no room for its days (nothing written), 2 the file or the log could not\n"
-      "be read or written, or the log is in use.\n",
+      "Exit status: 0 imported (or checked, with --dry-run), 1 faults in the file,\n"
+      "no room for its days or only part of a log in the directory (nothing\n"
+      "written), 2 the file or the log could not be read or written, or the log\n"
+      "is in use.\n",
       kProgram, lunker::kProductVersion, kProgram);
 }
 
@@ -108,12 +113,13 @@ ImportArguments ParseArguments(int argc, char** argv) {
 }
 
 // The day count of the log in the directory, read under its lock without
-// writing anything (a directory without a log holds none).
+// writing anything (a directory without a log holds none; part of one throws).
 std::int32_t ExistingDays(lunker::FileSystem& fs) {
   try {
     const lunker::LogFiles log = lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly);
     return log.dayCount();
-  } catch (const lunker::MissingLogFile&) {
+  } catch (const lunker::MissingLogFile& missing) {
+    if (!missing.noLog()) throw;
     return 0;
   }
 }
@@ -265,6 +271,10 @@ int main(int argc, char** argv) {
     lunker::PosixFileSystem fs(directory);
     return arguments.dryRun ? CheckOnly(fs, days, counts)
                             : StoreDays(fs, source, format, days, counts, terminal);
+  } catch (const lunker::MissingLogFile& missing) {
+    // Part of a log (a backup half copied): the days would be linked wrong.
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, missing.what());
+    return 1;
   } catch (const lunker::SystemError& error) {
     std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, error.what());
     return 2;

@@ -76,6 +76,25 @@ TEST(ImportEndToEnd, AFileWithFaultsWritesNothing) {
   EXPECT_TRUE(Empty(log.path()));
 }
 
+// Input without a size (a device, a pipe) is refused as soon as it cannot be
+// a document, or at a value that never ends, not after half a gigabyte.
+TEST(ImportEndToEnd, InputWithoutEndIsRefusedEarly) {
+  TempDir log, scratch;
+  const ToolRun zero = RunTool(scratch, LUNKER_IMPORT_BINARY, {"--json", "/dev/zero", log.str()});
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_NE(zero.err.find("/dev/zero:1: not JSON"), std::string::npos) << zero.err;
+  const ToolRun device =
+      RunTool(scratch, LUNKER_IMPORT_BINARY, {"--json", "-", log.str()}, "/dev/zero");
+  EXPECT_EQ(device.status, 1);
+  const ToolRun pipe = RunTool(scratch, LUNKER_IMPORT_BINARY, {"--json", "-", log.str()},
+                               "/dev/stdin",
+                               "(printf '[{\"sky\": \"'; yes aaaaaaaaaaaaaaa | tr -d '\\n') | ");
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_EQ(pipe.err.substr(0, pipe.err.find('\n')),
+            "standard input:1: more than 256 KiB without a value ending");
+  EXPECT_TRUE(Empty(log.path()));
+}
+
 TEST(ImportEndToEnd, ALogInUseIsRefusedAndKeptAsItWas) {
   TempDir log, scratch;
   log.CopyFrom(kFixtures / "foreign-log");
@@ -88,6 +107,27 @@ TEST(ImportEndToEnd, ALogInUseIsRefusedAndKeptAsItWas) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
   EXPECT_EQ(Slurp(log.path() / kDayFileName), before);
+}
+
+// A backup half copied, the day file alone: new catch lines would take record
+// numbers its days link to. Refused in one line naming the files missing,
+// with --dry-run too, and nothing is created or written.
+TEST(ImportEndToEnd, PartOfALogIsRefusedAndNothingIsCreated) {
+  TempDir log, scratch;
+  fs::copy_file(kFixtures / "foreign-log" / kDayFileName, log.path() / kDayFileName);
+  const std::string days = Slurp(log.path() / kDayFileName);
+  const std::string csv = (kFixtures / "foreign-log.csv").string();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{csv, log.str()}, {"--dry-run", csv, log.str()}}) {
+    const ToolRun run = RunTool(scratch, LUNKER_IMPORT_BINARY, arguments);
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(run.err,
+              "lunkerledger-import: LUNKLDG.DTL, LUNKLDG.REM, LUNKLDG.IDX: no such files (not a "
+              "complete log here); nothing imported\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(log.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(Slurp(log.path() / kDayFileName), days);
+  }
 }
 
 // A file-size limit stops the write part-way: every file is put back, and the

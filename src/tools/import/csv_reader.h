@@ -3,6 +3,7 @@
 // longer than kMaxFieldBytes, a row of more than kMaxFields fields or a quote
 // never closed stops the reading with the line it happened on.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -30,6 +31,11 @@ class CsvReader {
   // where; nothing more is read.
   Result Next(std::vector<CsvField>& row);
   long rowLine() const { return rowLine_; }
+  // The separator, found from the header line: a comma, or the semicolon or
+  // tab a spreadsheet writes for a locale whose decimal mark is a comma.
+  char separator() const { return separator_; }
+  // Whether the file begins (after blanks) with [ or {, as a JSON document does.
+  bool StartsLikeJson() const;
   // Bytes read so far.
   std::uint64_t consumed() const { return read_ - static_cast<std::uint64_t>(end_ - at_); }
   const std::string& fault() const { return fault_; }
@@ -39,6 +45,9 @@ class CsvReader {
   int Get();
   int Peek();
   bool Refill();
+  // Reads the header line ahead (at most a field's length) and takes the
+  // separator it holds most of outside quotes.
+  void FindSeparator();
   // The rest of a field up to its end, or to its closing quote.
   Result Plain(CsvField& field);
   Result Quoted(CsvField& field);
@@ -51,6 +60,10 @@ class CsvReader {
   const char* at_ = nullptr;
   const char* end_ = nullptr;
   std::uint64_t read_ = 0;  // bytes taken from in_
+  std::string ahead_;       // the header line read ahead, given out first
+  bool aheadGiven_ = false;
+  char separator_ = ',';
+  std::array<bool, 256> endsPlain_{};  // the bytes that end a field not in quotes
   long line_ = 1;
   long rowLine_ = 0;
   bool started_ = false;

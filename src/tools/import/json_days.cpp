@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/import/csv_reader.h"
 #include "tools/import/import_readers.h"
 
 namespace lunker {
@@ -12,51 +13,41 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The document as the parser reads it, a byte at a time straight from the
-// stream, never more than the limit: how far it has read, and the line of
-// any byte among the last few read, for the faults.
-class JsonReading {
- public:
-  explicit JsonReading(std::streambuf* in) : in_(in) {}
+// How far the parser has read the stream: bytes and lines, and whether it
+// was stopped at the size limit.
+struct ReadState {
+  std::streambuf* in = nullptr;
+  std::uint64_t bytes = 0;
+  long lines = 1;
+  bool lastWasLineEnd = false;
+  // The parser holds one value at a time (a text as long as its bytes): a
+  // value that never ends stops the reading too.
+  std::uint64_t valueStart = 0;
+  bool tooLarge = false, tooLong = false;
 
   bool AtEnd() {
-    if (in_->sgetc() == std::char_traits<char>::eof()) return true;
-    if (consumed_ < kMaxJsonBytes) return false;
-    tooLarge_ = true;
-    return true;
+    const bool more = in->sgetc() != std::char_traits<char>::eof();
+    if (more && bytes >= kMaxJsonBytes) tooLarge = true;
+    if (more && bytes - valueStart > CsvReader::kMaxFieldBytes) tooLong = true;
+    return tooLarge || tooLong || !more;
   }
-  char Current() { return std::char_traits<char>::to_char_type(in_->sgetc()); }
-  void Advance() {
-    const char c = std::char_traits<char>::to_char_type(in_->sbumpc());
-    last_[consumed_ % kKept] = c;
-    ++consumed_;
-    if (c == '\n') ++newlines_;
-  }
-
-  std::uint64_t consumed() const { return consumed_; }
-  bool tooLarge() const { return tooLarge_; }
-  // The line of the byte at offset (from 1), for an offset at most a few
-  // bytes behind what has been read.
-  long LineAt(std::uint64_t offset) const {
-    long line = 1 + newlines_;
-    for (std::uint64_t k = std::max(offset, consumed_ >= kKept ? consumed_ - kKept : 0);
-         k < consumed_; ++k) {
-      if (last_[k % kKept] == '\n') --line;
-    }
-    return line;
-  }
-
- private:
-  static constexpr std::uint64_t kKept = 8;
-  std::streambuf* in_;
-  std::uint64_t consumed_ = 0;
-  long newlines_ = 0;
-  char last_[kKept] = {};
-  bool tooLarge_ = false;
 };
 
-// The parser's way through a JsonReading.
-class ReadingIterator {
+// Where the reading was stopped by a limit, and which.
+void SizeFault(const ReadState& read, DayCollector& days) {
+  if (read.tooLarge) {
+    days.Fault(1, "", "larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB");
+  } else {
+    days.Fault(read.lines, "",
+               "more than " + std::to_string(CsvReader::kMaxFieldBytes >> 10) +
+                   " KiB without a value ending");
+  }
+}
+
+// Walks the stream for the parser a byte at a time, never holding more than
+// the stream's own buffer, and ends it at the size limit: a pipe or a device
+// without end is refused there, in bounded memory.
+class StreamIterator {
  public:
   using iterator_category = std::input_iterator_tag;
   using value_type = char;
@@ -64,17 +55,26 @@ class ReadingIterator {
   using pointer = const char*;
   using reference = char;
 
-  explicit ReadingIterator(JsonReading* reading = nullptr) : reading_(reading) {}
-  char operator*() const { return reading_->Current(); }
-  ReadingIterator& operator++() {
-    reading_->Advance();
+  explicit StreamIterator(ReadState* state = nullptr) : state_(state) {}
+  char operator*() const { return std::char_traits<char>::to_char_type(state_->in->sgetc()); }
+  StreamIterator& operator++() {
+    const int c = state_->in->sbumpc();
+    ++state_->bytes;
+    state_->lastWasLineEnd = c == '\n';
+    if (c == '\n') ++state_->lines;
     return *this;
   }
-  bool operator==(const ReadingIterator& other) const { return AtEnd() == other.AtEnd(); }
+  StreamIterator operator++(int) {
+    StreamIterator before = *this;
+    ++*this;
+    return before;
+  }
+  // Only ever compared with the end.
+  bool operator==(const StreamIterator& other) const { return AtEnd() == other.AtEnd(); }
 
  private:
-  bool AtEnd() const { return !reading_ || reading_->AtEnd(); }
-  JsonReading* reading_;
+  bool AtEnd() const { return state_ == nullptr || state_->AtEnd(); }
+  ReadState* state_;
 };
 
 // The export's document: an array of day objects, each with its fields, a
@@ -82,16 +82,21 @@ class ReadingIterator {
 // nesting is never deeper than that, so anything deeper stops the reading.
 class DaysHandler {
  public:
-  DaysHandler(DayCollector& days, JsonReading& reading) : days_(days), reading_(reading) {}
+  DaysHandler(DayCollector& days, ReadState& read) : days_(days), read_(read) {}
 
-  bool null() { return Scalar(nullptr, false); }
-  bool boolean(bool) { return Fault("", "true or false is no value of a field"); }
-  bool number_integer(Json::number_integer_t value) { return Number(std::to_string(value)); }
-  bool number_unsigned(Json::number_unsigned_t value) { return Number(std::to_string(value)); }
-  bool number_float(Json::number_float_t, const std::string& text) { return Number(text); }
-  bool string(std::string& text) { return Scalar(&text, false); }
-  bool binary(Json::binary_t&) { return Fault("", "not JSON text"); }
+  bool null() { return Mark(), Scalar(nullptr, false); }
+  bool boolean(bool) { return Mark(), Fault("", "true or false is no value of a field"); }
+  bool number_integer(Json::number_integer_t value) {
+    return Mark(), Number(std::to_string(value));
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    return Mark(), Number(std::to_string(value));
+  }
+  bool number_float(Json::number_float_t, const std::string& text) { return Mark(), Number(text); }
+  bool string(std::string& text) { return Mark(), Scalar(&text, false); }
+  bool binary(Json::binary_t&) { return Mark(), Fault("", "not JSON text"); }
   bool key(std::string& name) {
+    Mark();
     key_ = name;
     skipValue_ = false;
     const Context context = stack_.back();
@@ -109,10 +114,10 @@ class DaysHandler {
     }
     return true;
   }
-  bool start_object(std::size_t) { return Open(true); }
-  bool start_array(std::size_t) { return Open(false); }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
+  bool start_object(std::size_t) { return Mark(), Open(true); }
+  bool start_array(std::size_t) { return Mark(), Open(false); }
+  bool end_object() { return Mark(), Close(); }
+  bool end_array() { return Mark(), Close(); }
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& error) {
     // The parser's message without its own prefix and position.
@@ -120,12 +125,11 @@ class DaysHandler {
     const std::size_t column = why.find("column ");
     const std::size_t colon = column == std::string::npos ? why.find("] ") : why.find(": ", column);
     if (colon != std::string::npos) why = why.substr(colon + 2);
-    // A document cut off at the limit is refused for its size alone.
-    if (reading_.tooLarge()) {
-      days_.Fault(1, "", "larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB");
-      return false;
+    if (read_.tooLarge || read_.tooLong) {
+      SizeFault(read_, days_);
+    } else {
+      days_.Fault(position == 0 ? 1 : Line(true), "", "not JSON: " + why);
     }
-    days_.Fault(reading_.LineAt(position == 0 ? 0 : position - 1), "", "not JSON: " + why);
     return false;
   }
 
@@ -133,11 +137,12 @@ class DaysHandler {
   enum class Context { Days, Day, Lines, Line, Remarks, Skip };
   static constexpr std::size_t kMaxDepth = 4;
 
+  // A value ends here: the parser holds nothing of what came before.
+  void Mark() { read_.valueStart = read_.bytes; }
+
   long Line(bool number = false) {
     // A number is only ended by the character after it, which is read too.
-    std::uint64_t offset = reading_.consumed();
-    if (number && offset > 0) --offset;
-    return reading_.LineAt(offset);
+    return read_.lines - (number && read_.lastWasLineEnd ? 1 : 0);
   }
 
   bool Fault(std::string_view what, std::string_view why, bool number = false) {
@@ -195,7 +200,7 @@ class DaysHandler {
     } else {
       const Context context = stack_.back();
       if (context == Context::Days && object) {
-        days_.Reached(reading_.consumed());
+        days_.Reached(read_.bytes);
         days_.BeginDay(Line());
         next = Context::Day;
       } else if (context == Context::Days) {
@@ -230,7 +235,7 @@ class DaysHandler {
   }
 
   DayCollector& days_;
-  JsonReading& reading_;
+  ReadState& read_;
   std::vector<Context> stack_;
   std::string key_;
   const DayField* keyField_ = nullptr;  // the field key_ names, looked up once
@@ -240,11 +245,14 @@ class DaysHandler {
 }  // namespace
 
 void ReadJsonDays(std::istream& in, DayCollector& days) {
-  // Parsed as it is read: memory stays that of a day whatever the document's size.
-  JsonReading reading(in.rdbuf());
-  DaysHandler handler(days, reading);
-  const bool read = Json::sax_parse(ReadingIterator(&reading), ReadingIterator(), &handler);
-  if (read) {
+  ReadState read;
+  read.in = in.rdbuf();
+  DaysHandler handler(days, read);
+  const bool whole = Json::sax_parse(StreamIterator(&read), StreamIterator(), &handler);
+  if (whole && (read.tooLarge || read.tooLong)) {
+    SizeFault(read, days);
+    days.Abandon();
+  } else if (whole) {
     days.EndDay();
   } else {
     days.Abandon();
