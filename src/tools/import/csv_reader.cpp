@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kEnd = std::char_traits<char>::eof();
 
+std::string TooLong() {
+  return "a field longer than " + std::to_string(CsvReader::kMaxFieldBytes) + " bytes";
+}
+
 // The first byte from at on that ends a field not in quotes (end for none):
 // eight bytes at a time, each compared with the four at once.
 const char* PlainRun(const char* at, const char* end, char separator,
