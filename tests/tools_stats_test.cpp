@@ -335,13 +335,22 @@ TEST(StatsTables, OneLuckyDayRanksBelowASteadyOne) {
   options.by = {FindStatsField("species"), FindStatsField("waterTemp")};
   const StatsReport report = worked.Report(std::move(options));
   // Overall 109 / 30 = 3.633 a day; the rate is (fish + 5 x 3.633) / (days + 5).
+  // Categories by rate; a day without catch lines has no species: no catch.
   EXPECT_EQ(TableRows(report, "by species"), (Rows{{"STEADY", "20", "100", "5.00", "4.73"},
                                                    {"lucky", "1", "9", "9.00", "4.53"},
-                                                   {"(not entered)", "9", "0", "0.00", "1.30"}}));
-  EXPECT_EQ(TableRows(report, "by waterTemp"), (Rows{{"55-59", "11", "59", "5.36", "4.82"},
-                                                     {"50-54", "10", "50", "5.00", "4.54"},
+                                                   {"(no catch)", "9", "0", "0.00", "1.30"}}));
+  // Bands in their own order, unless every table is to go by rate.
+  EXPECT_EQ(TableRows(report, "by waterTemp"), (Rows{{"50-54", "10", "50", "5.00", "4.54"},
+                                                     {"55-59", "11", "59", "5.36", "4.82"},
                                                      {"(not entered)", "9", "0", "0.00", "1.30"}}));
   EXPECT_EQ(report.tables.size(), 2u);  // no summary with --by
+  StatsOptions byRate;
+  byRate.by = {FindStatsField("waterTemp")};
+  byRate.order = TableOrder::Rate;
+  EXPECT_EQ(TableRows(worked.Report(std::move(byRate)), "by waterTemp"),
+            (Rows{{"55-59", "11", "59", "5.36", "4.82"},
+                  {"50-54", "10", "50", "5.00", "4.54"},
+                  {"(not entered)", "9", "0", "0.00", "1.30"}}));
 }
 
 TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
@@ -436,7 +445,8 @@ TEST(StatsOutput, CsvAndJsonShapes) {
 
   EXPECT_EQ(StatsCsv(report),
             "table,depth,days,fish,fishPerDay,rate\r\n"
-            "by depth,(not entered),30,109,3.63,3.63\r\n");
+            "by depth,(not entered),21,109,5.19,4.89\r\n"
+            "by depth,(no catch),9,0,0.00,1.30\r\n");
 
   const auto json = nlohmann::json::parse(StatsJson(worked.Report({})));
   ASSERT_EQ(json["tables"].size(), 5u);
