@@ -62,7 +62,10 @@ details{margin:.3rem 0 0;font-size:13px}
 summary{color:var(--muted)}
 .tw{max-width:100%;overflow-x:auto}
 table{border-collapse:collapse;margin:.3rem 0;font-size:13px}
-th,td{padding:.12rem .5rem .12rem 0;text-align:left;vertical-align:top;overflow-wrap:anywhere}
+th,td{padding:.12rem .5rem .12rem 0;text-align:left;vertical-align:top;overflow-wrap:break-word}
+@media (max-width:600px){table.cards thead{display:none}table.cards tr{display:block;padding:.3rem 0;
+border-bottom:1px solid var(--grid)}table.cards td{display:inline-block;padding:0 .8rem 0 0}
+table.cards td::before{content:attr(data-h) ": ";color:var(--muted)}table.cards td:empty{display:none}table.cards td.n{text-align:left}}
 td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}
 .facts{display:flex;flex-wrap:wrap;gap:.2rem 1.5rem;margin:0 0 1.2rem;padding:0;list-style:none}
 @media print{:root{--bg:#fff;--fg:#000;--muted:#000;--bar:#555;--rest:#999;--light:#c8c8c8;--grid:#aaa;
@@ -124,14 +127,15 @@ void PlainTable(std::string& out, const std::string& id, const std::string& head
                 const std::vector<std::string>& headings, const std::vector<std::vector<std::string>>& rows,
                 const std::vector<bool>& numeric, const std::string& note = "") {
   out += "<section class=\"table wide\" id=\"table-" + id + "\"><h2>" + Escaped(heading) +
-         "</h2><div class=\"tw\"><table><thead><tr>";
+         "</h2><div class=\"tw\"><table class=\"cards\"><thead><tr>";
   for (std::size_t c = 0; c < headings.size(); ++c)
     out += std::string(numeric[c] ? "<th class=\"n\">" : "<th>") + Escaped(headings[c]) + "</th>";
   out += "</tr></thead><tbody>";
   for (const auto& row : rows) {
     out += "<tr>";
     for (std::size_t c = 0; c < row.size(); ++c)
-      out += std::string(numeric[c] ? "<td class=\"n\">" : "<td>") + Escaped(row[c]) + "</td>";
+      out += std::string(numeric[c] ? "<td class=\"n\"" : "<td") + " data-h=\"" +
+             Escaped(headings[c]) + "\">" + Escaped(row[c]) + "</td>";
     out += "</tr>";
   }
   if (rows.empty()) out += "<tr><td>(none)</td></tr>";

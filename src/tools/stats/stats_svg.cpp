@@ -39,6 +39,7 @@ void Text(std::string& out, const std::string& x, double y, std::string_view tex
 // Ticks at 0, half and the top of a panel, labelled at the left.
 void Ticks(std::string& out, double top, double height, double most, int decimals) {
   for (double part : {0.0, 0.5, 1.0}) {
+    if (part == 0.5 && height < 60) continue;  // a short panel: its ends alone
     const double y = top + height - part * height;
     out += "<line class=\"grid\" x1=\"" + Percent(kLeft) + "\" x2=\"" + Percent(kRight) +
            "\" y1=\"" + Px(y) + "\" y2=\"" + Px(y) + "\"/>";
