@@ -131,10 +131,11 @@ FaultyFileSystem FullWidthLog() {
     }
     return s;
   };
-  const char* dates[] = {"123137", " 1 100", " 22904", "103136"};  // the window's ends
+  // The window's ends, every digit typed (a one-digit form comes back in two digits).
+  const char* dates[] = {"123137", "010100", "022904", "103136"};
   const std::int16_t numbers[] = {-32768, 32767, 0, -1};
   const std::int16_t times[] = {2359, 2400, 2405, 100};
-  const char* solunar[] = {"2359", "2400", " 530", "    "};
+  const char* solunar[] = {"2359", "2400", "0530", "    "};
   for (int d = 0; d < 4; ++d) {
     NewDay day;
     for (const DayField& field : GeneralFields()) {
@@ -198,8 +199,8 @@ TEST(ToolsImport, EachFaultIsNamedWithItsLineAndField) {
       {"sky", "\xE2\x82\xAC", "sky: the character U+20AC is not in code page 437"},
       {"sky", "caf\xC3", "sky: not UTF-8"},
       {"sky", "\xC0\xAF", "sky: not UTF-8"},  // an overlong slash
-      {"date", "2023-02-29", "date: no such date"},
-      {"date", "2024-04-31", "date: no such date"},
+      {"date", "2024-02-32", "date: no such date"},
+      {"date", "2024-00-10", "date: no such date"},
       {"date", "2024-13-01", "date: no such date"},
       {"date", "6/21/1991", "date: not a date YYYY-MM-DD"},
       {"date", "1850-06-21", "date: the year must be 1937 to 2036"},
@@ -217,8 +218,11 @@ TEST(ToolsImport, EachFaultIsNamedWithItsLineAndField) {
        "remarks: line 2: longer than 75 characters"},  // on the file's next line
   };
   for (const FaultCase& c : cases) {
-    // One row naming only the columns the case needs.
-    const std::string text = std::string("day,") + c.field + "\r\n1,\"" + c.value + "\"\r\n";
+    // One row naming only the columns the case needs, beside the two every day has.
+    std::string header = "day", row = "1";
+    if (c.field != std::string("location")) header += ",location", row += ",POND";
+    if (c.field != std::string("date")) header += ",date", row += ",2024-06-14";
+    const std::string text = header + "," + c.field + "\r\n" + row + ",\"" + c.value + "\"\r\n";
     const DayCollector days = Read(text, ImportFormat::Csv, 2026);
     ASSERT_EQ(days.faults().size(), 1u) << c.field << " " << c.value;
     const std::string line = c.field == std::string("remarks") ? "in:3: " : "in:2: ";
@@ -232,7 +236,7 @@ TEST(ToolsImport, FaultsOfTheFileFormAreNamedWithTheirLine) {
       {"day,weight\r\n", "in:1: weight: not a column the export writes"},
       {"day,sky,sky\r\n", "in:1: sky: a second column of that name"},
       {"day,sky\r\n1,a,b\r\n", "in:2: 3 fields where the header has 2"},
-      {"day,sky,time\r\n1,a,10:00\r\n1,b,11:00\r\n",
+      {"day,location,date,sky,time\r\n1,P,2024-06-14,a,10:00\r\n1,P,2024-06-14,b,11:00\r\n",
        "in:3: sky: differs from the day's first row (line 2)"},
       {"day,sky\r\n1,\"open\r\nstill open\r\n", "in:2: a quoted field is never closed"},
       {"day,sky\r\n1,\"a\"b\r\n", "in:2: text after a field's closing quote"},
@@ -247,17 +251,24 @@ TEST(ToolsImport, FaultsOfTheFileFormAreNamedWithTheirLine) {
 
 TEST(ToolsImport, JsonFaultsAreNamedWithTheLineOfTheirValue) {
   const std::pair<std::string, std::string> cases[] = {
-      {"[\n {\n  \"airTemp\": 40000\n }\n]\n", "in:3: airTemp: outside -32768 to 32767"},
-      {"[\n {\n  \"airTemp\": 12.5\n }\n]\n", "in:3: airTemp: not a whole number"},
-      {"[\n {\n  \"weight\": 3\n }\n]\n", "in:3: weight: not a field of a day"},
-      {"[\n {\n  \"weight\": {\"kg\": [3]}\n }\n]\n", "in:3: weight: not a field of a day"},
-      {"[\n {\n  \"lines\": [\n   {\"bait\": \"x\"}\n  ]\n }\n]\n",
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"airTemp\": 40000\n }\n]\n",
+       "in:3: airTemp: outside -32768 to 32767"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"airTemp\": 12.5\n }\n]\n",
+       "in:3: airTemp: not a whole number"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"weight\": 3\n }\n]\n",
+       "in:3: weight: not a field of a day"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"weight\": {\"kg\": [3]}\n }\n]\n",
+       "in:3: weight: not a field of a day"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"lines\": [\n   {\"bait\": "
+       "\"x\"}\n  ]\n }\n]\n",
        "in:4: bait: not a field of a catch line"},
-      {"[\n {\n  \"sky\": true\n }\n]\n", "in:3: true or false is no value of a field"},
-      {"[\n {\n  \"remarks\": [1]\n }\n]\n", "in:3: remarks: a remarks line must be text"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"sky\": true\n }\n]\n",
+       "in:3: true or false is no value of a field"},
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\",\n  \"remarks\": [1]\n }\n]\n",
+       "in:3: remarks: a remarks line must be text"},
       {"{}", "in:1: not an array of days"},
       {"[\n 7\n]", "in:2: a day must be an object"},
-      {"[\n {\"sky\": \"a\"},\n {\"sky\" \"b\"}\n]",
+      {"[\n {\"location\": \"P\", \"date\": \"2024-06-14\"},\n {\"sky\" \"b\"}\n]",
        "in:3: not JSON: syntax error while parsing object separator - unexpected string "
        "literal; expected ':'"},
       {"[\n {\"sky\": \"caf\xC3\"}\n]", ""},
@@ -293,8 +304,8 @@ TEST(ToolsImport, HostileFilesAreRefusedWithOneLine) {
 }
 
 TEST(ToolsImport, FaultsStopAtAHundred) {
-  std::string text = "day,airTemp\r\n";
-  for (int k = 1; k <= 150; ++k) text += std::to_string(k) + ",x\r\n";
+  std::string text = "day,location,date,airTemp\r\n";
+  for (int k = 1; k <= 150; ++k) text += std::to_string(k) + ",P,2024-06-14,x\r\n";
   const DayCollector days = Read(text, ImportFormat::Csv);
   EXPECT_EQ(days.faults().size(), DayCollector::kMaxFaults);
   EXPECT_EQ(days.faults().back(), "in:101: airTemp: not a whole number");
@@ -303,22 +314,99 @@ TEST(ToolsImport, FaultsStopAtAHundred) {
 
 TEST(ToolsImport, RowsOfADayAreItsLinesAndAMissingColumnIsEmpty) {
   const std::string text =
-      "location,day,time,species,remarks\r\n"
-      "Lake,1,06:00,bass,\"first\nsecond\"\r\n"
-      "Lake,1,00:05,pike,\"first\nsecond\"\r\n"
-      "POND,,,,\r\n"
-      "RIVER,,,,\r\n";
+      "location,day,date,time,species,remarks\r\n"
+      "Lake,1,2024-06-14,06:00,bass,\"first\nsecond\"\r\n"
+      "Lake,1,2024-06-14,00:05,pike,\"first\nsecond\"\r\n"
+      "POND,,2024-06-14,,,\r\n"
+      "RIVER,,2024-06-14,,,\r\n";
   DayCollector days = Read(text, ImportFormat::Csv);
   ASSERT_EQ(days.faults(), std::vector<std::string>{});
   ASSERT_EQ(days.days().size(), 3u);
   const NewDay& first = days.days()[0];
   EXPECT_EQ(first.day.location, FitText("LAKE", kLocationWidth));  // in capitals, to be found
-  EXPECT_EQ(first.day.date, "      ");
+  EXPECT_EQ(first.day.date, "061424");
   ASSERT_EQ(first.details.size(), 2u);
   EXPECT_EQ(first.details[1].time, 2405);  // the hour after midnight, as typed
   EXPECT_EQ(first.remarks, (std::vector<std::string>{"first", "second"}));
   EXPECT_TRUE(days.days()[1].details.empty());
   EXPECT_EQ(days.days()[2].day.location, FitText("RIVER", kLocationWidth));
+}
+
+// A date part or a solunar hour typed as one digit and Enter is stored after a
+// blank, typed as two digits with its 0: the export writes both alike, and the
+// import stores the form typing every digit gives.
+TEST(ToolsImport, OneDigitFormsComeBackInTheFormOfEveryDigitTyped) {
+  FaultyFileSystem disk;
+  {
+    Log log(disk, kTestYear);
+    NewDay day;
+    day.day.location = FitText("POND", kLocationWidth);
+    for (const char* date : {" 6 424", "060424"}) {
+      day.day.date = date;
+      day.day.majorHi = date[0] == ' ' ? " 630" : "0630";
+      day.day.minorLo = date[0] == ' ' ? " 7  " : "07  ";  // the minutes not typed
+      log.StoreNewDay(day);
+    }
+  }
+  const std::string exported = Export(disk, ExportFormat::Csv);
+  FaultyFileSystem fresh;
+  ASSERT_EQ(Import(fresh, exported, ImportFormat::Csv), std::vector<std::string>{});
+  LogFiles log = LogFiles::OpenExisting(fresh, LogAccess::ReadOnly);
+  for (std::int32_t d : {1, 2}) {
+    EXPECT_EQ(log.ReadDay(d)->date, "060424");
+    EXPECT_EQ(log.ReadDay(d)->majorHi, "0630");
+    EXPECT_EQ(log.ReadDay(d)->minorLo, "0700");
+  }
+  EXPECT_EQ(Export(fresh, ExportFormat::Csv), exported);
+}
+
+// The date field lets any day 1 to 31 through, so a log may hold 02/31/24:
+// exported as stored and taken back as stored, with a word from the import.
+TEST(ToolsImport, ADateTheCalendarDoesNotHaveComesBackAsStored) {
+  FaultyFileSystem disk;
+  {
+    Log log(disk, kTestYear);
+    for (const char* date : {"023124", "022901", "043124"}) {
+      NewDay day;
+      day.day.location = FitText("POND", kLocationWidth);
+      day.day.date = date;
+      log.StoreNewDay(day);
+    }
+  }
+  for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Json}) {
+    const std::string exported = Export(disk, format);
+    EXPECT_NE(exported.find("2024-02-31"), std::string::npos);
+    const DayCollector days = Read(exported, Back(format));
+    EXPECT_EQ(days.notes().size(), 3u);
+    EXPECT_NE(days.notes()[1].find(": date: 2001-02-29 is no calendar date; stored as given"),
+              std::string::npos)
+        << days.notes()[1];
+    FaultyFileSystem fresh;
+    ASSERT_EQ(Import(fresh, exported, Back(format)), std::vector<std::string>{});
+    EXPECT_EQ(Bytes(fresh, kDayFileName), Bytes(disk, kDayFileName));
+  }
+}
+
+// What a spreadsheet leaves below the last row is passed over; a day without
+// its place or its date is refused, as the program refuses it.
+TEST(ToolsImport, EmptyRowsArePassedOverAndADayNeedsItsPlaceAndDate) {
+  const DayCollector trailing =
+      Read("day,location,date,species\r\n1,POND,2024-06-14,BASS\r\n,,,\r\n,,\r\n\r\n,,,\r\n",
+           ImportFormat::Csv);
+  EXPECT_EQ(trailing.faults(), std::vector<std::string>{});
+  EXPECT_EQ(trailing.days().size(), 1u);
+
+  const std::vector<std::string> faults = {"in:3: location: empty", "in:4: date: empty"};
+  EXPECT_EQ(Read("location,date,sky\r\nPOND,2024-06-14,a\r\n,2024-06-15,b\r\nLAKE,,c\r\n",
+                 ImportFormat::Csv)
+                .faults(),
+            faults);
+  EXPECT_EQ(
+      Read("[\n{\"location\": \"POND\", \"date\": \"2024-06-14\"},\n{\"date\": \"2024-06-15\"},"
+           "\n{\"location\": \"LAKE\", \"date\": null}]",
+           ImportFormat::Json)
+          .faults(),
+      faults);
 }
 
 // An import into a log that already holds days: the numbers go on from its

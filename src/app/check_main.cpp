@@ -1,6 +1,8 @@
 // lunkerledger-check: finds damage in a log (the current directory, or the one
 // given) without changing it, and with --repair mends what can be mended.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "store/output_guard.h"
 #include "tools/check/check.h"
 #include "tools/common/command_line.h"
 
@@ -82,6 +85,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool repair = arguments.option;
+  if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
+                 owned->c_str());
+    return 2;
+  }
 
   try {
     lunker::PosixFileSystem fs(directory.value_or("."));

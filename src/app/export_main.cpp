@@ -1,6 +1,8 @@
 // lunkerledger-export: writes a log (the current directory, or the one given)
 // to standard output as CSV or JSON, for spreadsheets and other programs.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "store/output_guard.h"
 #include "tools/common/command_line.h"
 #include "tools/export/export.h"
 
@@ -44,7 +47,8 @@ void PrintHelp() {
       "Values: text with its trailing blanks removed and the log's code page 437\n"
       "characters in UTF-8; an empty text is an empty field, or null in JSON.\n"
       "Dates as YYYY-MM-DD, a two-digit year taken in the hundred years that end\n"
-      "ten years after the current one (now %d-%d).\n"
+      "ten years after the current one (now %d-%d); a day its month does not have\n"
+      "(02/31/24) as it stands (2024-02-31), which the import takes back.\n"
       "Times as HH:MM on the 24-hour clock; the hour after midnight (stored as 24)\n"
       "is 00, and a time whose minutes were not entered is HH:00; a time not\n"
       "entered is empty. The barometer is in inches (stored hundredths / 100),\n"
@@ -78,6 +82,11 @@ int main(int argc, char** argv) {
   const std::optional<std::string>& directory = arguments.directory;
   if (arguments.noSuchDirectory) {
     std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
+    return 2;
+  }
+  if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
+                 owned->c_str());
     return 2;
   }
   const lunker::ExportFormat format =

@@ -53,10 +53,14 @@ void PrintHelp() {
       "\n"
       "Every value is checked against its field before anything is written: text\n"
       "no longer than its field and in code page 437, dates YYYY-MM-DD (a year the\n"
-      "log's two digits give back: the hundred years up to ten after this one),\n"
+      "log's two digits give back: the hundred years up to ten after this one; a\n"
+      "day its month does not have, 2024-02-31, is stored as given and named),\n"
       "times HH:MM on the 24-hour clock, numbers within 16 bits, the barometer in\n"
       "inches with at most two decimals, a tendency +, - or empty; a location is\n"
-      "kept in capitals, as the program keeps it. Each fault is reported as\n"
+      "kept in capitals, as the program keeps it; a day needs its date and its\n"
+      "location. A date's month and day and a time's hour are stored in two\n"
+      "digits (06/04/24, 0630), as typing every digit stores them. Each fault is\n"
+      "reported as\n"
       "FILE:LINE: field: reason (up to a hundred), and then nothing is written.\n"
       "The days go in all together: a failed write or a power cut leaves either\n"
       "none of them or all of them, and the old days as they were.\n"
@@ -77,34 +81,28 @@ struct ImportArguments {
 
 ImportArguments ParseArguments(int argc, char** argv) {
   ImportArguments parsed;
-  bool options = true;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (options && (arg == "--help" || arg == "--version")) {
-      if (argc != 2) parsed.refused = std::string(arg) + " takes nothing else";
-      parsed.help = argc == 2;
-      return parsed;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--json") {
-      parsed.json = true;
-    } else if (options && arg == "--dry-run") {
-      parsed.dryRun = true;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      parsed.refused = "unknown option " + std::string(arg);
-      return parsed;
-    } else if (!parsed.file) {
-      parsed.file = std::string(arg);
-    } else if (!parsed.directory) {
-      parsed.directory = std::string(arg);
-    } else {
-      parsed.refused = "takes one file and one directory at most";
-      return parsed;
-    }
+  static constexpr lunker::OptionSpec kOptions[] = {{"--json"}, {"--dry-run"}};
+  const lunker::CommandLineReader reader{
+      kOptions,
+      [&](const lunker::OptionSpec& option, const std::string&) {
+        (option.name == "--json" ? parsed.json : parsed.dryRun) = true;
+        return std::optional<std::string>();
+      },
+      [&](const std::string& operand) -> std::optional<std::string> {
+        if (!parsed.file) {
+          parsed.file = operand;
+        } else if (!parsed.directory) {
+          parsed.directory = operand;
+        } else {
+          return "takes one file and one directory at most" + std::string(lunker::kSeeHelp);
+        }
+        return std::nullopt;
+      }};
+  parsed.refused = lunker::ReadCommandLine(argc, argv, reader, parsed.help);
+  if (!parsed.refused && !parsed.help && !parsed.file) {
+    parsed.refused =
+        "names no file to import (- for standard input)" + std::string(lunker::kSeeHelp);
   }
-  if (!parsed.help && !parsed.file)
-    parsed.refused = "names no file to import (- for standard input)";
   return parsed;
 }
 
@@ -145,6 +143,103 @@ std::int32_t ExistingDays(lunker::FileSystem& fs) {
   }
 }
 
+int Finish() { return std::fflush(stdout) == 0 ? 0 : 2; }
+
+// The file to import, opened for reading: its descriptor (standard input for
+// -), or the status to end with after saying why not.
+struct Input {
+  int fd = STDIN_FILENO;
+  std::string name;           // what messages call it
+  std::uintmax_t size = 0;    // 0 where unknown (standard input)
+  int status = 0;
+};
+
+Input OpenInput(const std::string& file) {
+  Input input;
+  const bool standardInput = file == "-";
+  input.name = standardInput ? "standard input" : file;
+  if (standardInput) return input;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(file, ignored)) {
+    std::fprintf(stderr, "%s: %s: is a directory\n", kProgram, input.name.c_str());
+    input.status = 2;
+    return input;
+  }
+  input.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (input.fd < 0) {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, input.name.c_str(), std::strerror(errno));
+    input.status = 2;
+    return input;
+  }
+  // A file's size gives the progress bar its end; standard input shows the count alone.
+  std::error_code unknown;
+  input.size = std::filesystem::file_size(file, unknown);
+  if (unknown) input.size = 0;
+  return input;
+}
+
+// Reads and checks every day of the input, with a bar of the days read.
+void ReadDays(const Input& input, std::istream& in, lunker::ImportFormat format, bool terminal,
+              lunker::DayCollector& days) {
+  lunker::ProgressBar bar(stderr, terminal, "days read");
+  days.progress = [&](std::size_t read, std::uint64_t bytes) {
+    const std::string text = std::to_string(read) + " days read";
+    bar.Show(input.size > 0 ? static_cast<double>(bytes) / static_cast<double>(input.size) : -1.0,
+             text);
+  };
+  lunker::ReadImport(in, format, days);
+  days.progress = nullptr;
+}
+
+// Lists the notes and the faults found; true when there were faults (status
+// 1: nothing written).
+bool ReportFaults(const lunker::DayCollector& days) {
+  for (const std::string& note : days.notes()) std::fprintf(stderr, "%s\n", note.c_str());
+  for (const std::string& fault : days.faults()) std::fprintf(stderr, "%s\n", fault.c_str());
+  if (days.faultsLeftOut()) {
+    std::fprintf(stderr, "%s: more faults after the first %zu are not listed\n",
+                 days.fileName().c_str(), lunker::DayCollector::kMaxFaults);
+  }
+  if (days.faults().empty()) return false;
+  std::fprintf(stderr, "%s: %zu fault%s in %s; nothing written\n", kProgram, days.faults().size(),
+               days.faults().size() == 1 ? "" : "s", days.fileName().c_str());
+  return true;
+}
+
+// --dry-run: whether the days would fit, with nothing created or written.
+int CheckOnly(lunker::FileSystem& fs, const lunker::DayCollector& days,
+              const std::string& counts) {
+  const std::int32_t existing = ExistingDays(fs);
+  const bool fits =
+      days.days().size() <= static_cast<std::size_t>(lunker::LocationIndex::kCapacity - existing);
+  if (const std::string fault = lunker::RoomFault(days, existing, fits); !fault.empty()) {
+    std::fprintf(stderr, "%s\n", fault.c_str());
+    return 1;
+  }
+  std::printf("%s: %s checked; nothing written (--dry-run)\n", days.fileName().c_str(),
+              counts.c_str());
+  return Finish();
+}
+
+// Stores the days at the end of the log (a new one where there is none).
+int StoreDays(lunker::FileSystem& fs, lunker::DayCollector& days, const std::string& counts,
+              bool terminal) {
+  lunker::Log log(fs, lunker::CurrentYear());
+  const bool fits = log.RoomFor(days.days().size(), days.detailCount(), days.remarksCount());
+  if (const std::string fault = lunker::RoomFault(days, log.dayCount(), fits); !fault.empty()) {
+    std::fprintf(stderr, "%s\n", fault.c_str());
+    return 1;
+  }
+  lunker::ProgressBar bar(stderr, terminal, "days stored");
+  const long total = static_cast<long>(days.days().size());
+  const lunker::ImportSummary summary =
+      lunker::StoreImportedDays(log, days, [&](std::int32_t done) { bar.Show(done, total); });
+  bar.Clear();
+  std::printf("%s: %s imported as days %d to %d\n", days.fileName().c_str(), counts.c_str(),
+              summary.firstDay, summary.lastDay);
+  return Finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,7 +250,7 @@ int main(int argc, char** argv) {
   if (arguments.refused) return Refuse(*arguments.refused);
   if (arguments.help) {
     PrintHelp();
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return Finish();
   }
   const std::string directory = arguments.directory.value_or(".");
   if (arguments.directory) {
@@ -165,121 +260,31 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-
-  const bool standardInput = *arguments.file == "-";
-  const std::string fileName = standardInput ? "standard input" : *arguments.file;
-  int fd = STDIN_FILENO;
-  if (!standardInput) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(*arguments.file, ignored)) {
-      std::fprintf(stderr, "%s: %s: is a directory\n", kProgram, fileName.c_str());
-      return 2;
-    }
-    fd = ::open(arguments.file->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      std::fprintf(stderr, "%s: %s: %s\n", kProgram, fileName.c_str(), std::strerror(errno));
-      return 2;
-    }
-  }
-  FileBuffer buffer(fd);
+  const Input input = OpenInput(*arguments.file);
+  if (input.status != 0) return input.status;
+  FileBuffer buffer(input.fd);
   std::istream in(&buffer);
 
-  lunker::DayCollector days(fileName, lunker::CurrentYear());
   const bool terminal = isatty(STDERR_FILENO) == 1;
-  {
-    // A file's size gives the bar its end; standard input shows the count alone.
-    std::error_code unknown;
-    const std::uintmax_t size =
-        standardInput ? 0 : std::filesystem::file_size(*arguments.file, unknown);
-    lunker::ProgressBar bar(stderr, terminal, "days read");
-    days.progress = [&](std::size_t read, std::uint64_t bytes) {
-      const std::string text = std::to_string(read) + " days read";
-      bar.Show(size > 0 && !unknown ? static_cast<double>(bytes) / static_cast<double>(size) : -1.0,
-               text);
-    };
-    lunker::ReadImport(in, arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv,
-                       days);
-    days.progress = nullptr;
-  }
+  lunker::DayCollector days(input.name, lunker::CurrentYear());
+  ReadDays(input, in, arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv,
+           terminal, days);
   if (buffer.error() != 0) {
-    std::fprintf(stderr, "%s: %s: %s; nothing imported\n", kProgram, fileName.c_str(),
+    std::fprintf(stderr, "%s: %s: %s; nothing imported\n", kProgram, input.name.c_str(),
                  std::strerror(buffer.error()));
     return 2;
   }
-  for (const std::string& fault : days.faults()) std::fprintf(stderr, "%s\n", fault.c_str());
-  if (days.faultsLeftOut()) {
-    std::fprintf(stderr, "%s: more faults after the first %zu are not listed\n", fileName.c_str(),
-                 lunker::DayCollector::kMaxFaults);
-  }
-  if (!days.faults().empty()) {
-    std::fprintf(stderr, "%s: %zu fault%s in %s; nothing written\n", kProgram, days.faults().size(),
-                 days.faults().size() == 1 ? "" : "s", fileName.c_str());
-    return 1;
-  }
+  if (ReportFaults(days)) return 1;
   const std::string counts =
       lunker::SummaryCounts(days.days().size(), days.detailCount(), days.remarksCount());
-
   if (days.days().empty()) {
     // Nothing to bring in: not even a new log is made.
-    std::printf("%s: no days to import; nothing written\n", fileName.c_str());
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    std::printf("%s: no days to import; nothing written\n", input.name.c_str());
+    return Finish();
   }
   try {
     lunker::PosixFileSystem fs(directory);
-    if (arguments.dryRun) {
-      const std::int32_t existing = ExistingDays(fs);
-      const bool fits = days.days().size() <=
-                        static_cast<std::size_t>(lunker::LocationIndex::kCapacity - existing);
-      if (const std::string fault = lunker::RoomFault(days, existing, fits); !fault.empty()) {
-        std::fprintf(stderr, "%s\n", fault.c_str());
-        return 1;
-      }
-      std::printf("%s: %s checked; nothing written (--dry-run)\n", fileName.c_str(),
-                  counts.c_str());
-      return std::fflush(stdout) == 0 ? 0 : 2;
-    }
-    // A log this import makes and then fails to fill is taken away again.
-    bool noLog = true;
-    for (const char* name : {lunker::kDayFileName, lunker::kDetailFileName,
-                             lunker::kRemarksFileName, lunker::kIndexFileName}) {
-      std::error_code ignored;
-      if (std::filesystem::symlink_status(std::filesystem::path(directory) / name, ignored)
-              .type() != std::filesystem::file_type::not_found)
-        noLog = false;
-    }
-    lunker::Log log(fs, lunker::CurrentYear());
-    const bool fits = log.RoomFor(days.days().size(), days.detailCount(), days.remarksCount());
-    if (const std::string fault = lunker::RoomFault(days, log.dayCount(), fits); !fault.empty()) {
-      std::fprintf(stderr, "%s\n", fault.c_str());
-      return 1;
-    }
-    lunker::ProgressBar bar(stderr, terminal, "days stored");
-    const long total = static_cast<long>(days.days().size());
-    lunker::ImportSummary summary;
-    try {
-      summary =
-          lunker::StoreImportedDays(log, days, [&](std::int32_t done) { bar.Show(done, total); });
-    } catch (const lunker::SystemError&) {
-      // Still under the log's lock, and only when the store has put every
-      // file back to empty.
-      const char* const names[] = {lunker::kIndexFileName, lunker::kRemarksFileName,
-                                   lunker::kDetailFileName, lunker::kDayFileName};
-      bool empty = noLog;
-      for (const char* name : names) {
-        std::error_code unknown;
-        empty = empty &&
-                std::filesystem::file_size(std::filesystem::path(directory) / name, unknown) == 0 &&
-                !unknown;
-      }
-      if (empty) {
-        for (const char* name : names) fs.Remove(name);
-      }
-      throw;
-    }
-    bar.Clear();
-    std::printf("%s: %s imported as days %d to %d\n", fileName.c_str(), counts.c_str(),
-                summary.firstDay, summary.lastDay);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return arguments.dryRun ? CheckOnly(fs, days, counts) : StoreDays(fs, days, counts, terminal);
   } catch (const lunker::SystemError& error) {
     std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, error.what());
     return 2;

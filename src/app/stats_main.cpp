@@ -22,6 +22,7 @@
 #include "base/system_error.h"
 #include "base/version.h"
 #include "store/file_io.h"
+#include "store/output_guard.h"
 #include "tools/common/command_line.h"
 #include "tools/stats/stats.h"
 #include "tools/stats/stats_like.h"
@@ -181,86 +182,68 @@ std::unique_ptr<lunker::Condition> Expression(const char* option, const std::str
 
 // Reads the command line; on refusal, why, for "<tool>: <why>".
 std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
-  bool options = true, outputGiven = false;
-  for (int k = 1; k < argc; ++k) {
-    std::string arg = argv[k];
-    if (options && (arg == "--help" || arg == "--version")) {
-      if (argc != 2) return arg + " takes nothing else; see --help";
-      parsed.help = true;
-      return std::nullopt;
-    }
-    if (!options || arg.size() < 2 || arg[0] != '-') {
-      parsed.directories.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options = false;
-      continue;
-    }
-    std::optional<std::string> value;
-    if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-      arg.resize(equals);
-    }
-    const bool takesValue = arg == "--by" || arg == "--species" || arg == "--where" ||
-                            arg == "--like" || arg == "--html" || arg == "--sort";
-    if (takesValue && !value) {
-      if (k + 1 >= argc) return arg + " needs a value; see --help";
-      value = argv[++k];
-    }
-    if (!takesValue && value) return arg + " takes no value; see --help";
+  static constexpr lunker::OptionSpec kOptions[] = {
+      {"--csv"},           {"--json"},        {"--html", true}, {"--by", true},
+      {"--species", true}, {"--where", true}, {"--like", true}, {"--sort", true}};
+  bool outputGiven = false;
+  const auto option = [&](const lunker::OptionSpec& spec,
+                          const std::string& value) -> std::optional<std::string> {
+    const std::string arg(spec.name);
     if (arg == "--csv" || arg == "--json" || arg == "--html") {
       if (outputGiven) return std::string("one of --csv, --json and --html at most; see --help");
       outputGiven = true;
       parsed.output = arg == "--csv" ? Output::Csv : arg == "--json" ? Output::Json : Output::Html;
       if (arg == "--html") {
-        if (value->empty()) return std::string("--html needs a file name; see --help");
-        parsed.htmlFile = *value;
+        if (value.empty()) return std::string("--html needs a file name; see --help");
+        parsed.htmlFile = value;
       }
     } else if (arg == "--by") {
-      if (*value == "all") {
+      if (value == "all") {
         for (const lunker::StatsField* field : lunker::AllByFields())
           parsed.options.by.push_back(field);
-        continue;
+        return std::nullopt;
       }
-      const lunker::StatsField* field = lunker::FindStatsField(*value);
+      const lunker::StatsField* field = lunker::FindStatsField(value);
       if (field == nullptr)
-        return "--by: no field \"" + *value + "\"; the nearest is " +
-               lunker::NearestFieldName(*value);
+        return "--by: no field \"" + value + "\"; the nearest is " +
+               lunker::NearestFieldName(value);
       parsed.options.by.push_back(field);
     } else if (arg == "--sort") {
-      if (*value != "band" && *value != "rate")
-        return "--sort: \"" + *value + "\" is neither band nor rate";
-      parsed.options.order = *value == "rate" ? lunker::TableOrder::Rate : lunker::TableOrder::Band;
+      if (value != "band" && value != "rate")
+        return "--sort: \"" + value + "\" is neither band nor rate";
+      parsed.options.order = value == "rate" ? lunker::TableOrder::Rate : lunker::TableOrder::Band;
     } else if (arg == "--species") {
       if (parsed.options.species) return std::string("--species once at most; see --help");
-      parsed.options.species = *value;
+      parsed.options.species = value;
     } else if (arg == "--where") {
       if (parsed.options.where)
         return std::string("--where once at most; join conditions with and");
       std::string refused;
-      parsed.options.where = Expression("--where", *value, refused);
+      parsed.options.where = Expression("--where", value, refused);
       if (!parsed.options.where) return refused;
     } else if (arg == "--like") {
       if (parsed.options.likeDay || parsed.options.likeCondition)
         return std::string("--like once at most; see --help");
-      if (const auto day = DayNumber(*value)) {
+      if (const auto day = DayNumber(value)) {
         parsed.options.likeDay = *day;
-        continue;
+        return std::nullopt;
       }
       std::string refused;
-      parsed.options.likeCondition = Expression("--like", *value, refused);
+      parsed.options.likeCondition = Expression("--like", value, refused);
       if (!parsed.options.likeCondition) return refused;
       try {
         lunker::ConditionsOf(*parsed.options.likeCondition);
       } catch (const lunker::ExpressionError& error) {
         return "--like: column " + std::to_string(error.column()) + ": " + error.what();
       }
-    } else {
-      return "unknown option " + arg + "; see --help";
     }
-  }
-  return std::nullopt;
+    return std::nullopt;
+  };
+  const auto operand = [&](const std::string& arg) -> std::optional<std::string> {
+    parsed.directories.push_back(arg);
+    return std::nullopt;
+  };
+  return lunker::ReadCommandLine(argc, argv, {kOptions, option, operand}, parsed.help);
 }
 
 }  // namespace
@@ -295,6 +278,23 @@ int main(int argc, char** argv) {
   }
   arguments.options.currentYear = lunker::CurrentYear();
   if (several) arguments.options.logNames = directories;
+  // A page or a table written over a log would destroy it: refused before anything is read.
+  for (const std::string& logDirectory : directories) {
+    const std::optional<std::string> owned =
+        arguments.output == Output::Html
+            ? lunker::LogFileReachedBy(logDirectory, arguments.htmlFile)
+            : lunker::LogFileOpenAs(logDirectory, STDOUT_FILENO);
+    if (!owned) continue;
+    const std::string whose = several ? logDirectory + "'s " : std::string("the log's ");
+    if (arguments.output == Output::Html) {
+      std::fprintf(stderr, "%s: --html %s: that is %s%s; nothing written\n", kProgram,
+                   arguments.htmlFile.c_str(), whose.c_str(), owned->c_str());
+    } else {
+      std::fprintf(stderr, "%s: standard output is %s%s; nothing written\n", kProgram,
+                   whose.c_str(), owned->c_str());
+    }
+    return 2;
+  }
 
   // Each log's own messages, named by its directory when there are several.
   std::vector<std::unique_ptr<lunker::PosixFileSystem>> files;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "console/key_code.h"
 
 namespace lunker {
@@ -147,8 +148,6 @@ std::optional<std::vector<int>> Parameters(std::string_view text) {
 int Param(const std::vector<int>& values, std::size_t i) {
   return i < values.size() ? values[i] : 0;
 }
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -306,33 +305,21 @@ KeyDecoder::Step KeyDecoder::DecodeFront(KeyPress& key, std::size_t& used) const
 
   // Any other character arrives as UTF-8 and counts as one key no screen accepts.
   key = {255, 0, 0};
-  std::size_t length = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-  } else {
-    return Step::kKey;
-  }
+  const std::size_t length = Utf8SequenceLength(b);
+  if (length < 2) return Step::kKey;
   for (std::size_t i = 1; i < length; ++i) {
     if (i >= p.size()) return Step::kIncomplete;
-    if (!IsContinuation(static_cast<unsigned char>(p[i]))) {
+    if (!IsUtf8Continuation(static_cast<unsigned char>(p[i]))) {
       used = i;
       return Step::kKey;
     }
   }
   used = length;
   if (utf8Letters_) {
-    char32_t codePoint = b & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-      codePoint = (codePoint << 6) | (static_cast<unsigned char>(p[i]) & 0x3F);
-    }
     // An overlong form is no character: it must not pass as the letter it hides.
-    static constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint >= kShortest[length]) {
-      if (const std::optional<std::uint8_t> byte = Cp437LetterByte(codePoint)) key = {*byte, 0, 0};
+    std::size_t at = 0;
+    if (const std::optional<char32_t> codePoint = DecodeUtf8(p.substr(0, length), at)) {
+      if (const std::optional<std::uint8_t> byte = Cp437LetterByte(*codePoint)) key = {*byte, 0, 0};
     }
   }
   return Step::kKey;

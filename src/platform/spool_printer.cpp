@@ -114,95 +114,96 @@ bool OnPath(const std::string& name) {
 // standard input, one of its output streams kept, the other sent to
 // /dev/null, so nothing reaches the terminal. It runs in a process group of
 // its own, which is killed whole when it does not finish within bound.
-ChildRun RunChild(const std::vector<std::string>& args, std::string_view input, Capture capture,
-                  const std::vector<std::string>& extraEnvironment,
-                  std::chrono::milliseconds bound) {
-  ChildRun run;
-  IgnoreSigpipe sigpipe;
-
-  Fd inRead, inWrite, outRead, outWrite;
-  if (!MakePipe(inRead, inWrite) || !MakePipe(outRead, outWrite)) {
-    run.code = errno;
-    return run;
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
-  const int kept = capture == Capture::StandardOutput ? STDOUT_FILENO : STDERR_FILENO;
-  const int dropped = capture == Capture::StandardOutput ? STDERR_FILENO : STDOUT_FILENO;
-  posix_spawn_file_actions_adddup2(&actions, outWrite.get(), kept);
-  posix_spawn_file_actions_addopen(&actions, dropped, "/dev/null", O_WRONLY, 0);
+// How the child starts: the pipe ends on its standard input and on the kept
+// output stream, the other stream on /dev/null, nothing else of ours open, no
+// signal blocked or ignored, a process group of its own.
+class SpawnSettings {
+ public:
+  SpawnSettings(int input, int output, Capture capture) {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO);
+    const int kept = capture == Capture::StandardOutput ? STDOUT_FILENO : STDERR_FILENO;
+    const int dropped = capture == Capture::StandardOutput ? STDERR_FILENO : STDOUT_FILENO;
+    posix_spawn_file_actions_adddup2(&actions_, output, kept);
+    posix_spawn_file_actions_addopen(&actions_, dropped, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  // The log's files and the terminal stay ours alone.
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // The log's files and the terminal stay ours alone.
+    posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
 #endif
+    posix_spawnattr_init(&attributes_);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes_, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setpgroup(&attributes_, 0);
+    posix_spawnattr_setflags(
+        &attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  }
+  ~SpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
 
-  std::vector<std::string> environment(extraEnvironment);
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+// Ours, with each of extra (NAME=value) in place of the variable it names.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> environment(extra);
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     bool replaced = false;
-    for (const std::string& extra : extraEnvironment) {
-      const std::string_view name = std::string_view(extra).substr(0, extra.find('=') + 1);
+    for (const std::string& variable : extra) {
+      const std::string_view name = std::string_view(variable).substr(0, variable.find('=') + 1);
       if (text.substr(0, name.size()) == name) replaced = true;
     }
     if (!replaced) environment.emplace_back(text);
   }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStore(args);
-  std::vector<char*> argv;
-  for (std::string& arg : argStore) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  return environment;
+}
 
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  inRead.Close();
-  outWrite.Close();
-  if (spawned != 0) {
-    const bool notFound = spawned == ENOENT || (spawned == EACCES && !OnPath(args[0]));
-    run.outcome = notFound ? ChildRun::Outcome::NotFound : ChildRun::Outcome::NotStarted;
-    run.code = spawned;
-    return run;
-  }
+// The pointers exec wants, to strings that outlive them.
+std::vector<char*> NullEnded(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
-  const Clock::time_point deadline = Clock::now() + bound;
-  auto remaining = [&deadline] {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::max<long long>(0, left.count()));
-  };
+int Remaining(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+// Feeds input to the child and keeps what it says, until both pipes close or
+// the deadline passes; false when it passed.
+bool Exchange(Fd& inWrite, Fd& outRead, std::string_view input, Clock::time_point deadline,
+              ChildRun& run) {
   ::fcntl(inWrite.get(), F_SETFL, O_NONBLOCK);
   ::fcntl(outRead.get(), F_SETFL, O_NONBLOCK);
   std::size_t written = 0;
   if (input.empty()) inWrite.Close();
-
-  bool timedOut = false;
+  bool inTime = true;
   while (inWrite.open() || outRead.open()) {
-    const int wait = remaining();
+    const int wait = Remaining(deadline);
     if (wait == 0) {
-      timedOut = true;
+      inTime = false;
       break;
     }
     pollfd fds[2] = {{inWrite.get(), POLLOUT, 0}, {outRead.get(), POLLIN, 0}};
     if (::poll(fds, 2, wait) < 0) {
       if (errno == EINTR) continue;
-      timedOut = true;
+      inTime = false;
       break;
     }
     if (inWrite.open() && fds[0].revents != 0) {
@@ -225,21 +226,26 @@ ChildRun RunChild(const std::vector<std::string>& args, std::string_view input, 
     }
   }
   run.inputTaken = written == input.size();
+  return inTime;
+}
 
+// Waits for the child's end until the deadline; past it (or when the exchange
+// ran out of time) its whole process group is killed.
+void Reap(pid_t pid, bool inTime, Clock::time_point deadline, ChildRun& run) {
   int status = 0;
   for (;;) {
-    const pid_t done = timedOut ? 0 : ::waitpid(pid, &status, WNOHANG);
+    const pid_t done = inTime ? ::waitpid(pid, &status, WNOHANG) : 0;
     if (done == pid) break;
     if (done < 0 && errno == EINTR) continue;
-    if (timedOut || done < 0 || remaining() == 0) {
+    if (!inTime || done < 0 || Remaining(deadline) == 0) {
       ::kill(-pid, SIGKILL);
       ::kill(pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       run.outcome = ChildRun::Outcome::TimedOut;
-      return run;
+      return;
     }
-    ::poll(nullptr, 0, std::min(remaining(), 10));
+    ::poll(nullptr, 0, std::min(Remaining(deadline), 10));
   }
   if (WIFEXITED(status)) {
     run.outcome = ChildRun::Outcome::Exited;
@@ -248,6 +254,43 @@ ChildRun RunChild(const std::vector<std::string>& args, std::string_view input, 
     run.outcome = ChildRun::Outcome::Signalled;
     run.code = WTERMSIG(status);
   }
+}
+
+ChildRun RunChild(const std::vector<std::string>& args, std::string_view input, Capture capture,
+                  const std::vector<std::string>& extraEnvironment,
+                  std::chrono::milliseconds bound) {
+  ChildRun run;
+  IgnoreSigpipe sigpipe;
+
+  Fd inRead, inWrite, outRead, outWrite;
+  if (!MakePipe(inRead, inWrite) || !MakePipe(outRead, outWrite)) {
+    run.code = errno;
+    return run;
+  }
+  std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
+  std::vector<std::string> argStore(args);
+  const std::vector<char*> envp = NullEnded(environment);
+  const std::vector<char*> argv = NullEnded(argStore);
+
+  pid_t pid = 0;
+  int spawned = 0;
+  {
+    const SpawnSettings settings(inRead.get(), outWrite.get(), capture);
+    spawned = posix_spawnp(&pid, argv[0], settings.actions(), settings.attributes(), argv.data(),
+                           envp.data());
+  }
+  inRead.Close();
+  outWrite.Close();
+  if (spawned != 0) {
+    const bool notFound = spawned == ENOENT || (spawned == EACCES && !OnPath(args[0]));
+    run.outcome = notFound ? ChildRun::Outcome::NotFound : ChildRun::Outcome::NotStarted;
+    run.code = spawned;
+    return run;
+  }
+
+  const Clock::time_point deadline = Clock::now() + bound;
+  const bool inTime = Exchange(inWrite, outRead, input, deadline, run);
+  Reap(pid, inTime, deadline, run);
   return run;
 }
 

@@ -28,6 +28,17 @@ void Log::StoreNewDays(const std::vector<NewDay>& days,
   if (!days.empty()) index_.SortIndex();
 }
 
+void Log::StoreNewDays(const std::function<void(DayCommit&)>& fill) {
+  DayCommit commit(files_);
+  fill(commit);
+  if (commit.days() > LocationIndex::kCapacity - index_.count())
+    throw SystemError(kDayFileName, "the log is full");
+  commit.Commit();
+  if (commit.days() == 0) return;
+  files_.AppendKeys(index_, commit);
+  index_.SortIndex();
+}
+
 std::int32_t Log::AppendDetailLines(std::int32_t day, const std::vector<DetailRecord>& lines) {
   auto record = files_.ReadDay(day);
   if (!record || lines.empty()) return 0;

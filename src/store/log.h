@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/day_commit.h"
 #include "store/draft.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
@@ -69,6 +70,14 @@ class Log {
   // all of them survive a failure or a power cut. The index is sorted after.
   void StoreNewDays(const std::vector<NewDay>& days,
                     const std::function<void(std::int32_t)>& progress = {});
+  // The same for days handed over one by one (an import read in a stream):
+  // fill adds them to the commit, which is made once fill returns. An
+  // exception from fill or from the store takes every one of them back.
+  void StoreNewDays(const std::function<void(DayCommit&)>& fill);
+  // A log that this Log's opening created, left empty by a store that failed,
+  // is taken away again: the directory is as it was. True when it was; the
+  // log can then only be read.
+  bool TakeAwayIfNewAndEmpty() { return files_.RemoveIfNewAndEmpty(fs_); }
   // Whether that many more days, with that many lines, fit in the log.
   bool RoomFor(std::size_t days, std::size_t details, std::size_t remarks) const {
     return files_.RoomFor(days, details, remarks) &&

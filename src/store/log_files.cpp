@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "base/system_error.h"
+#include "store/day_commit.h"
 
 namespace lunker {
 
@@ -215,6 +216,21 @@ std::size_t RecordLengthOf(LogPart part) {
   return 1;
 }
 
+void ReplaceIndexFile(FileSystem& fs, const std::vector<std::uint8_t>& oldBytes,
+                      const std::vector<std::uint8_t>& entries) {
+  const std::string temporary = std::string(kIndexFileName) + ".new";
+  for (const auto& [name, bytes] :
+       {std::pair{std::string(kIndexBackupName), &oldBytes}, std::pair{temporary, &entries}}) {
+    // A stale copy goes first, so the new one is made in the log's own
+    // directory, never through a link left in its place.
+    fs.Remove(name);
+    auto file = fs.Create(name);
+    if (!bytes->empty()) file->WriteAt(0, *bytes);
+    file->Sync();
+  }
+  fs.Rename(temporary, kIndexFileName);
+}
+
 MissingLogFile::MissingLogFile(const std::string& name)
     : SystemError(name, "no such file (not a complete log here)") {}
 
@@ -249,6 +265,7 @@ void LogFiles::OpenOrCreateFiles(FileSystem& fs) {
     }
     // New files survive a power cut only once the folder holds them.
     if (!created.empty()) fs.SyncDirectory();
+    createdAll_ = created.size() == std::size(slots);
   } catch (const SystemError&) {
     for (Slot& slot : slots) slot.file.reset();
     for (auto name = created.rbegin(); name != created.rend(); ++name) fs.Remove(*name);
@@ -431,6 +448,19 @@ void LogFiles::CutPartialRecord(LogPart part) {
   trailing_[static_cast<std::size_t>(part)] = 0;
 }
 
+bool LogFiles::RemoveIfNewAndEmpty(FileSystem& fs) {
+  if (!createdAll_ || readOnly_) return false;
+  for (LogPart part : kLogParts) {
+    if (FileOf(part).Size() != 0) return false;
+  }
+  // Still under the lock: the day file, which holds it, goes last.
+  for (LogPart part : {LogPart::Index, LogPart::Remarks, LogPart::Detail, LogPart::Day})
+    fs.Remove(FileNameOf(part));
+  readOnly_ = true;
+  createdAll_ = false;
+  return true;
+}
+
 bool LogFiles::LogFull() const {
   return dayCount_ >= kMaxDays || indexCount_ >= kMaxDays || detailCount_ >= kMaxRecord ||
          remarksCount_ >= kMaxRecord;
@@ -511,66 +541,12 @@ StoredDay LogFiles::StoreNewDay(LocationIndex& index, const NewDay& newDay) {
   // numbers can still get here, and is reported like a full disk.
   RequireWritable(*dayFile_);
   if (LogFull() || index.Full()) throw SystemError(kDayFileName, "the log is full");
-  const std::int32_t days = dayCount_, details = detailCount_, remarks = remarksCount_,
-                     entries = indexCount_;
-  Touched touched;
-  try {
-    return WriteNewDay(index, newDay, touched);
-  } catch (const SystemError&) {
-    // A day not stored whole leaves nothing behind: each file this try wrote to
-    // goes back to the records it held, so no day stands without its index
-    // entry and a retry writes the day at the same numbers. What cannot be cut
-    // back is past the counts, where readers do not look and the next day
-    // stored replaces it.
-    const auto cutBack = [](bool written, File& file, std::int32_t count, std::size_t length) {
-      if (!written) return;
-      try {
-        file.Truncate(static_cast<std::uint64_t>(count) * length);
-      } catch (const SystemError&) {
-      }
-    };
-    cutBack(touched.day, *dayFile_, days, kDayRecordLength);
-    cutBack(touched.detail, *detailFile_, details, kDetailRecordLength);
-    cutBack(touched.remarks, *remarksFile_, remarks, kRemarksRecordLength);
-    cutBack(touched.index, *indexFile_, entries, kIndexEntryLength);
-    dayCount_ = days;
-    detailCount_ = details;
-    remarksCount_ = remarks;
-    indexCount_ = entries;
-    throw;
-  }
-}
-
-StoredDay LogFiles::WriteNewDay(LocationIndex& index, const NewDay& newDay, Touched& touched) {
-  RequireNumbers(*detailFile_, detailCount_, newDay.details.size());
-  RequireNumbers(*remarksFile_, remarksCount_, newDay.remarks.size());
-  const std::int32_t d = dayCount_ + 1;
-
-  // Lines first, so that no link is ever written before the record it names.
-  DayRecord day = newDay.day;
-  touched.detail = !newDay.details.empty();
-  day.firstDetail = WriteNewDetails(*detailFile_, detailCount_, d, newDay.details);
-  touched.remarks = !newDay.remarks.empty();
-  day.firstRemark = WriteNewRemarks(*remarksFile_, remarksCount_, d, newDay.remarks);
-  if (!newDay.details.empty()) detailFile_->Sync();
-  if (!newDay.remarks.empty()) remarksFile_->Sync();
-
-  // The day and its index entry count only once synced: after a failure a
-  // second try writes them again at the same numbers, and the index never
-  // holds two entries for one day typed once.
-  touched.day = true;
-  AppendImage(*dayFile_, d, Encode(day));
-  dayFile_->Sync();
-  dayCount_ = d;
-
-  const IndexEntry entry = IndexEntryOf(day, d);
-  const std::int32_t i = indexCount_ + 1;
-  touched.index = true;
-  AppendImage(*indexFile_, i, Encode(entry));
-  indexFile_->Sync();
-  indexCount_ = i;
-
-  const IndexKey key = KeyFromFileEntry(entry);
+  // A batch of one: a failure takes it back whole, so a retry stores the day
+  // at the same numbers and no index entry names a day not whole.
+  DayCommit commit(*this, DayCommit::Writes::PerRecord);
+  const std::int32_t d = commit.Add(newDay);
+  commit.Commit();
+  const IndexKey key = KeyFromIndexImage(commit.entries().front());
   index.InsertIndexEntry(key, static_cast<std::int16_t>(d));
   return {d, key};
 }
@@ -681,107 +657,22 @@ void LogFiles::StoreNewDays(LocationIndex& index, const std::vector<NewDay>& day
       days.size() > static_cast<std::size_t>(LocationIndex::kCapacity - index.count())) {
     throw SystemError(kDayFileName, "the log is full");
   }
+  DayCommit commit(*this);
+  const std::int32_t first = dayCount_ + 1;
+  for (const NewDay& day : days) {
+    const std::int32_t d = commit.Add(day);
+    if (progress && (d - first + 1) % 4096 == 0) progress(d - first + 1);
+  }
+  if (progress) progress(commit.days());
+  commit.Commit();
+  AppendKeys(index, commit);
+}
 
-  // Every image is built first, so the writes are a few large ones per file.
-  std::vector<std::uint8_t> detailBytes, remarksBytes, dayBytes, entryBytes;
-  detailBytes.reserve(details * kDetailRecordLength);
-  remarksBytes.reserve(remarks * kRemarksRecordLength);
-  dayBytes.reserve(days.size() * kDayRecordLength);
-  entryBytes.reserve(days.size() * kIndexEntryLength);
-  std::vector<IndexEntry> entries;
-  entries.reserve(days.size());
-  const auto add = [](std::vector<std::uint8_t>& bytes, const auto& image) {
-    bytes.insert(bytes.end(), image.begin(), image.end());
-  };
-  std::int32_t nextDetail = detailCount_ + 1, nextRemark = remarksCount_ + 1;
-  for (std::size_t k = 0; k < days.size(); ++k) {
-    const NewDay& newDay = days[k];
-    const std::int32_t d = dayCount_ + 1 + static_cast<std::int32_t>(k);
-    DayRecord day = newDay.day;
-    day.firstDetail = newDay.details.empty() ? 0 : nextDetail;
-    for (std::size_t j = 0; j < newDay.details.size(); ++j, ++nextDetail) {
-      DetailRecord line = newDay.details[j];
-      line.dayRecord = d;
-      line.nextDetail = j + 1 < newDay.details.size() ? nextDetail + 1 : 0;
-      add(detailBytes, Encode(line));
-    }
-    day.firstRemark = newDay.remarks.empty() ? 0 : nextRemark;
-    for (std::size_t j = 0; j < newDay.remarks.size(); ++j, ++nextRemark) {
-      add(remarksBytes, Encode(RemarksRecord{FitText(newDay.remarks[j], kRemarksTextWidth), d,
-                                             j + 1 < newDay.remarks.size() ? nextRemark + 1 : 0}));
-    }
-    add(dayBytes, Encode(day));
-    entries.push_back(IndexEntryOf(day, d));
-    add(entryBytes, Encode(entries.back()));
-  }
-
-  // What each file holds now, so that a failure can put every byte back.
-  struct Stage {
-    File& file;
-    std::int32_t& count;
-    std::size_t length;
-    const std::vector<std::uint8_t>& bytes;
-    LogPart part;
-    std::vector<std::uint8_t> tail{};
-    bool touched = false;
-  };
-  Stage stages[] = {
-      {*detailFile_, detailCount_, kDetailRecordLength, detailBytes, LogPart::Detail},
-      {*remarksFile_, remarksCount_, kRemarksRecordLength, remarksBytes, LogPart::Remarks},
-      {*dayFile_, dayCount_, kDayRecordLength, dayBytes, LogPart::Day},
-      {*indexFile_, indexCount_, kIndexEntryLength, entryBytes, LogPart::Index}};
-  const std::int32_t counts[] = {detailCount_, remarksCount_, dayCount_, indexCount_};
-  try {
-    for (Stage& stage : stages) {
-      // A partial record past the count is what the new records replace; it is
-      // kept aside in case they have to be taken back.
-      const std::uint64_t whole = static_cast<std::uint64_t>(stage.count) * stage.length;
-      const std::uint64_t size = stage.file.Size();
-      if (size > whole) {
-        stage.tail.resize(size - whole);
-        stage.tail.resize(stage.file.ReadAt(whole, stage.tail));
-      }
-    }
-    for (Stage& stage : stages) {
-      if (stage.bytes.empty()) continue;
-      stage.touched = true;
-      const std::uint64_t base = static_cast<std::uint64_t>(stage.count) * stage.length;
-      const bool dayFile = &stage.file == dayFile_.get();
-      // Pieces of a few thousand records, so that progress can be told.
-      const std::size_t piece = stage.length * 4096;
-      for (std::size_t offset = 0; offset < stage.bytes.size(); offset += piece) {
-        const std::size_t size = std::min(piece, stage.bytes.size() - offset);
-        stage.file.WriteAt(base + offset, std::span(stage.bytes.data() + offset, size));
-        if (dayFile && progress)
-          progress(static_cast<std::int32_t>((offset + size) / stage.length));
-      }
-      stage.file.Sync();
-    }
-  } catch (const SystemError&) {
-    for (std::size_t k = 0; k < std::size(stages); ++k) {
-      Stage& stage = stages[k];
-      if (!stage.touched) continue;
-      const std::uint64_t whole = static_cast<std::uint64_t>(counts[k]) * stage.length;
-      try {
-        stage.file.Truncate(whole);
-        if (!stage.tail.empty()) stage.file.WriteAt(whole, stage.tail);
-        stage.file.Sync();
-      } catch (const SystemError&) {
-        // What cannot be taken back lies past the counts, where readers do not look.
-      }
-    }
-    throw;
-  }
-  // The new records took the place of any partial record behind the old ones.
-  for (const Stage& stage : stages) {
-    if (stage.touched) trailing_[static_cast<std::size_t>(stage.part)] = 0;
-  }
-  dayCount_ += static_cast<std::int32_t>(days.size());
-  indexCount_ += static_cast<std::int32_t>(days.size());
-  detailCount_ = nextDetail - 1;
-  remarksCount_ = nextRemark - 1;
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    index.Append(LocationEntry{KeyFromFileEntry(entries[k]), entries[k].dayRecord});
+void LogFiles::AppendKeys(LocationIndex& index, const DayCommit& commit) {
+  const std::int32_t first = dayCount_ - commit.days() + 1;
+  for (std::size_t k = 0; k < commit.entries().size(); ++k) {
+    index.Append(LocationEntry{KeyFromIndexImage(commit.entries()[k]),
+                               static_cast<std::int16_t>(first + static_cast<std::int32_t>(k))});
   }
 }
 

@@ -28,10 +28,21 @@
 
 namespace lunker {
 
+class DayCommit;
+
 inline constexpr const char* kDayFileName = "LUNKLDG.HDR";
 inline constexpr const char* kDetailFileName = "LUNKLDG.DTL";
 inline constexpr const char* kRemarksFileName = "LUNKLDG.REM";
 inline constexpr const char* kIndexFileName = "LUNKLDG.IDX";
+// The index a repair replaced, kept beside the log.
+inline constexpr const char* kIndexBackupName = "LUNKLDG.IDX.bak";
+
+// The repair's new index file: the old one's bytes (oldBytes) are copied
+// aside as kIndexBackupName and the new one made durable under a temporary
+// name before it takes the index's place in one rename, so the log always has
+// an index file, old or new. A LogFiles opened before still reads the old one.
+void ReplaceIndexFile(FileSystem& fs, const std::vector<std::uint8_t>& oldBytes,
+                      const std::vector<std::uint8_t>& entries);
 
 // A new day as typed: links, record numbers and back links are filled in by StoreNewDay.
 struct NewDay {
@@ -112,6 +123,10 @@ class LogFiles {
   bool openedEmpty() const { return openedEmpty_; }
   // Whether the log was opened for reading only: every write then throws.
   bool readOnly() const { return readOnly_; }
+  // A log whose four files this open created, and that still holds nothing (a
+  // commit that failed to fill it was taken back), is removed again, so the
+  // directory is as it was found. True when it was; nothing is written after.
+  bool RemoveIfNewAndEmpty(FileSystem& fs);
 
   // Whole records of a file, and the bytes after them: a record cut short.
   std::int32_t Count(LogPart part) const;
@@ -158,25 +173,26 @@ class LogFiles {
   void RewriteRecord(LogPart part, std::int32_t n, std::span<const std::uint8_t> image);
   void CutPartialRecord(LogPart part);
 
-  // Stores a whole new day: detail and remarks records as chains, a sync, the
-  // day record, a sync, the index entry, a sync; then inserts the key into
-  // index. The caller checks LogFull() first. A failure throws SystemError and
-  // leaves the counts claiming only records that were written (the day record
-  // and the index entry only once synced), so a second try stores the day
-  // whole at the next free numbers and no index entry names a day not whole.
+  // Stores a whole new day, a DayCommit of one (see store/day_commit.h):
+  // detail and remarks records as chains, a sync, the day record, a sync, the
+  // index entry, a sync; then inserts the key into index in its order. The
+  // caller checks LogFull() first. A failure throws SystemError and takes the
+  // day back whole (the counts as before), so a second try stores it at the
+  // same numbers and no index entry names a day not whole.
   StoredDay StoreNewDay(LocationIndex& index, const NewDay& newDay);
 
-  // Stores many new days at once, for an import: every detail and remarks
-  // record, a sync of each; every day record, a sync; every index entry, a
-  // sync; then the keys are appended to index in file order. Synced in three
-  // stages rather than three times a day, and never a link before the record
-  // it names: a power cut before the day records' sync leaves none of the days
-  // (their lines are dead space), one after it leaves all of them whole, the
-  // missing index entries written by CompleteInterruptedStore at the next
-  // open. A failure throws SystemError and puts every file back as it was.
-  // progress, when set, is told how many day records are written so far.
+  // Stores many new days at once, for an import, in the same commit: every
+  // detail and remarks record, a sync of each; every day record, a sync; every
+  // index entry, a sync; then the keys are appended to index in file order.
+  // Synced in three stages rather than three times a day: a power cut before
+  // the day records' sync leaves none of the days, one after it all of them
+  // (the missing index entries written by CompleteInterruptedStore at the next
+  // open). A failure throws SystemError and puts every file back as it was.
+  // progress, when set, is told how many days are built so far.
   void StoreNewDays(LocationIndex& index, const std::vector<NewDay>& days,
                     const std::function<void(std::int32_t)>& progress = {});
+  // The keys of the days commit stored, appended to index in file order.
+  void AppendKeys(LocationIndex& index, const DayCommit& commit);
   // Whether that many more days, with that many lines, fit in the log.
   bool RoomFor(std::size_t days, std::size_t details, std::size_t remarks) const;
 
@@ -204,11 +220,8 @@ class LogFiles {
 
  private:
   LogFiles() = default;
-  // Which files a try at storing a day has written to.
-  struct Touched {
-    bool day = false, detail = false, remarks = false, index = false;
-  };
-  StoredDay WriteNewDay(LocationIndex& index, const NewDay& newDay, Touched& touched);
+  // The one way new days are written, with the files and counts in its hands.
+  friend class DayCommit;
   void OpenExistingFiles(FileSystem& fs, bool writable);
   void OpenOrCreateFiles(FileSystem& fs);
   void Measure();
@@ -222,6 +235,7 @@ class LogFiles {
   std::uint64_t trailing_[4] = {};
   bool openedEmpty_ = false;
   bool readOnly_ = false;
+  bool createdAll_ = false;  // all four files made by this open
 };
 
 }  // namespace lunker

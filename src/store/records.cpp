@@ -40,8 +40,8 @@ class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> image) : image_(image) {}
 
-  std::string Text(std::size_t offset, std::size_t width) const {
-    return std::string(reinterpret_cast<const char*>(image_.data() + offset), width);
+  void Text(std::size_t offset, std::size_t width, std::string& out) const {
+    out.assign(reinterpret_cast<const char*>(image_.data() + offset), width);
   }
   char Char(std::size_t offset) const { return static_cast<char>(image_[offset]); }
   std::int16_t Int16(std::size_t offset) const {
@@ -172,15 +172,15 @@ std::array<std::uint8_t, Length> EncodeWith(const Field<Record> (&fields)[N],
 }
 
 template <class Record, std::size_t N>
-Record DecodeWith(const Field<Record> (&fields)[N], std::span<const std::uint8_t> image) {
+void DecodeWith(const Field<Record> (&fields)[N], std::span<const std::uint8_t> image,
+                Record& record) {
   Reader in(image);
-  Record record;
   for (const Field<Record>& field : fields) {
     std::visit(
         [&](auto member) {
           using Value = std::remove_cvref_t<decltype(record.*member)>;
           if constexpr (std::is_same_v<Value, std::string>) {
-            record.*member = in.Text(field.offset, field.width);
+            in.Text(field.offset, field.width, record.*member);
           } else if constexpr (std::is_same_v<Value, char>) {
             record.*member = in.Char(field.offset);
           } else if constexpr (std::is_same_v<Value, std::int16_t>) {
@@ -191,6 +191,12 @@ Record DecodeWith(const Field<Record> (&fields)[N], std::span<const std::uint8_t
         },
         field.member);
   }
+}
+
+template <class Record, std::size_t N>
+Record DecodeWith(const Field<Record> (&fields)[N], std::span<const std::uint8_t> image) {
+  Record record;
+  DecodeWith(fields, image, record);
   return record;
 }
 
@@ -216,6 +222,18 @@ RemarksRecord DecodeRemarksRecord(std::span<const std::uint8_t, kRemarksRecordLe
 }
 IndexEntry DecodeIndexEntry(std::span<const std::uint8_t, kIndexEntryLength> image) {
   return DecodeWith(kIndexFields, image);
+}
+
+void DecodeInto(std::span<const std::uint8_t, kDayRecordLength> image, DayRecord& record) {
+  DecodeWith(kDayFields, image, record);
+}
+
+void DecodeInto(std::span<const std::uint8_t, kDetailRecordLength> image, DetailRecord& record) {
+  DecodeWith(kDetailFields, image, record);
+}
+
+void DecodeInto(std::span<const std::uint8_t, kRemarksRecordLength> image, RemarksRecord& record) {
+  DecodeWith(kRemarksFields, image, record);
 }
 
 IndexKey MakeIndexKey(std::string_view location, std::string_view year, std::string_view month) {

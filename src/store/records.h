@@ -115,6 +115,11 @@ DayRecord DecodeDayRecord(std::span<const std::uint8_t, kDayRecordLength> image)
 DetailRecord DecodeDetailRecord(std::span<const std::uint8_t, kDetailRecordLength> image);
 RemarksRecord DecodeRemarksRecord(std::span<const std::uint8_t, kRemarksRecordLength> image);
 IndexEntry DecodeIndexEntry(std::span<const std::uint8_t, kIndexEntryLength> image);
+// The same into a record kept for the next: its strings' storage is reused,
+// for a reader going through many records.
+void DecodeInto(std::span<const std::uint8_t, kDayRecordLength> image, DayRecord& record);
+void DecodeInto(std::span<const std::uint8_t, kDetailRecordLength> image, DetailRecord& record);
+void DecodeInto(std::span<const std::uint8_t, kRemarksRecordLength> image, RemarksRecord& record);
 
 // Location + year + month (25 + 2 + 2), compared as unsigned bytes.
 struct IndexKey {

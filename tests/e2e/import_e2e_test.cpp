@@ -50,12 +50,15 @@ TEST(ImportEndToEnd, FromStandardInputIntoANewLogAndBackOut) {
 TEST(ImportEndToEnd, AFileWithFaultsWritesNothing) {
   TempDir log, scratch;
   const fs::path csv = scratch.path() / "days.csv";
-  Write(csv, "day,date,airTemp\r\n1,2024-02-30,50\r\n2,2024-03-01,99999\r\n3,2024-03-02,7\r\n");
+  Write(csv,
+        "day,date,location,airTemp\r\n1,2024-02-32,POND,50\r\n2,2024-03-01,POND,99999\r\n"
+        "3,2024-03-02,,7\r\n");
   const ToolRun run = RunTool(scratch, LUNKER_IMPORT_BINARY, {csv.string(), log.str()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, csv.string() + ":2: date: no such date\n" + csv.string() +
-                         ":3: airTemp: outside -32768 to 32767\n"
-                         "lunkerledger-import: 2 faults in " +
+                         ":3: airTemp: outside -32768 to 32767\n" + csv.string() +
+                         ":4: location: empty\n"
+                         "lunkerledger-import: 3 faults in " +
                          csv.string() + "; nothing written\n");
   EXPECT_TRUE(Empty(log.path()));  // not even a new log
 
@@ -65,7 +68,7 @@ TEST(ImportEndToEnd, AFileWithFaultsWritesNothing) {
   EXPECT_EQ(none.out, csv.string() + ": no days to import; nothing written\n");
   EXPECT_TRUE(Empty(log.path()));
 
-  Write(csv, "day,date,airTemp\r\n1,2024-02-29,50\r\n");
+  Write(csv, "day,date,location,airTemp\r\n1,2024-02-29,POND,50\r\n");
   const ToolRun dry =
       RunTool(scratch, LUNKER_IMPORT_BINARY, {"--dry-run", csv.string(), log.str()});
   EXPECT_EQ(dry.status, 0) << dry.err;
@@ -123,7 +126,7 @@ TEST(ImportEndToEnd, DaysBeyondTheLogsRoomAreRefusedWhole) {
   FillLog(log.path(), 32766);
   const std::string days = Slurp(log.path() / kDayFileName);
   const fs::path csv = scratch.path() / "two.csv";
-  Write(csv, "location\r\nPOND\r\nLAKE\r\n");
+  Write(csv, "location,date\r\nPOND,2024-06-14\r\nLAKE,2024-06-14\r\n");
   for (const bool dry : {true, false}) {
     std::vector<std::string> arguments = {csv.string(), log.str()};
     if (dry) arguments.insert(arguments.begin(), "--dry-run");
@@ -160,7 +163,8 @@ TEST(ImportEndToEnd, ImportedDaysAreListedWithTheLogsOwn) {
   Keys(terminal, "o\r");
   ASSERT_TRUE(terminal.WaitForText("Select From List"));
   const std::vector<std::string> lines = terminal.Lines();
-  EXPECT_EQ(lines[7], "1.   3/ 4/92  TOLEDO BEND                        brought in");
+  // Stored as typing every digit stores it.
+  EXPECT_EQ(lines[7], "1.  03/04/92  TOLEDO BEND                        brought in");
   // Two days of one key: their order is the sort's.
   const std::set<std::string> june = {lines[8].substr(4), lines[9].substr(4)};
   EXPECT_EQ(june, (std::set<std::string>{
@@ -168,7 +172,7 @@ TEST(ImportEndToEnd, ImportedDaysAreListedWithTheLogsOwn) {
                       "06/21/91  TOLEDO BEND                        topwater at dawn"}));
   EXPECT_EQ(lines[10], "4.   1/ 2/91  TOLEDO");
   EXPECT_EQ(lines[11], "5.  12/31/90  LAKE O THE PINES                   ice on the guides");
-  EXPECT_EQ(lines[12], "6.   5/ 6/01  AARDVARK POND");
+  EXPECT_EQ(lines[12], "6.  05/06/01  AARDVARK POND");
 }
 
 struct ArgumentCase {

@@ -172,5 +172,61 @@ INSTANTIATE_TEST_SUITE_P(
                      {"one directory at most"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A slip of tab completion must not write a page or a table over the log.
+TEST(ToolsEndToEnd, NoToolWritesOverTheLog) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  std::vector<std::string> before;
+  for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName})
+    before.push_back(Slurp(log.path() / name));
+  const std::string in = "cd '" + log.str() + "' && ";
+  struct Case {
+    const char* binary;
+    std::vector<std::string> arguments;
+    std::string before, says;
+  };
+  const std::string parent = "../" + log.path().filename().string() + "/";
+  const Case cases[] = {
+      {LUNKER_STATS_BINARY,
+       {"--html", "LUNKLDG.HDR"},
+       in,
+       "--html LUNKLDG.HDR: that is the log's LUNKLDG.HDR"},
+      {LUNKER_STATS_BINARY, {"--html", "./LUNKLDG.IDX"}, in, "that is the log's LUNKLDG.IDX"},
+      {LUNKER_STATS_BINARY,
+       {"--html", parent + "LUNKLDG.DTL"},
+       in,
+       "that is the log's LUNKLDG.DTL"},
+      {LUNKER_STATS_BINARY, {"--html", "LUNKLDG.DFT"}, in, "that is the log's LUNKLDG.DFT"},
+      {LUNKER_STATS_BINARY,
+       {"--csv"},
+       in + "exec >>LUNKLDG.REM; ",
+       "standard output is the log's LUNKLDG.REM"},
+      {LUNKER_EXPORT_BINARY,
+       {},
+       in + "exec >>LUNKLDG.HDR; ",
+       "standard output is the log's LUNKLDG.HDR"},
+      {LUNKER_CHECK_BINARY,
+       {},
+       in + "exec >>LUNKLDG.IDX; ",
+       "standard output is the log's LUNKLDG.IDX"},
+  };
+  for (const Case& c : cases) {
+    // The redirection is the tool's standard output: given here, not by RunTool.
+    std::vector<std::string> argv = {
+        "sh", "-c", c.before + "\"$0\" \"$@\" 2>\"$ERR\"; echo $? >\"$OUT\"", c.binary};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    ::setenv("OUT", (scratch.path() / "status").c_str(), 1);
+    ::setenv("ERR", (scratch.path() / "stderr").c_str(), 1);
+    RunProcess(argv);
+    const std::string err = Slurp(scratch.path() / "stderr");
+    EXPECT_EQ(Slurp(scratch.path() / "status"), "2\n") << c.says << err;
+    EXPECT_NE(err.find(c.says + "; nothing written"), std::string::npos) << err;
+    std::size_t k = 0;
+    for (const char* name : {kDayFileName, kDetailFileName, kRemarksFileName, kIndexFileName})
+      EXPECT_EQ(Slurp(log.path() / name), before[k++]) << c.says << " " << name;
+    EXPECT_FALSE(fs::exists(log.path() / "LUNKLDG.DFT"));
+  }
+}
+
 }  // namespace
 }  // namespace lunker

@@ -311,20 +311,7 @@ void RepairIndex(FileSystem& fs, LogFiles& log, std::vector<std::string>& action
     fresh.insert(fresh.end(), image.begin(), image.end());
   }
 
-  // The old index is copied aside and the new one made durable under a
-  // temporary name before it takes the index's place in one rename, so the
-  // log always has an index file, old or new.
-  const std::string temporary = std::string(kIndexFileName) + ".new";
-  for (const auto& [name, bytes] :
-       {std::pair{std::string(kIndexBackupName), &oldBytes}, std::pair{temporary, &fresh}}) {
-    // A stale copy goes first, so the new one is made in the log's own
-    // directory, never through a link left in its place.
-    fs.Remove(name);
-    auto file = fs.Create(name);
-    if (!bytes->empty()) file->WriteAt(0, *bytes);
-    file->Sync();
-  }
-  fs.Rename(temporary, kIndexFileName);
+  ReplaceIndexFile(fs, oldBytes, fresh);
   actions.push_back(std::string(kIndexFileName) + ": written anew from the day file, " +
                     std::to_string(days) + " entries; the old one kept as " + kIndexBackupName);
 }

@@ -14,8 +14,6 @@
 
 namespace lunker {
 
-inline constexpr const char* kIndexBackupName = "LUNKLDG.IDX.bak";
-
 struct CheckResult {
   std::vector<std::string> problems;  // one line each, naming the record
   std::vector<std::string> notes;     // dead space: not damage, nothing to mend

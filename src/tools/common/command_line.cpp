@@ -8,33 +8,67 @@
 
 namespace lunker {
 
-ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option) {
-  ToolArguments parsed;
+std::optional<std::string> ReadCommandLine(int argc, char** argv, const CommandLineReader& reader,
+                                           bool& help) {
+  const auto refuse = [](std::string why) { return why + std::string(kSeeHelp); };
+  // An "=" joins a value only to a tool that has options with values.
+  bool valued = false;
+  for (const OptionSpec& spec : reader.options) valued = valued || spec.takesValue;
+  help = false;
   bool options = true;
   for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
+    std::string arg = argv[k];
     if (options && (arg == "--help" || arg == "--version")) {
-      if (argc != 2) {
-        parsed.refused = std::string(arg) + " takes nothing else";
-      } else {
-        parsed.help = true;
-      }
-      return parsed;
+      if (argc != 2) return refuse(arg + " takes nothing else");
+      help = true;
+      return std::nullopt;
     }
-    if (options && arg == "--") {
+    if (!options || arg.size() < 2 || arg[0] != '-') {
+      if (auto refused = reader.operand(arg)) return refused;
+      continue;
+    }
+    if (arg == "--") {
       options = false;
-    } else if (options && arg == option) {
-      parsed.option = true;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      parsed.refused = "unknown option " + std::string(arg);
-      return parsed;
-    } else if (parsed.directory) {
-      parsed.refused = "takes one directory at most";
-      return parsed;
-    } else {
-      parsed.directory = std::string(arg);
+      continue;
     }
+    std::optional<std::string> value;
+    if (const auto equals = arg.find('=');
+        valued && arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& known : reader.options) {
+      if (known.name == arg) spec = &known;
+    }
+    if (spec == nullptr) return refuse("unknown option " + arg);
+    if (spec->takesValue && !value) {
+      if (k + 1 >= argc) return refuse(arg + " needs a value");
+      value = argv[++k];
+    }
+    if (!spec->takesValue && value) return refuse(arg + " takes no value");
+    if (auto refused = reader.option(*spec, value.value_or(""))) return refused;
   }
+  return std::nullopt;
+}
+
+ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option) {
+  ToolArguments parsed;
+  const OptionSpec options[] = {{option}};
+  CommandLineReader reader{options,
+                           [&](const OptionSpec&, const std::string&) {
+                             parsed.option = true;
+                             return std::optional<std::string>();
+                           },
+                           [&](const std::string& operand) -> std::optional<std::string> {
+                             if (parsed.directory) {
+                               return "takes one directory at most" + std::string(kSeeHelp);
+                             }
+                             parsed.directory = operand;
+                             return std::nullopt;
+                           }};
+  parsed.refused = ReadCommandLine(argc, argv, reader, parsed.help);
+  if (parsed.refused || parsed.help) return parsed;
   std::error_code ignored;
   if (parsed.directory && !std::filesystem::is_directory(*parsed.directory, ignored)) {
     parsed.noSuchDirectory = true;
@@ -42,8 +76,8 @@ ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option)
   return parsed;
 }
 
-int RefuseCommandLine(const char* program, const std::string& why) {
-  std::fprintf(stderr, "%s: %s; see --help\n", program, why.c_str());
+int RefuseCommandLine(const char* program, const std::string& refusal) {
+  std::fprintf(stderr, "%s: %s\n", program, refusal.c_str());
   return 2;
 }
 

@@ -1,18 +1,43 @@
 #pragma once
-// The command line the tools share: one option of their own at most, --help
-// or --version alone, "--" to end the options, and one directory at most.
+// The command line as every tool reads it: --help or --version alone, "--"
+// to end the options, an option's value as the next argument or after "=",
+// and the tool's own options and operands handed to it in order.
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace lunker {
 
+// What ends a refusal the user can look up.
+inline constexpr std::string_view kSeeHelp = "; see --help";
+
+// An option a tool takes: a flag, or one with a value.
+struct OptionSpec {
+  std::string_view name;  // "--json"
+  bool takesValue = false;
+};
+
+struct CommandLineReader {
+  std::span<const OptionSpec> options;
+  // Each option given, with its value when it takes one; a refusal to stop.
+  std::function<std::optional<std::string>(const OptionSpec&, const std::string& value)> option;
+  // Each operand, in order (after "--", anything); a refusal to stop.
+  std::function<std::optional<std::string>(const std::string&)> operand;
+};
+
+// Reads argv through reader; true in help for --help or --version alone. The
+// first refusal, whole ("<why>; see --help" for the reader's own), else none.
+std::optional<std::string> ReadCommandLine(int argc, char** argv, const CommandLineReader& reader,
+                                           bool& help);
+
 struct ToolArguments {
   bool help = false;    // --help or --version: print the text and stop
   bool option = false;  // the tool's own option was given
   std::optional<std::string> directory;
-  // Set when the command line is refused: why, for "<tool>: <why>; see --help".
+  // Set when the command line is refused: the whole line after "<tool>: ".
   std::optional<std::string> refused;
   // The directory named is not one: "<tool>: <directory>: no such directory".
   bool noSuchDirectory = false;
@@ -21,9 +46,9 @@ struct ToolArguments {
 // Reads argv; option is the tool's one option ("--repair", "--json").
 ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option);
 
-// "<program>: <why>; see --help" on standard error; the status of a refused
-// command line, 2.
-int RefuseCommandLine(const char* program, const std::string& why);
+// "<program>: <refusal>" on standard error; the status of a refused command
+// line, 2.
+int RefuseCommandLine(const char* program, const std::string& refusal);
 
 // Writes text to standard output and flushes it; false, with the reason on
 // standard error, when it could not be written whole.

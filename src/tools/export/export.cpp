@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "layout/day_fields.h"
 #include "layout/stored_text.h"
+#include "store/day_reader.h"
 #include "store/records.h"
 
 namespace lunker {
@@ -90,41 +91,39 @@ Json LineObject(std::int32_t n, const DetailRecord& line, int currentYear,
   return object;
 }
 
-void NoteChainEnd(const ChainWalk& walk, std::int32_t d, const char* what,
-                  std::vector<std::string>& skipped) {
-  if (walk.end == ChainEnd::Last) return;
-  std::string line = "day " + std::to_string(d) + ": " + what + " chain stopped at link " +
-                     std::to_string(walk.badLink);
-  line += walk.badFrom == 0 ? " from the day" : " from record " + std::to_string(walk.badFrom);
-  line += walk.end == ChainEnd::Outside ? ", outside its file" : ", back into the chain";
-  skipped.push_back(line);
-}
+// What the reader leaves out of a day, held until the day's own lines are
+// told, so each day's lines come in the order the day is written.
+class HeldDrops : public DropReporter {
+ public:
+  void Dropped(const LogDrop& drop) override { held_.push_back(drop.Sentence()); }
+  void MoveInto(std::vector<std::string>& skipped) {
+    for (std::string& line : held_) skipped.push_back(std::move(line));
+    held_.clear();
+  }
+
+ private:
+  std::vector<std::string> held_;
+};
 
 Json Days(LogFiles& log, int currentYear, std::vector<std::string>& skipped) {
-  for (LogPart part : kLogParts) {
-    if (log.TrailingBytes(part) == 0 || part == LogPart::Index) continue;
-    skipped.push_back(std::string(FileNameOf(part)) + ": partial record " +
-                      std::to_string(static_cast<std::int64_t>(log.Count(part)) + 1) + " (" +
-                      std::to_string(log.TrailingBytes(part)) + " bytes) left out");
-  }
+  HeldDrops drops;
+  DayReader reader(log, drops);
+  drops.MoveInto(skipped);
   Json days = Json::array();
-  for (std::int32_t d = 1; d <= log.Count(LogPart::Day); ++d) {
-    const DayRecord day = *log.ReadDay(d);
-    Json object = DayObject(d, day, currentYear, skipped);
+  LoggedDay day;
+  while (reader.Next(day)) {
+    Json object = DayObject(day.number, day.day, currentYear, skipped);
     Json lines = Json::array();
-    const ChainWalk lineWalk = log.Walk(LogPart::Detail, day.firstDetail);
-    for (std::int32_t n : lineWalk.records)
-      lines.push_back(LineObject(n, *log.ReadDetail(n), currentYear, skipped));
-    NoteChainEnd(lineWalk, d, "detail", skipped);
+    for (std::size_t k = 0; k < day.lines.size(); ++k)
+      lines.push_back(LineObject(day.lineRecords[k], day.lines[k], currentYear, skipped));
     Json remarksLines = Json::array();
-    const ChainWalk remarkWalk = log.Walk(LogPart::Remarks, day.firstRemark);
-    for (std::int32_t n : remarkWalk.records)
-      remarksLines.push_back(TrimmedUtf8(log.ReadRemark(n)->text));
-    NoteChainEnd(remarkWalk, d, "remarks", skipped);
+    for (const std::string& remark : day.remarks) remarksLines.push_back(remark);
+    drops.MoveInto(skipped);
     object["lines"] = std::move(lines);
     object["remarks"] = std::move(remarksLines);
     days.push_back(std::move(object));
   }
+  drops.MoveInto(skipped);
   return days;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
   while (result == CsvReader::Result::Row && !days.Stopped()) {
     result = reader.Next(row);
     if (result != CsvReader::Result::Row) break;
+    // What a spreadsheet leaves below the last row: nothing in any field.
+    if (std::all_of(row.begin(), row.end(), [](const CsvField& f) { return f.text.empty(); }))
+      continue;
     if (row.size() != columns.size()) {
       days.Fault(reader.rowLine(), "",
                  std::to_string(row.size()) + " fields where the header has " +
@@ -132,7 +136,10 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
       }
     }
   }
-  if (result == CsvReader::Result::Fault) days.Fault(reader.faultLine(), "", reader.fault());
+  if (result == CsvReader::Result::Fault) {
+    days.Fault(reader.faultLine(), "", reader.fault());
+    return days.Abandon();
+  }
   days.EndDay();
 }
 

@@ -1,5 +1,6 @@
 #include "tools/import/day_collector.h"
 
+#include "layout/stored_text.h"
 #include "store/location_index.h"
 #include "tools/import/field_values.h"
 
@@ -19,6 +20,8 @@ void DayCollector::BeginDay(long line) {
   ++seen_;
   if (progress && seen_ % 512 == 0) progress(seen_, reached_);
   day_ = NewDay{};
+  dayLine_ = line;
+  dateFaulted_ = locationFaulted_ = false;
   // What is not given is stored as the program stores a field left empty.
   DetailRecord none;
   for (const DayField& field : GeneralFields())
@@ -29,8 +32,13 @@ void DayCollector::BeginDay(long line) {
 void DayCollector::DayValue(const DayField& field, std::string_view text, long line) {
   if (!open_) return;
   DetailRecord none;
-  if (auto why = PutFieldValue(field, text, currentYear_, day_.day, none)) {
+  std::string note;
+  if (auto why = PutFieldValue(field, text, currentYear_, day_.day, none, &note)) {
     Fault(line, field.name, *why);
+    if (field.kind == FieldKind::Date) dateFaulted_ = true;
+    if (field.dayText == &DayRecord::location) locationFaulted_ = true;
+  } else if (!note.empty() && notes_.size() < kMaxFaults) {
+    notes_.push_back(fileName_ + ":" + std::to_string(line) + ": " + field.name + ": " + note);
   }
 }
 
@@ -63,6 +71,9 @@ void DayCollector::Remark(std::string_view text, long line) {
 void DayCollector::EndDay() {
   if (!open_) return;
   open_ = false;
+  // The program refuses a day without its place or its date; so does the import.
+  if (Blank(day_.day.date) && !dateFaulted_) Fault(dayLine_, "date", "empty");
+  if (Blank(day_.day.location) && !locationFaulted_) Fault(dayLine_, "location", "empty");
   // Once a fault is found nothing will be written: the days are not kept.
   if (faults_.empty()) days_.push_back(std::move(day_));
 }

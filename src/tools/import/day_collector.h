@@ -35,6 +35,8 @@ class DayCollector {
   void LineValue(const DayField& field, std::string_view text, long line);
   void Remark(std::string_view text, long line);
   void EndDay();
+  // Drops the open day unchecked: the file could not be read to its end.
+  void Abandon() { open_ = false; }
 
   // A fault at line; what names the field (or is empty for the file's form).
   void Fault(long line, std::string_view what, std::string_view why);
@@ -46,6 +48,9 @@ class DayCollector {
   std::vector<NewDay>& days() { return days_; }
   const std::vector<NewDay>& days() const { return days_; }
   const std::vector<std::string>& faults() const { return faults_; }
+  // "FILE:LINE: field: what" for values taken that deserve a word (a date
+  // the calendar does not have).
+  const std::vector<std::string>& notes() const { return notes_; }
   // Faults found after the list was full.
   bool faultsLeftOut() const { return faultsLeftOut_; }
   std::size_t detailCount() const { return details_; }
@@ -57,10 +62,13 @@ class DayCollector {
   std::vector<NewDay> days_;
   NewDay day_;
   bool open_ = false;
-  std::size_t seen_ = 0;  // days begun, kept or not
+  long dayLine_ = 0;                                    // where the open day began
+  bool dateFaulted_ = false, locationFaulted_ = false;  // a fault already names them
+  std::size_t seen_ = 0;                                // days begun, kept or not
   std::uint64_t reached_ = 0;
   bool tooMany_ = false;
   std::vector<std::string> faults_;
+  std::vector<std::string> notes_;
   bool faultsLeftOut_ = false;
   std::size_t details_ = 0, remarks_ = 0;
 };

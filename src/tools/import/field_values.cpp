@@ -7,6 +7,7 @@
 #include "base/century.h"
 #include "base/cp437.h"
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace lunker {
 
@@ -25,35 +26,6 @@ int Number(std::string_view digits) {
   int value = 0;
   for (char c : digits) value = value * 10 + (c - '0');
   return value;
-}
-
-// One UTF-8 sequence from text at k, strictly: no overlong forms, no
-// surrogates, nothing past U+10FFFF. none when it is not one.
-std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& k) {
-  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
-  const std::uint8_t lead = byte(k);
-  std::size_t length = 0;
-  char32_t cp = 0, least = 0;
-  if (lead < 0x80) {
-    ++k;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (k + length > text.size()) return std::nullopt;
-  for (std::size_t j = 1; j < length; ++j) {
-    if ((byte(k + j) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (byte(k + j) & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  k += length;
-  return cp;
 }
 
 std::optional<std::string> FitsText(std::string_view utf8, std::size_t width, std::string& stored) {
@@ -105,16 +77,19 @@ std::optional<std::string> HundredthsNumber(std::string_view text, std::int16_t&
   return std::nullopt;
 }
 
-// One or two digits as the log keeps them, a one-digit number after a blank.
+// Two digits, as typing every digit of a date's part or a time's hour stores
+// them: the export writes both stored forms of one value alike (06 and a blank
+// and 6 are both June), so the import gives the one that is typed in full.
 std::string TwoPlaces(int value) {
   char text[8];
-  std::snprintf(text, sizeof text, "%2d", value);
+  std::snprintf(text, sizeof text, "%02d", value);
   return text;
 }
 
 bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-std::optional<std::string> StoredDate(std::string_view text, int currentYear, std::string& stored) {
+std::optional<std::string> StoredDate(std::string_view text, int currentYear, std::string& stored,
+                                      std::string* note) {
   if (text.empty()) {
     stored.assign(kDateWidth, ' ');
     return std::nullopt;
@@ -126,9 +101,11 @@ std::optional<std::string> StoredDate(std::string_view text, int currentYear, st
   const int year = Number(text.substr(0, 4)), month = Number(text.substr(5, 2)),
             day = Number(text.substr(8, 2));
   static constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1] ||
-      (month == 2 && day == 29 && !LeapYear(year))) {
-    return "no such date";
+  if (month < 1 || month > 12 || day < 1 || day > 31) return "no such date";
+  // The log's date field takes days 1 to 31 in any month, and a log may hold
+  // such a day: the export writes it as stored, so it comes back as stored.
+  if ((day > kMonthDays[month - 1] || (month == 2 && day == 29 && !LeapYear(year))) && note) {
+    *note = std::string(text) + " is no calendar date; stored as given, as the log may hold it";
   }
   // The log keeps two digits; only a year they give back is kept.
   if (FullYear(year % 100, currentYear) != year) {
@@ -160,7 +137,7 @@ std::optional<std::string> Cp437Text(std::string_view utf8, std::string* why) {
   std::string text;
   text.reserve(utf8.size());
   for (std::size_t k = 0; k < utf8.size();) {
-    const std::optional<char32_t> cp = NextCodePoint(utf8, k);
+    const std::optional<char32_t> cp = DecodeUtf8(utf8, k);
     if (!cp) {
       if (why) *why = "not UTF-8";
       return std::nullopt;
@@ -180,7 +157,8 @@ std::optional<std::string> Cp437Text(std::string_view utf8, std::string* why) {
 }
 
 std::optional<std::string> PutFieldValue(const DayField& field, std::string_view text,
-                                         int currentYear, DayRecord& day, DetailRecord& line) {
+                                         int currentYear, DayRecord& day, DetailRecord& line,
+                                         std::string* note) {
   std::string stored;
   std::int16_t number = 0;
   std::optional<std::string> why;
@@ -196,7 +174,7 @@ std::optional<std::string> PutFieldValue(const DayField& field, std::string_view
       stored = text.empty() ? " " : std::string(text);
       break;
     case FieldKind::Date:
-      why = StoredDate(text, currentYear, stored);
+      why = StoredDate(text, currentYear, stored, note);
       break;
     case FieldKind::SolunarTime: {
       int hour = 0, minutes = 0;

@@ -1,5 +1,7 @@
 #include "tools/import/import.h"
 
+#include "base/system_error.h"
+
 #include "tools/import/import_readers.h"
 
 namespace lunker {
@@ -36,7 +38,13 @@ ImportSummary StoreImportedDays(Log& log, DayCollector& days,
   summary.remarks = days.remarksCount();
   if (summary.days == 0) return summary;
   summary.firstDay = log.dayCount() + 1;
-  log.StoreNewDays(days.days(), progress);
+  try {
+    log.StoreNewDays(days.days(), progress);
+  } catch (const SystemError&) {
+    // A log this import made and then failed to fill is taken away again.
+    log.TakeAwayIfNewAndEmpty();
+    throw;
+  }
   summary.lastDay = log.dayCount();
   return summary;
 }

@@ -28,7 +28,8 @@ struct ImportSummary {
 };
 
 // Stores the collected days at the end of log. Throws SystemError when they
-// could not be written; the log then holds none of them.
+// could not be written; the log then holds none of them, and a log that its
+// opening made is taken away again.
 ImportSummary StoreImportedDays(Log& log, DayCollector& days,
                                 const std::function<void(std::int32_t)>& progress = {});
 

@@ -232,9 +232,13 @@ void ReadJsonDays(std::istream& in, DayCollector& days) {
   }
   const char* reached = text.data();
   DaysHandler handler(days, text, &reached);
-  Json::sax_parse(TrackedIterator(text.data(), &reached),
-                  TrackedIterator(text.data() + text.size(), nullptr), &handler);
-  days.EndDay();
+  const bool read = Json::sax_parse(TrackedIterator(text.data(), &reached),
+                                    TrackedIterator(text.data() + text.size(), nullptr), &handler);
+  if (read) {
+    days.EndDay();
+  } else {
+    days.Abandon();
+  }
 }
 
 }  // namespace lunker

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.h"
+
 namespace lunker {
 
 namespace {
@@ -16,14 +18,7 @@ constexpr std::size_t kLongestBar = 40;
 // Cut to width characters, a mark where it was cut.
 std::string Cut(const std::string& text, std::size_t width, bool unicode) {
   if (DisplayWidth(text) <= width) return text;
-  std::string out;
-  std::size_t shown = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const bool starts = (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80;
-    if (starts && ++shown > width - 1) break;
-    out += text[k];
-  }
-  return out + (unicode ? "\u2026" : "~");
+  return std::string(Utf8Prefix(text, width - 1)) + (unicode ? "\u2026" : "~");
 }
 
 std::string Padded(const std::string& text, std::size_t width, bool right) {
@@ -134,11 +129,7 @@ void CsvField(std::string& out, const std::string& text) {
 
 }  // namespace
 
-std::size_t DisplayWidth(const std::string& text) {
-  std::size_t width = 0;
-  for (char c : text) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return width;
-}
+std::size_t DisplayWidth(const std::string& text) { return Utf8Length(text); }
 
 std::string StatsText(const StatsReport& report, int width, bool unicode) {
   std::string out;
