@@ -8,7 +8,8 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,34 @@ void PrintHelp() {
       lunker::LastWindowYear(year));
 }
 
+// Standard output as a stream that remembers why a write failed (a full
+// disk, a reader that has gone), so the export can stop and say so.
+class StandardOutput : public std::streambuf {
+ public:
+  // Flushes what is left; false when anything could not be written.
+  bool Finish() {
+    if (error_ == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) error_ = errno != 0 ? errno : EIO;
+    return error_ == 0;
+  }
+  int error() const { return error_; }
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    if (error_ != 0) return 0;
+    const std::size_t done = std::fwrite(text, 1, static_cast<std::size_t>(size), stdout);
+    if (done != static_cast<std::size_t>(size)) error_ = errno != 0 ? errno : EIO;
+    return static_cast<std::streamsize>(done);
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char one = traits_type::to_char_type(c);
+    return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  int error_ = 0;
+};
+
 int Refuse(const std::string& why) { return lunker::RefuseCommandLine(kProgram, why); }
 
 bool WriteOut(std::string_view text) { return lunker::WriteStandardOutput(kProgram, text); }
@@ -95,12 +124,15 @@ int main(int argc, char** argv) {
   try {
     lunker::PosixFileSystem fs(directory.value_or("."));
     lunker::LogFiles log = lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly);
-    std::ostringstream out;
+    // Written as it is read, so memory stays small whatever the log's size.
+    StandardOutput buffer;
+    std::ostream out(&buffer);
     std::vector<std::string> skipped;
     lunker::ExportLog(log, format, lunker::CurrentYear(), out, skipped);
-    // Written only once whole, so a log that fails to read part-way leaves no
-    // half document behind.
-    if (!WriteOut(out.str())) return 2;
+    if (!buffer.Finish()) {
+      std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(buffer.error()));
+      return 2;
+    }
     for (const std::string& line : skipped)
       std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
     return skipped.empty() ? 0 : 1;

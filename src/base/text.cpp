@@ -53,15 +53,26 @@ std::string WithoutTrailingBlanks(std::string_view text) {
 }
 
 std::string TrimmedUtf8(std::string_view stored) {
+  std::string text;
+  AppendTrimmedUtf8(text, stored);
+  return text;
+}
+
+void AppendTrimmedUtf8(std::string& out, std::string_view stored) {
   std::size_t end = stored.size();
   // A NUL shows as a blank too, so a field padded with NULs trims the same way.
   while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
-  std::string text;
-  text.reserve(end);
-  for (std::size_t k = 0; k < end; ++k) {
-    text += Cp437Glyph(static_cast<std::uint8_t>(stored[k]));
+  for (std::size_t k = 0; k < end;) {
+    // Printable ASCII is its own glyph: each run of it goes in at once.
+    std::size_t run = k;
+    while (run < end && static_cast<std::uint8_t>(stored[run]) >= 0x20 &&
+           static_cast<std::uint8_t>(stored[run]) < 0x7F)
+      ++run;
+    out.append(stored.data() + k, run - k);
+    if (run == end) break;
+    out += Cp437Glyph(static_cast<std::uint8_t>(stored[run]));
+    k = run + 1;
   }
-  return text;
 }
 
 }  // namespace lunker

@@ -29,5 +29,7 @@ std::string WithoutTrailingBlanks(std::string_view text);
 // read from a log file reaches a terminal or an exported file as a control
 // character.
 std::string TrimmedUtf8(std::string_view stored);
+// The same appended to out, for a writer that reuses its buffer.
+void AppendTrimmedUtf8(std::string& out, std::string_view stored);
 
 }  // namespace lunker

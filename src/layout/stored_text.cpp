@@ -9,11 +9,19 @@ namespace lunker {
 
 namespace {
 
+// Two digits of n (0 to 99) at out.
+void PutTwoDigits(char* out, int n) {
+  out[0] = static_cast<char>('0' + n / 10);
+  out[1] = static_cast<char>('0' + n % 10);
+}
+
 std::optional<std::string> ClockTime(int hour, int minutes) {
   if (hour < 0 || hour > 24 || minutes < 0 || minutes > 59) return std::nullopt;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d", hour % 24, minutes);
-  return std::string(text);
+  // Formatted by hand: the export writes one for nearly every line it writes.
+  std::string text = "00:00";
+  PutTwoDigits(text.data(), hour % 24);
+  PutTwoDigits(text.data() + 3, minutes);
+  return text;
 }
 
 }  // namespace
@@ -39,9 +47,18 @@ std::optional<std::string> IsoDate(std::string_view stored, int currentYear) {
   if (!month || !day || !year || *month < 1 || *month > 12 || *day < 1 || *day > 31) {
     return std::nullopt;
   }
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", FullYear(*year, currentYear), *month, *day);
-  return std::string(text);
+  const int fullYear = FullYear(*year, currentYear);
+  if (fullYear < 0 || fullYear > 9999) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", fullYear, *month, *day);
+    return std::string(text);
+  }
+  std::string text = "0000-00-00";
+  PutTwoDigits(text.data(), fullYear / 100);
+  PutTwoDigits(text.data() + 2, fullYear % 100);
+  PutTwoDigits(text.data() + 5, *month);
+  PutTwoDigits(text.data() + 8, *day);
+  return text;
 }
 
 std::optional<std::string> SolunarTime(std::string_view stored) {

@@ -13,6 +13,7 @@
 
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "support/log_builder.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 #include "support/tool_run.h"
@@ -89,6 +90,32 @@ TEST(ToolsEndToEnd, ADraftIsToldByTheCheckAndLeftOutOfTheExport) {
   const ToolRun again = RunTool(scratch, LUNKER_EXPORT_BINARY, {"--json", log.str()});
   EXPECT_EQ(again.status, exported.status);
   EXPECT_EQ(again.out, exported.out);
+}
+
+// The export writes as it reads: an output that fails part-way (a full disk,
+// a reader gone while SIGPIPE is ignored) is said, with status 2, and nothing
+// else follows it.
+TEST(ToolsEndToEnd, AnOutputThatFailsIsSaid) {
+  TempDir log, scratch;
+  LogBuilder days;
+  for (int d = 1; d <= 3000; ++d) days.Day(DayAt("LAKE FORK", " 42303"), {Catch("BASS", d)});
+  days.WriteTo(log.path());
+  std::ofstream(log.path() / kRemarksFileName, std::ios::binary | std::ios::app) << "torn";
+  struct Case {
+    const char* shell;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"\"$0\" \"$1\" \"$2\" >/dev/full; echo \"status $?\"",
+             "lunkerledger-export: standard output: No space left on device\nstatus 2\n"},
+        Case{"trap '' PIPE; { \"$0\" \"$1\" \"$2\"; echo \"status $?\" >&2; } | head -c 1 >/dev/null",
+             "lunkerledger-export: standard output: Broken pipe\nstatus 2\n"}}) {
+    for (const char* format : {"--json", "--"}) {
+      const ProcessResult result = RunProcess(
+          {"sh", "-c", std::string("exec 2>&1; ") + c.shell, LUNKER_EXPORT_BINARY, format, log.str()});
+      EXPECT_EQ(result.output, c.said) << c.shell << " " << format;
+    }
+  }
 }
 
 TEST(ToolsEndToEnd, LogInUseIsNotRead) {
