@@ -18,5 +18,18 @@ TEST(BaseText, UpperCaseReachesEveryLetterThatHasACapital) {
   for (const auto& [typed, upper] : cases) EXPECT_EQ(UpperCase(typed), upper) << typed;
 }
 
+// The same rule on the UTF-8 the tools show and the user types: the code
+// page's letters become its capitals, nothing else changes (a byte-wise rule
+// would turn the a umlaut's second byte into the a ring's).
+TEST(BaseText, UpperCaseUtf8KeepsToTheCodePagesRule) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"lac l\u00e9man", "LAC L\u00c9MAN"},
+      {"\u00e4 \u00e5 \u00f1 \u00e7 \u00fc", "\u00c4 \u00c5 \u00d1 \u00c7 \u00dc"},
+      {"\u00e0 \u00ea \u00df \u00b0", "\u00e0 \u00ea \u00df \u00b0"},  // no capital there
+      {"\u20ac \u263a \xff\xc3", "\u20ac \u263a \xff\xc3"},            // not in it, or not UTF-8
+  };
+  for (const auto& [text, upper] : cases) EXPECT_EQ(UpperCaseUtf8(text), upper) << text;
+}
+
 }  // namespace
 }  // namespace lunker

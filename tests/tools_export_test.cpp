@@ -33,6 +33,7 @@ struct SmallLog {
     DayRecord second;
     second.location = "SAM RAYBURN";
     second.date = "bad   ";
+    second.airTemp = -3;  // below zero: a value
     Put<DayImage>(kDayFileName, {Encode(first), Encode(second)});
     Put<DetailImage>(kDetailFileName, {Encode(line)});
     std::vector<RemarksImage> images;
@@ -82,11 +83,13 @@ TEST(ToolsExport, CsvQuotesWhatItMustAndWritesUtf8) {
   while (std::getline(rows, row)) physical.push_back(row);
   ASSERT_EQ(physical.size(), 4u) << csv;
   EXPECT_EQ(physical[0],
-            "1,2003-04-23,LAKE FORK,0,caf\xc3\xa9 \xe2\x97\x99,,,,,,0,,,,,,,,"
+            "1,2003-04-23,LAKE FORK,,caf\xc3\xa9 \xe2\x97\x99,,,,,,,,,,,,,,"
             "\"said \"\"big\"\", then left\",\"first, line");
   EXPECT_EQ(physical[1], "");
-  EXPECT_EQ(physical[2], "last\",1,06:30,,BASS,3,,,0,,,,\r");
-  EXPECT_EQ(physical[3], "2,,SAM RAYBURN,0,,,,,,,0,,,,,,,,,,,,,,,,,,,,,\r");
+  // A number not entered (stored 0) is a blank cell, as the day view shows it;
+  // a quantity of 0 is a count.
+  EXPECT_EQ(physical[2], "last\",1,06:30,,BASS,3,,,,,,,\r");
+  EXPECT_EQ(physical[3], "2,,SAM RAYBURN,-3,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r");
   EXPECT_EQ(skipped, std::vector<std::string>{"day 2: date \"bad\" is not readable; left empty"});
 }
 

@@ -108,6 +108,11 @@ DayRecord WithWater(const char* temp) {
   day.waterTemp = temp;
   return day;
 }
+DayRecord WithAir(std::int16_t degrees) {
+  DayRecord day;
+  day.airTemp = degrees;
+  return day;
+}
 DayRecord WithBarometer(std::int16_t hundredths) {
   DayRecord day;
   day.barometer = hundredths;
@@ -141,6 +146,10 @@ TEST(StatsFields, BandsHaveTheirEdgesAndBlanksAreNotEntered) {
       {"month", DayAt("", " 42124"), {}, "April"},
       {"moonPhase", DayAt("", " 42324"), {}, "full"},
       {"location", DayAt("  ", ""), {}, "(not entered)"},
+      {"waterTemp", WithWater("-3"), {}, "-5--1"},
+      {"airTemp", WithAir(-3), {}, "-5--1"},  // below zero is a value
+      {"airTemp", WithAir(0), {}, "(not entered)"},
+      {"quantity", {}, Catch("BASS", 0), "0"},  // 0 fish is a count
   };
   for (const GroupCase& c : cases) {
     const StatsField& field = *FindStatsField(c.field);
@@ -199,6 +208,13 @@ TEST(StatsExpression, RefusesWithTheColumnOfTheFault) {
       {"depth<\"\"", 7, "\"\" (not entered) is only = or !="},
       {"species!bass", 8, "use != or not"},
       {"=5", 1, "expected a field name, found \"=\""},
+      // Values no day can have, which would quietly match nothing.
+      {"date>2024-13-01", 6, "date: no such date"},
+      {"date=2024-04-32", 6, "date: no such date"},
+      {"year=99", 6, "year takes four digits"},
+      {"month=13", 7, "month is 1 to 12"},
+      {"month=0", 7, "month is 1 to 12"},
+      {"time>25:00", 6, "time takes a time such as 06:30"},
   };
   for (const ErrorCase& c : cases) {
     try {
@@ -245,6 +261,12 @@ TEST(StatsExpression, HoldsAsWritten) {
   for (const HoldsCase& c : cases) {
     EXPECT_EQ(Holds(*ParseCondition(c.text), facts, &line), c.holds) << c.text;
   }
+  // A frost and an empty net are values, not blanks.
+  day.airTemp = -3;
+  const DayFacts frost = FactsOf(day, kYear);
+  const DetailRecord none = Catch("BASS", 0);
+  for (const char* text : {"airTemp<0", "airTemp=-3", "quantity=0", "not quantity=\"\""})
+    EXPECT_TRUE(Holds(*ParseCondition(text), frost, &none)) << text;
 }
 
 Rows TableRows(const StatsReport& report, const std::string& name) {
@@ -351,6 +373,11 @@ TEST(StatsTables, OneLuckyDayRanksBelowASteadyOne) {
             (Rows{{"55-59", "11", "59", "5.36", "4.82"},
                   {"50-54", "10", "50", "5.00", "4.54"},
                   {"(not entered)", "9", "0", "0.00", "1.30"}}));
+
+  // A field asked for twice, in any case, is one table.
+  StatsOptions twice;
+  twice.by = {FindStatsField("species"), FindStatsField("Species")};
+  EXPECT_EQ(worked.Report(std::move(twice)).tables.size(), 1u);
 }
 
 TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
@@ -366,6 +393,38 @@ TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
   EXPECT_EQ(TableRows(report, "summary"), (Rows{{"11", "2024-05-01", "2024-06-10", "59"}}));
   EXPECT_EQ(TableRows(report, "location"),
             (Rows{{"LAKE A", "10", "50", "5.00"}, {"LAKE B", "1", "9", "9.00"}}));
+}
+
+// Texts compare and group by the program's one capitalising rule, its code
+// page's letters included, as the look-up finds them.
+TEST(StatsTables, CodePageLettersCompareWithoutRegardToCase) {
+  FaultyFileSystem fs;
+  LogBuilder log;
+  log.Day(DayAt("LAC L\x90MAN", " 61424"), {Catch("\x82"
+                                                  "crevisse",
+                                                  2),
+                                            Catch("\x90"
+                                                  "CREVISSE",
+                                                  3)});
+  log.Day(DayAt("LAKE", " 61524"), {Catch("\x84sche", 1), Catch("\x86sche", 4)});
+  log.PutInto(fs);
+  const auto report = [&](StatsOptions options) {
+    options.currentYear = kYear;
+    StatsSource source(fs);
+    return BuildReport(source, options);
+  };
+  StatsOptions where;
+  where.where = ParseCondition("location~l\u00e9man and location=\"lac l\u00e9man\"");
+  EXPECT_EQ(TableRows(report(std::move(where)), "summary"),
+            (Rows{{"1", "2024-06-14", "2024-06-14", "5"}}));
+  StatsOptions species;
+  species.species = "\u00e9crevisse";
+  EXPECT_EQ(TableRows(report(std::move(species)), "summary"),
+            (Rows{{"2", "2024-06-14", "2024-06-15", "5"}}));
+  // An a umlaut and an a ring are two species.
+  EXPECT_EQ(TableRows(report({}), "species"), (Rows{{"\u00e9crevisse", "1", "5", "50.0", ""},
+                                                    {"\u00e5sche", "1", "4", "40.0", ""},
+                                                    {"\u00e4sche", "1", "1", "10.0", ""}}));
 }
 
 TEST(StatsLike, ADayIsNearestToItselfAndTiesGoByNumber) {
@@ -396,7 +455,13 @@ TEST(StatsLike, ADayIsNearestToItselfAndTiesGoByNumber) {
   options.currentYear = kYear;
   options.likeDay = 3;
   StatsSource source(fs);
-  const Rows rows = TableRows(BuildReport(source, options), "like");
+  const StatsReport report = BuildReport(source, options);
+  const Rows rows = TableRows(report, "like");
+  // Each column is headed by what it shows.
+  std::vector<std::string> headings;
+  for (const StatsColumn& column : report.tables.back().columns) headings.push_back(column.heading);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Dist", "Day", "Date", "Location", "Caught",
+                                                "Lure/Bait", "Method", "Depth"}));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0],
             (std::vector<std::string>{"0.00", "3", "2024-04-15", "TOLEDO BEND", "4 BASS, 2 CRAPPIE",
@@ -455,6 +520,11 @@ TEST(StatsOutput, CsvAndJsonShapes) {
   EXPECT_EQ(summary["columns"],
             nlohmann::json::array({"daysFished", "firstDate", "lastDate", "fish"}));
   EXPECT_EQ(summary["rows"][0]["daysFished"], 30);
+  // Counts are integers, never 30.0.
+  EXPECT_TRUE(summary["rows"][0]["daysFished"].is_number_integer());
+  EXPECT_TRUE(summary["rows"][0]["fish"].is_number_integer());
+  EXPECT_TRUE(json["tables"][1]["rows"][0]["days"].is_number_integer());
+  EXPECT_TRUE(json["tables"][1]["rows"][0]["share"].is_number_float());
   EXPECT_EQ(summary["rows"][0]["firstDate"], "2023-07-01");
   const auto& species = json["tables"][1];
   EXPECT_EQ(species["rows"][0]["species"], "STEADY");

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace lunker {
 
@@ -35,6 +36,33 @@ std::string UpperCase(std::string text) {
     }
     for (const auto& [small, capital] : kCapitals) {
       if (static_cast<unsigned char>(ch) == small) ch = static_cast<char>(capital);
+    }
+  }
+  return text;
+}
+
+std::string UpperCaseUtf8(std::string_view utf8) {
+  std::string text;
+  text.reserve(utf8.size());
+  for (std::size_t k = 0; k < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[k]);
+    if (lead < 0x80) {
+      text += lead >= 'a' && lead <= 'z' ? static_cast<char>(lead - 'a' + 'A') : utf8[k];
+      ++k;
+      continue;
+    }
+    const std::size_t start = k;
+    const std::optional<char32_t> cp = DecodeUtf8(utf8, k);
+    if (!cp) {
+      text += utf8[k++];
+      continue;
+    }
+    const std::optional<std::uint8_t> byte = Cp437Byte(*cp);
+    const std::string capital = byte ? UpperCase(std::string(1, static_cast<char>(*byte))) : "";
+    if (byte && static_cast<std::uint8_t>(capital[0]) != *byte) {
+      text += Cp437Glyph(static_cast<std::uint8_t>(capital[0]));
+    } else {
+      text.append(utf8, start, k - start);
     }
   }
   return text;

@@ -15,6 +15,12 @@ std::string FitText(std::string_view text, std::size_t width);
 // other byte as it is.
 std::string UpperCase(std::string text);
 
+// UTF-8 text capitalised by UpperCase's rule: each character code page 437
+// has is turned into its capital there (é into É, ñ into Ñ, a into A); every
+// other character, and bytes that are not UTF-8, as they are. Text read from a
+// log and text typed by the user compare alike this way.
+std::string UpperCaseUtf8(std::string_view utf8);
+
 // Letters a to z in capitals; every other byte as it is.
 std::string AsciiUpperCase(std::string text);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/century.h"
+#include "layout/day_fields.h"
 
 namespace lunker {
 
@@ -35,6 +36,10 @@ std::optional<int> TwoDigits(std::string_view part, bool blankIsZero) {
     return std::nullopt;
   }
   return (tens - '0') * 10 + (part[1] - '0');
+}
+
+bool WholeEntered(const DayField& field, std::int16_t stored) {
+  return stored != 0 || field.lineNumber == &DetailRecord::quantity;
 }
 
 bool Blank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }

@@ -10,6 +10,14 @@
 
 namespace lunker {
 
+struct DayField;
+
+// Whether a whole number's stored value was entered: the program stores a
+// field left empty as 0, which the day view leaves blank, so 0 is no value;
+// any other number is one, below zero too. A catch's quantity is a count, and
+// 0 fish is one.
+bool WholeEntered(const DayField& field, std::int16_t stored);
+
 // Two stored characters as a number, a leading blank read as a leading zero;
 // with blankIsZero two blanks are 0. None when they are no number.
 std::optional<int> TwoDigits(std::string_view part, bool blankIsZero = false);

@@ -66,9 +66,16 @@ void FieldValue(const DayField& field, const DayRecord& day, const DetailRecord&
       if (text.empty()) value.SetNone();
       return;
     }
-    case FieldKind::Whole:
-      value.SetNumber(StoredNumber(field, day, line));
+    case FieldKind::Whole: {
+      // Not entered is a blank cell, as the day view shows it.
+      const std::int16_t number = StoredNumber(field, day, line);
+      if (WholeEntered(field, number)) {
+        value.SetNumber(number);
+      } else {
+        value.SetNone();
+      }
       return;
+    }
     case FieldKind::Hundredths: {
       // 0 means none was given.
       const std::int16_t hundredths = StoredNumber(field, day, line);

@@ -35,7 +35,7 @@ class Tallies {
   }
   // The group's tally, not counted.
   Tally& Of(const std::string& group, double order = 0) {
-    auto [it, added] = groups_.try_emplace(UpperCase(group));
+    auto [it, added] = groups_.try_emplace(UpperCaseUtf8(group));
     Tally& tally = it->second;
     if (added) {
       tally.shown = group;
@@ -221,7 +221,7 @@ class Builder {
  private:
   bool SpeciesCounts(const DetailRecord& line) const {
     return !options_.species ||
-           UpperCase(TrimmedUtf8(line.species)) == UpperCase(Trimmed(*options_.species));
+           UpperCaseUtf8(TrimmedUtf8(line.species)) == UpperCaseUtf8(Trimmed(*options_.species));
   }
 
   void Take(const LoggedDay& day) {
@@ -464,6 +464,20 @@ std::vector<const StatsField*> AllByFields() {
   return all;
 }
 
+namespace {
+
+// A field asked for twice (--by species --by Species) is one table.
+std::vector<const StatsField*> Distinct(const std::vector<const StatsField*>& by) {
+  std::vector<const StatsField*> distinct;
+  for (const StatsField* field : by) {
+    if (std::find(distinct.begin(), distinct.end(), field) == distinct.end())
+      distinct.push_back(field);
+  }
+  return distinct;
+}
+
+}  // namespace
+
 bool InItsOwnOrder(const StatsField& field) {
   return field.derived != Derived::None || field.kind == StatsKind::Number ||
          field.kind == StatsKind::Time;
@@ -471,11 +485,11 @@ bool InItsOwnOrder(const StatsField& field) {
 
 StatsReport BuildReport(std::span<StatsSource* const> sources, const StatsOptions& options) {
   const bool like = options.likeDay || options.likeCondition;
-  return Builder(sources, options, options.by.empty() && !like, like, options.by).Build();
+  return Builder(sources, options, options.by.empty() && !like, like, Distinct(options.by)).Build();
 }
 
 StatsReport BuildPageReport(std::span<StatsSource* const> sources, const StatsOptions& options) {
-  std::vector<const StatsField*> by = options.by.empty() ? AllByFields() : options.by;
+  std::vector<const StatsField*> by = options.by.empty() ? AllByFields() : Distinct(options.by);
   // The page's moon section draws from these two whatever else was asked.
   for (const char* name : {"moonPhase", "solunar"}) {
     const StatsField* field = FindStatsField(name);

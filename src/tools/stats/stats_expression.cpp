@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/text.h"
+
 namespace lunker {
 
 namespace {
@@ -149,6 +151,12 @@ void TakeValue(Condition& condition) {
     case StatsKind::Number: {
       const auto number = WholeNumber(condition.value);
       if (!number) throw ExpressionError(condition.valueColumn, name + " takes a number");
+      // A value no day can have would quietly match nothing.
+      const bool whole = *number == std::floor(*number);
+      if (field.derived == Derived::Month && (!whole || *number < 1 || *number > 12))
+        throw ExpressionError(condition.valueColumn, "month is 1 to 12");
+      if (field.derived == Derived::Year && (!whole || *number < 1000 || *number > 9999))
+        throw ExpressionError(condition.valueColumn, "year takes four digits, such as 2024");
       condition.number = *number;
       return;
     }
@@ -159,10 +167,17 @@ void TakeValue(Condition& condition) {
       condition.number = *minutes;
       return;
     }
-    case StatsKind::Date:
+    case StatsKind::Date: {
       if (!IsoDateText(condition.value))
         throw ExpressionError(condition.valueColumn, name + " takes a date such as 2024-04-21");
+      // Days 1 to 31 in any month, as the log's date field holds them.
+      const int month = std::stoi(condition.value.substr(5, 2));
+      const int day = std::stoi(condition.value.substr(8, 2));
+      if (month < 1 || month > 12 || day < 1 || day > 31)
+        throw ExpressionError(condition.valueColumn,
+                              name + ": no such date (months 01 to 12, days 01 to 31)");
       return;
+    }
     case StatsKind::Trend: {
       if (Ordering(condition.comparison))
         throw ExpressionError(condition.column, name + " takes only = or != (\"+\" or \"-\")");
@@ -320,7 +335,7 @@ bool Compares(const Condition& c, const DayFacts& facts, const DetailRecord* lin
   }
   if (!value.entered) return c.comparison == Comparison::NotEqual;
   if (c.comparison == Comparison::Contains)
-    return Lower(value.text).find(Lower(c.value)) != std::string::npos;
+    return UpperCaseUtf8(value.text).find(UpperCaseUtf8(c.value)) != std::string::npos;
   switch (c.field->kind) {
     case StatsKind::Number:
     case StatsKind::Time:
@@ -329,7 +344,7 @@ bool Compares(const Condition& c, const DayFacts& facts, const DetailRecord* lin
     case StatsKind::Trend:
       return Compare(c.comparison, value.text, c.value);
     case StatsKind::Text:
-      return Compare(c.comparison, Lower(value.text), Lower(c.value));
+      return Compare(c.comparison, UpperCaseUtf8(value.text), UpperCaseUtf8(c.value));
   }
   return false;
 }

@@ -259,8 +259,7 @@ FieldValue ValueOf(const StatsField& field, const DayFacts& facts, const DetailR
     }
     case FieldKind::Whole: {
       const std::int16_t number = StoredNumber(stored, day, detail);
-      // Blank numbers are stored as 0; a catch of 0 fish is still a count.
-      value.entered = number > 0 || std::string_view(stored.name) == "quantity";
+      value.entered = WholeEntered(stored, number);
       value.number = number;
       value.text = std::to_string(number);
       return value;

@@ -12,15 +12,13 @@ namespace lunker {
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+// Texts compare by the program's one capitalising rule.
+std::string Folded(std::string_view text) { return UpperCaseUtf8(text); }
 
 std::optional<std::string> TextPart(const char* name, const DayFacts& facts) {
   const FieldValue value = ValueOf(*FindStatsField(name), facts, nullptr);
   if (!value.entered) return std::nullopt;
-  return Lower(value.text);
+  return Folded(value.text);
 }
 
 std::optional<double> NumberPart(const char* name, const DayFacts& facts) {
@@ -53,13 +51,13 @@ void Collect(const Condition& c, LikeConditions& out) {
   } else if (name == "windVelocity") {
     out.windVelocity = c.number;
   } else if (name == "baroTrend") {
-    out.baroTrend = c.value;
+    out.baroTrend = Folded(c.value);
   } else if (name == "sky") {
-    out.sky = Lower(c.value);
+    out.sky = Folded(c.value);
   } else if (name == "windDirection") {
-    out.windDirection = Lower(c.value);
+    out.windDirection = Folded(c.value);
   } else if (name == "location") {
-    out.location = Lower(c.value);
+    out.location = Folded(c.value);
   } else if (name == "moonPhase") {
     out.moonPhase = MoonPhaseNamed(c.value);
   } else {
@@ -162,8 +160,9 @@ NearestDays::Neighbour NearestDays::Describe(const LoggedDay& day, const DayFact
   std::vector<std::string> lures, methods, depths;
   for (const DetailRecord* line : lines) {
     const std::string species = TrimmedUtf8(line->species);
-    auto it = std::find_if(caught.begin(), caught.end(),
-                           [&](const auto& c) { return UpperCase(c.first) == UpperCase(species); });
+    auto it = std::find_if(caught.begin(), caught.end(), [&](const auto& c) {
+      return UpperCaseUtf8(c.first) == UpperCaseUtf8(species);
+    });
     if (it == caught.end()) {
       caught.emplace_back(species, line->quantity);
     } else {
@@ -171,7 +170,7 @@ NearestDays::Neighbour NearestDays::Describe(const LoggedDay& day, const DayFact
     }
     AddDistinct(lures, TrimmedUtf8(line->lure));
     AddDistinct(methods, TrimmedUtf8(line->method));
-    if (line->depth > 0) AddDistinct(depths, std::to_string(line->depth) + " ft");
+    if (line->depth != 0) AddDistinct(depths, std::to_string(line->depth) + " ft");
   }
   std::vector<std::string> catches;
   for (const auto& [species, fish] : caught)
@@ -204,8 +203,8 @@ StatsTable NearestDays::Table() const {
   table.title =
       itself_ ? "Days like day " + std::to_string(*itself_) : "Days like these conditions";
   table.columns = {{"distance", "Dist"},     {"day", "Day"},       {"date", "Date", true},
-                   {"location", "Location"}, {"caught", "Caught"}, {"lure", "Lure"},
-                   {"method", "Bait"},       {"depth", "Depth"}};
+                   {"location", "Location"}, {"caught", "Caught"}, {"lure", "Lure/Bait"},
+                   {"method", "Method"},     {"depth", "Depth"}};
   for (const Neighbour& n : neighbours_) {
     table.rows.push_back({NumberCell(n.distance, 2), NumberCell(n.day), TextCell(n.date),
                           TextCell(n.location), TextCell(n.caught), TextCell(n.lures),

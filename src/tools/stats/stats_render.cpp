@@ -181,7 +181,9 @@ std::string StatsJson(const StatsReport& report) {
       Json r;
       for (std::size_t c = 0; c < row.size(); ++c) {
         const StatsCell& cell = row[c];
-        if (cell.number) {
+        if (cell.number && cell.whole) {
+          r[table.columns[c].name] = static_cast<std::int64_t>(*cell.number);
+        } else if (cell.number) {
           r[table.columns[c].name] = *cell.number;
         } else if (cell.text.empty()) {
           r[table.columns[c].name] = nullptr;

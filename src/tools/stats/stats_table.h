@@ -11,6 +11,7 @@ namespace lunker {
 struct StatsCell {
   std::string text;              // as shown
   std::optional<double> number;  // numbers are right-aligned and written as numbers
+  bool whole = false;            // a count: an integer in JSON, never 4.0
 };
 
 struct StatsColumn {
