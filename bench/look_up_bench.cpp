@@ -42,6 +42,9 @@ class FullLog {
     dir_ = pattern;
     std::ofstream days(dir_ / kDayFileName, std::ios::binary);
     std::ofstream index(dir_ / kIndexFileName, std::ios::binary);
+    // Days without lines: the other two files are there, empty.
+    std::ofstream(dir_ / kDetailFileName).close();
+    std::ofstream(dir_ / kRemarksFileName).close();
     for (int i = 0; i < kDays; ++i) {
       DayRecord day;
       // LAKE sorts before POND, so the scan from the top reaches the lakes last.

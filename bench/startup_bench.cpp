@@ -51,6 +51,9 @@ std::filesystem::path MakeLog(int days) {
   const std::filesystem::path dir = pattern;
   std::ofstream dayFile(dir / kDayFileName, std::ios::binary);
   std::ofstream indexFile(dir / kIndexFileName, std::ios::binary);
+  // Days without lines: the other two files are there, empty.
+  std::ofstream(dir / kDetailFileName).close();
+  std::ofstream(dir / kRemarksFileName).close();
   std::mt19937 random(1);
   for (int n = 1; n <= days; ++n) {
     DayRecord day;

@@ -125,6 +125,8 @@ void BM_LoadIndexFile(benchmark::State& state) {
     std::ofstream day(dir / kDayFileName, std::ios::binary);
     std::string blank(kDayRecordLength, ' ');
     day.write(blank.data(), blank.size());
+    std::ofstream(dir / kDetailFileName).close();
+    std::ofstream(dir / kRemarksFileName).close();
   }
   PosixFileSystem fs(dir.string());
   for (auto _ : state) {

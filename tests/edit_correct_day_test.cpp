@@ -113,6 +113,51 @@ TEST_F(ListLineTest, MonthEntries) {
   }
 }
 
+// A corrected date must be a day of the calendar: a day its month never has
+// (the stored one kept under a new month too) rings the bell and the day is
+// asked again; 02/29 of a year that is no leap year rings it and the date is
+// asked again from its month (Enter there keeps the stored parts). A year
+// takes two digits. A date left as stored is kept as it is.
+TEST_F(ListLineTest, ADateTheCalendarDoesNotHaveIsRefusedWithTheBell) {
+  struct Case {
+    const char* stored;
+    std::string typed;  // the date's keys up to its accepted year
+    int currentYear;
+    const char* date;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"061589", "2\r31\r28\r\r", kTestYear, " 22889", 1},
+      {"061589", "4\r31\r30\r\r", kTestYear, " 43089", 1},
+      {"013189", "2\r\r28\r\r", kTestYear, " 22889", 1},  // the stored 31 under February
+      {"013189", "4\r\r1\r\r", kTestYear, " 4 189", 1},
+      {"061589", "2\r29\r\r2\r29\r88\r", kTestYear, " 22988", 1},  // 1989: no leap year
+      {"061589", "2\r29\r01\r\r\r\r", kTestYear, "061589", 1},
+      {"022988", "\r\r89\r\r28\r89\r", kTestYear, "022889", 1},
+      {"061589", "02\r29\r00\r", kTestYear, "022900", 0},
+      {"061589", "02\r29\r00\r02\r28\r00\r", 2090, "022800", 1},  // 00 is 2100 then
+      {"061589", "2\r29\r24\r", kTestYear, " 22924", 0},
+      {"061589", "\r\r5\r 5\r90\r", kTestYear, "061590", 2},
+      {"023124", "\r\r\r", kTestYear, "023124", 0},  // not corrected: kept as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + ": " + c.typed);
+    ScreenFixture g;
+    StoreSampleDay(*g.log, "LAKE X", c.stored);
+    g.log.reset();
+    g.log.emplace(g.fs, c.currentYear);
+    DayRecord stored = *g.log->Day(1);
+    g.Type(c.typed + "\r\r");
+    TypeWeatherWalk(g);
+    const Outcome out = Correct(g, {CorrectionMode::ListLineAndGeneral, 1, &stored, kListRow});
+    ASSERT_TRUE(out.returned);
+    EXPECT_EQ(g.device.beeps, c.beeps);
+    EXPECT_EQ(g.log->Day(1)->date, c.date);
+    EXPECT_EQ(stored.date, c.date);
+    EXPECT_EQ(g.log->IndexFileEntry(1)->year, std::string(c.date).substr(4, 2));
+  }
+}
+
 TEST_F(ListLineTest, AChangedDayRewritesTheRecordButNotTheIndex) {
   const auto indexFile = f.FileBytes(kIndexFileName);
   f.Type("\r4\r\r\r\r");

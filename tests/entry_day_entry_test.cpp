@@ -202,6 +202,58 @@ TEST(DayEntry, RefusedMonthRestartsTheDateAndRefusedDayOnlyTheDay) {
   EXPECT_EQ(f->TextAt(5, 7, 2), "_ ");
 }
 
+// Only a day of the calendar is taken: a day its month never has rings the
+// bell and the day is typed again; 02/29 of a year that is no leap year rings
+// it and the year is typed again. The century rule decides 00: 2000 (a leap
+// year) today, 2100 (none) once the window has passed 2099.
+TEST(DayEntry, ADateTheCalendarDoesNotHaveIsRefusedWithTheBell) {
+  struct Case {
+    const char* typed;
+    int currentYear;
+    int beeps;
+    const char* shown;  // the date's columns afterwards
+  };
+  const Case cases[] = {
+      {"0231", kTestYear, 1, "02/_ /  "},    {"0230", kTestYear, 1, "02/_ /  "},
+      {"0431", kTestYear, 1, "04/_ /  "},    {"0631", kTestYear, 1, "06/_ /  "},
+      {"0931", kTestYear, 1, "09/_ /  "},    {"1131", kTestYear, 1, "11/_ /  "},
+      {"022901", kTestYear, 1, "02/29/_ "},  {"022923", kTestYear, 1, "02/29/_ "},
+      {"022900", 2090, 1, "02/29/_ "},       {"022924", kTestYear, 0, "02/29/24"},
+      {"022900", kTestYear, 0, "02/29/00"},  {"022896", 2090, 0, "02/28/96"},
+      {"0131", kTestYear, 0, "01/31/_ "},    {"0430", kTestYear, 0, "04/30/_ "},
+      {"1231", kTestYear, 0, "12/31/_ "},    {"2\r2988", kTestYear, 0, " 2/29/88"},
+      {"2\r2989", kTestYear, 1, " 2/29/_ "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.currentYear));
+    ScreenFixture f;
+    f.log.reset();
+    f.log.emplace(f.fs, c.currentYear);
+    f.Type(c.typed);
+    EXPECT_FALSE(RunDayEntry(f));
+    EXPECT_EQ(f.device.beeps, c.beeps);
+    EXPECT_EQ(f.TextAt(5, 7, 8), c.shown);
+  }
+
+  // Refused, then put right: the day as the calendar has it is stored.
+  ScreenFixture g;
+  GeneralInput in;
+  in.date = "02312900";  // the day typed again: 29
+  TypeGeneral(g, in);
+  FinishDay(g);
+  ASSERT_TRUE(RunDayEntry(g));
+  EXPECT_EQ(g.device.beeps, 1);
+  EXPECT_EQ(Day(g, 1).date, "022900");
+  ScreenFixture h;
+  in.date = "02290104";  // the year typed again: 04
+  TypeGeneral(h, in);
+  FinishDay(h);
+  ASSERT_TRUE(RunDayEntry(h));
+  EXPECT_EQ(h.device.beeps, 1);
+  EXPECT_EQ(Day(h, 1).date, "022904");
+  EXPECT_EQ(h.log->IndexFileEntry(1)->year, "04");
+}
+
 TEST(DayEntry, DatePartsTypedAsOneDigitAreLedByABlank) {
   auto f = After([](ScreenFixture& f) { f.Type("5\r7\r"); });
   EXPECT_EQ(f->TextAt(5, 7, 8), " 5/ 7/_ ");

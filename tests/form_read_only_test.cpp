@@ -198,8 +198,8 @@ TEST(ReadOnlyLog, LogThatCannotBeWrittenIsOpenedForReading) {
   ExpectNothingChanged(both, neither);
 }
 
-// A log file missing where nothing can be written: the error names that
-// file, and why it cannot be made; an empty folder's is its creation error.
+// A log file missing where nothing can be written: part of a log, refused as
+// it is everywhere; an empty folder's error is its creation error.
 TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaIsNamedWithTheReason) {
   FaultyFileSystem fs = StoredLog();
   fs.Remove(kIndexFileName);
@@ -207,11 +207,9 @@ TEST(ReadOnlyLog, MissingFileOnReadOnlyMediaIsNamedWithTheReason) {
   try {
     Log log(fs, kTestYear);
     FAIL() << "opened a log without its index file";
-  } catch (const SystemError& error) {
+  } catch (const MissingLogFile& error) {
     EXPECT_EQ(error.file(), kIndexFileName);
-    EXPECT_STREQ(error.what(),
-                 "LUNKLDG.IDX: no such file, and none can be made where the log cannot be "
-                 "written (LUNKLDG.HDR: Read-only file system)");
+    EXPECT_STREQ(error.what(), "LUNKLDG.IDX: no such file (not a complete log here)");
   }
   EXPECT_FALSE(fs.Exists(kIndexFileName));
 

@@ -50,6 +50,12 @@ class LogDir {
     std::ifstream in(dir.path() / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
+  // The files a test did not write, empty: a whole log around the ones it did.
+  void FillInEmpty() const {
+    for (const char* name : kAllFiles) {
+      if (!fs::exists(dir.path() / name)) Write(name, {});
+    }
+  }
 
   TempDir dir;
   PosixFileSystem files;
@@ -304,6 +310,7 @@ TEST(StoreLogFiles, BrokenAndCyclicChainsEnd) {
     log.Append(kDetailFileName, Encode(line));
     log.Append(kRemarksFileName, Encode(RemarksRecord{"x", 1, next}));
   }
+  log.FillInEmpty();
   LogFiles files = log.Open();
   // A walk ends at the first record it has already visited.
   EXPECT_EQ(files.DetailChain(1).size(), 2u);
@@ -319,6 +326,7 @@ TEST(StoreLogFiles, IndexEntriesOfMissingDaysLoadAndCanBeTold) {
   log.Append(kIndexFileName, Encode(IndexEntry{"LAKE", "89", "05", 2}));
   log.Append(kIndexFileName, Encode(IndexEntry{"LAKE", "89", "05", 9}));
   log.Append(kIndexFileName, Encode(IndexEntry{"LAKE", "89", "05", -3}));
+  log.FillInEmpty();
   LogFiles files = log.Open();
   ASSERT_EQ(log.index.count(), 3);
   EXPECT_TRUE(files.HoldsDay(log.index.at(1).dayRecord));
@@ -334,6 +342,7 @@ TEST(StoreLogFiles, OversizedIndexLoadsOnlyWhatTheIndexHolds) {
     bytes.insert(bytes.end(), image.begin(), image.end());
   }
   log.Write(kIndexFileName, bytes);
+  log.FillInEmpty();
   LogFiles files = log.Open();
   EXPECT_EQ(files.indexCount(), LocationIndex::kCapacity + 1);
   EXPECT_EQ(log.index.count(), LocationIndex::kCapacity);
@@ -403,6 +412,8 @@ TEST(StoreLogFiles, UnusableFolderNamesTheFileAndTheReason) {
   if (::geteuid() != 0) fs::permissions(dir.path() / "locked", fs::perms::owner_all);
 }
 
+// A detail file alone, and one that may not be written: part of a log, refused
+// as such rather than for the permission.
 TEST(StoreLogFiles, ReadOnlyDetailFileStopsTheOpen) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   LogDir log;
@@ -410,10 +421,13 @@ TEST(StoreLogFiles, ReadOnlyDetailFileStopsTheOpen) {
   fs::permissions(log.dir.path() / kDetailFileName, fs::perms::owner_read);
   try {
     log.Open();
-    FAIL() << "opened a read-only file for writing";
-  } catch (const SystemError& e) {
-    EXPECT_EQ(e.file(), kDetailFileName);
-    EXPECT_EQ(e.error(), EACCES);
+    FAIL() << "opened part of a log";
+  } catch (const MissingLogFile& e) {
+    EXPECT_STREQ(e.what(),
+                 "LUNKLDG.HDR, LUNKLDG.REM, LUNKLDG.IDX: no such files (not a complete log here)");
+  }
+  for (const char* name : {kDayFileName, kRemarksFileName, kIndexFileName}) {
+    EXPECT_FALSE(fs::exists(log.dir.path() / name)) << name;
   }
 }
 
@@ -503,6 +517,7 @@ TEST(StoreLogFiles, FullLogRefusesAnotherDay) {
   LogDir log;
   log.Write(kDayFileName, {});
   fs::resize_file(log.dir.path() / kDayFileName, 32767u * 128);
+  log.FillInEmpty();
   LogFiles files = log.Open();
   EXPECT_TRUE(files.LogFull());
   EXPECT_THROW(files.StoreNewDay(log.index, SampleNewDay("LAKE", "010189", 1, {"x"})), SystemError);
@@ -516,6 +531,7 @@ TEST(StoreLogFiles, AddedLinesAreWrittenBeforeTheLinkToThem) {
   log.Write(kDetailFileName, detailBytes);
   std::vector<std::uint8_t> remarkBytes(40 * 83, ' ');
   log.Write(kRemarksFileName, remarkBytes);
+  log.FillInEmpty();
   LogFiles files = log.Open();
   StoredDay day = files.StoreNewDay(log.index, SampleNewDay("LAKE", "010189", 1, {"old"}));
   ASSERT_EQ(files.detailCount(), 41);

@@ -181,6 +181,8 @@ TEST(StoreLog, ACyclicChainEndsAtItsFirstRevisitAndTakesAdditions) {
     std::copy(image.begin(), image.end(), details.begin() + (n - 1) * kDetailRecordLength);
   }
   disk.Put(kDetailFileName, details);
+  disk.Put(kRemarksFileName, {});
+  disk.Put(kIndexFileName, {});
   Log log(disk, kTestYear);
   EXPECT_EQ(Numbers(log.DetailChain(1)), (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(log.AppendDetailLines(1, Lines({"NEW"})), 50001);
@@ -239,37 +241,75 @@ TEST(StoreLog, ANewLogSurvivesAPowerCutOnceItsFolderIsSynced) {
   for (const char* name : kAllFiles) EXPECT_TRUE(disk.Exists(name)) << name;
   EXPECT_EQ(CheckChains(disk).size(), 1u);
 
-  // A log whose files are all there syncs no folder; one missing file is
-  // created and synced like a whole new log.
+  // A log whose files are all there syncs no folder.
   { Log log(disk, kTestYear); }
   EXPECT_EQ(disk.directorySyncs(), 1);
-  FaultyFileSystem partial = disk.Clone();
-  partial.Remove(kRemarksFileName);
-  { Log log(partial, kTestYear); }
-  EXPECT_EQ(partial.directorySyncs(), 1);
-  partial.PowerFail();
-  EXPECT_TRUE(partial.Exists(kRemarksFileName));
+}
+
+// Part of a log (a backup half copied) is refused, never completed: a file
+// made for it would take record numbers the old days already link to. One
+// line names every file missing; nothing is created or written.
+TEST(StoreLog, PartOfALogIsRefusedNamingWhatIsMissingAndNothingIsCreated) {
+  FaultyFileSystem whole;
+  {
+    Log log(whole, kTestYear);
+    log.StoreNewDay(SampleNewDay("LAKE", "010189", 1, 1));
+  }
+  struct Case {
+    std::vector<const char*> removed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{kDetailFileName, kRemarksFileName, kIndexFileName},
+       "LUNKLDG.DTL, LUNKLDG.REM, LUNKLDG.IDX: no such files (not a complete log here)"},
+      {{kRemarksFileName}, "LUNKLDG.REM: no such file (not a complete log here)"},
+      {{kDayFileName}, "LUNKLDG.HDR: no such file (not a complete log here)"},
+      {{kDayFileName, kIndexFileName},
+       "LUNKLDG.HDR, LUNKLDG.IDX: no such files (not a complete log here)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    FaultyFileSystem partial = whole.Clone();
+    for (const char* name : c.removed) partial.Remove(name);
+    const long changes = partial.changes();
+    const long syncs = partial.directorySyncs();
+    for (LogAccess access : {LogAccess::OpenOrCreate, LogAccess::ReadOnly, LogAccess::Repair}) {
+      try {
+        Log log(partial, kTestYear, access);
+        ADD_FAILURE() << "opened part of a log";
+      } catch (const MissingLogFile& error) {
+        EXPECT_STREQ(error.what(), c.message);
+        EXPECT_EQ(error.names().size(), c.removed.size());
+        EXPECT_FALSE(error.noLog());
+      }
+    }
+    for (const char* name : c.removed) EXPECT_FALSE(partial.Exists(name)) << name;
+    EXPECT_EQ(partial.changes(), changes);
+    EXPECT_EQ(partial.directorySyncs(), syncs);
+  }
+
+  // None of the four: no log at all, which the program starts as a new one.
+  FaultyFileSystem empty;
+  try {
+    LogFiles::OpenExisting(empty, LogAccess::ReadOnly);
+    ADD_FAILURE() << "read a log that is not there";
+  } catch (const MissingLogFile& error) {
+    EXPECT_TRUE(error.noLog());
+  }
+  { Log log(empty, kTestYear); }
+  for (const char* name : kAllFiles) EXPECT_TRUE(empty.Exists(name)) << name;
 }
 
 TEST(StoreLog, AStartThatFailsHalfWayLeavesTheFolderAsItWas) {
   // Opening a new log: 4 looks, the day file's creation (5) and lock (6), the
   // other three creations (7 to 9) and the folder's sync (10).
+  // (Part of a log, a day file alone, is refused before any of them.)
   for (long n : {5, 7, 8, 9, 10}) {
-    for (bool withDays : {false, true}) {
-      SCOPED_TRACE("failing operation " + std::to_string(n) + (withDays ? " with a day file" : ""));
-      FaultyFileSystem disk;
-      const std::vector<std::uint8_t> days(3 * kDayRecordLength, 'd');
-      if (withDays) disk.Put(kDayFileName, days);
-      // With the day file there, its creation is gone from the count.
-      disk.FailOperation(withDays && n >= 7 ? n - 1 : n, ENOSPC);
-      EXPECT_THROW({ Log log(disk, kTestYear); }, SystemError);
-      for (const char* name : kAllFiles) {
-        EXPECT_EQ(disk.Exists(name), withDays && name == std::string(kDayFileName)) << name;
-      }
-      if (withDays) {
-        EXPECT_EQ(disk.Bytes(kDayFileName), days);
-      }
-    }
+    SCOPED_TRACE("failing operation " + std::to_string(n));
+    FaultyFileSystem disk;
+    disk.FailOperation(n, ENOSPC);
+    EXPECT_THROW({ Log log(disk, kTestYear); }, SystemError);
+    for (const char* name : kAllFiles) EXPECT_FALSE(disk.Exists(name)) << name;
   }
 
   // A folder in place of one file stops the start before anything is created.
@@ -300,6 +340,9 @@ TEST(StoreLog, AMissingFileIsCreatedOnlyInTheLogsFolder) {
 
   // A link to a file that is there is used: a log may live on another disk.
   std::ofstream(target).close();
+  for (const char* name : {kDayFileName, kRemarksFileName, kIndexFileName}) {
+    std::ofstream(dir.path() / name).close();
+  }
   {
     Log log(files, kTestYear);
     log.StoreNewDay(SampleNewDay("LAKE", "010189", 1, 0));
@@ -319,6 +362,7 @@ TEST(StoreLog, AFileWithNoRecordNumberLeftMakesTheLogFull) {
   for (const auto& [name, length] : {std::pair{kDetailFileName, kDetailRecordLength},
                                      std::pair{kRemarksFileName, kRemarksRecordLength}}) {
     TempDir dir;
+    for (const char* empty : kAllFiles) std::ofstream(dir.path() / empty).close();
     SparseFile(dir.path() / name, kLast, length);
     PosixFileSystem files(dir.str());
     Log log(files, kTestYear);
@@ -330,6 +374,7 @@ TEST(StoreLog, AFileWithNoRecordNumberLeftMakesTheLogFull) {
 
   // One number left: a day needing two is refused whole; one needing one fits.
   TempDir dir;
+  for (const char* empty : kAllFiles) std::ofstream(dir.path() / empty).close();
   SparseFile(dir.path() / kDetailFileName, kLast - 1, kDetailRecordLength);
   PosixFileSystem files(dir.str());
   Log log(files, kTestYear);

@@ -39,7 +39,8 @@ void PrintHelp() {
       "Reads FILE (standard input for -) in the form lunkerledger-export writes it\n"
       "and adds each of its days at the end of the log in DIRECTORY (the current\n"
       "one by default), with its catch lines and remarks. A directory without a\n"
-      "log gets a new one.\n"
+      "log gets a new one; one holding only some of the log's four files is\n"
+      "refused.\n"
       "\n"
       "  (default)  CSV: a header row naming the columns in any order (a missing\n"
       "             column is empty, an unknown one is refused), one row per catch\n"
@@ -65,9 +66,10 @@ void PrintHelp() {
       "The days go in all together: a failed write or a power cut leaves either\n"
       "none of them or all of them, and the old days as they were.\n"
       "\n"
-      "Exit status: 0 imported (or checked, with --dry-run), 1 faults in the file\n"
-      "or no room for its days (nothing written), 2 the file or the log could not\n"
-      "be read or written, or the log is in use.\n",
+      "Exit status: 0 imported (or checked, with --dry-run), 1 faults in the file,\n"
+      "no room for its days or only part of a log in the directory (nothing\n"
+      "written), 2 the file or the log could not be read or written, or the log\n"
+      "is in use.\n",
       kProgram, lunker::kProductVersion, kProgram);
 }
 
@@ -133,12 +135,13 @@ class FileBuffer : public std::streambuf {
 };
 
 // The day count of the log in the directory, read under its lock without
-// writing anything (a directory without a log holds none).
+// writing anything (a directory without a log holds none; part of one throws).
 std::int32_t ExistingDays(lunker::FileSystem& fs) {
   try {
     const lunker::LogFiles log = lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly);
     return log.dayCount();
-  } catch (const lunker::MissingLogFile&) {
+  } catch (const lunker::MissingLogFile& missing) {
+    if (!missing.noLog()) throw;
     return 0;
   }
 }
@@ -285,6 +288,10 @@ int main(int argc, char** argv) {
   try {
     lunker::PosixFileSystem fs(directory);
     return arguments.dryRun ? CheckOnly(fs, days, counts) : StoreDays(fs, days, counts, terminal);
+  } catch (const lunker::MissingLogFile& missing) {
+    // Part of a log (a backup half copied): the days would be linked wrong.
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, missing.what());
+    return 1;
   } catch (const lunker::SystemError& error) {
     std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, error.what());
     return 2;

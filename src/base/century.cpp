@@ -9,6 +9,18 @@ int FullYear(int twoDigits, int currentYear) {
   return last - ((last % 100 - twoDigits) % 100 + 100) % 100;
 }
 
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int LongestMonth(int month) {
+  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month >= 1 && month <= 12 ? kDays[month - 1] : 0;
+}
+
+bool IsCalendarDate(int month, int day, int twoDigits, int currentYear) {
+  if (day < 1 || day > LongestMonth(month) || twoDigits < 0 || twoDigits > 99) return false;
+  return month != 2 || day != 29 || IsLeapYear(FullYear(twoDigits, currentYear));
+}
+
 int CurrentYear() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};

@@ -17,6 +17,17 @@ int FullYear(int twoDigits, int currentYear);
 inline int FirstWindowYear(int currentYear) { return currentYear + kCenturyLookAhead - 99; }
 inline int LastWindowYear(int currentYear) { return currentYear + kCenturyLookAhead; }
 
+// Whether year (in full) is a leap year of the Gregorian calendar.
+bool IsLeapYear(int year);
+
+// The most days month (1-12) has in any year: 29 for February; 0 for no month.
+int LongestMonth(int month);
+
+// Whether month/day/twoDigits names a day of the calendar, the year placed in
+// its century by FullYear: 02/29 only in a leap year (00 is 2000, a leap year,
+// until the window passes 2099 and 00 becomes 2100, which is none).
+bool IsCalendarDate(int month, int day, int twoDigits, int currentYear);
+
 // The current year from the machine's clock; the one place that reads it for
 // the century rule, so everything else takes the year as a parameter.
 int CurrentYear();

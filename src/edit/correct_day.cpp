@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/century.h"
 #include "base/text.h"
 #include "console/key_code.h"
 #include "console/trap_scope.h"
@@ -96,6 +97,19 @@ std::string TwoPlaces(const std::string& typed, double value) {
   return (n < 10 ? " " : "") + std::to_string(n);
 }
 
+// A stored or typed part of a date as its number: digits, led by blanks or
+// not; -1 for anything else.
+int DateNumber(std::string_view part) {
+  while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+  if (part.empty()) return -1;
+  int value = 0;
+  for (char c : part) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 // The index keeps a one-digit month with its leading zero.
 std::string IndexMonthText(std::string month) {
   if (!month.empty() && month[0] == ' ') month[0] = '0';
@@ -115,25 +129,49 @@ class Correction {
     bool changedKey = false;
     const int row = in.dayLineRow;
     std::string month, dayOfMonth, year;
+    // Whether any part of the date was typed: the date must then be a day of
+    // the calendar. One left as stored is kept as it is.
+    bool dateEntered = false;
     for (int step = 0; step < 5;) {
       switch (step) {
-        case 0:
-          month = DatePart(row, kMonthColumn, FitText(day.date, 6).substr(0, 2), 12, changedKey);
+        case 0: {
+          bool monthEntered = false;
+          month = DatePart(row, kMonthColumn, FitText(day.date, 6).substr(0, 2), 12, false,
+                           monthEntered);
+          changedKey = changedKey || monthEntered;
+          dateEntered = dateEntered || monthEntered;
           break;
+        }
         case 1: {
           bool dayEntered = false;  // the day of the month is no part of the key
-          dayOfMonth = DatePart(row, kDayColumn, FitText(day.date, 6).substr(2, 2), 31, dayEntered);
+          // A day the month never has is refused, the stored one too once the
+          // month is new.
+          const int longest = LongestMonth(DateNumber(month));
+          dayOfMonth = DatePart(row, kDayColumn, FitText(day.date, 6).substr(2, 2),
+                                longest > 0 ? longest : 31, dateEntered, dayEntered);
+          dateEntered = dateEntered || dayEntered;
           break;
         }
         case 2: {
           const std::string typed = ReadListEntry(row, kYearColumn);
           if (typed.empty()) {
             year = FitText(day.date, 6).substr(4, 2);
+          } else if (typed.size() != 2 || DateNumber(typed) < 0 || typed[0] == ' ') {
+            console_.Beep();  // a year takes two digits
+            continue;
           } else {
-            year = FitText(typed, 2);
+            year = typed;
             changedKey = true;
+            dateEntered = true;
           }
           WriteAt(console_, row, kYearColumn, year, scheme_.status);
+          // 02/29 of a year that is not a leap year: the date again from its month.
+          if (dateEntered && !IsCalendarDate(DateNumber(month), DateNumber(dayOfMonth),
+                                             DateNumber(year), session_.log.currentYear())) {
+            console_.Beep();
+            step = 0;
+            continue;
+          }
           day.date = month + dayOfMonth + year;
           break;
         }
@@ -286,12 +324,19 @@ class Correction {
   }
 
   // The month or the day: empty keeps the stored part; a number outside
-  // 1..highest is refused with the bell and asked again.
-  std::string DatePart(int row, int column, const std::string& stored, int highest, bool& entered) {
+  // 1..highest is refused with the bell and asked again, and so is the stored
+  // part kept when keptMustFit.
+  std::string DatePart(int row, int column, const std::string& stored, int highest,
+                       bool keptMustFit, bool& entered) {
     std::string part;
     for (;;) {
       const std::string typed = ReadListEntry(row, column);
       if (typed.empty()) {
+        const int kept = DateNumber(stored);
+        if (keptMustFit && (kept < 1 || kept > highest)) {
+          console_.Beep();
+          continue;
+        }
         part = stored;
         break;
       }

@@ -1,5 +1,7 @@
 #include "entry/date_field.h"
 
+#include "base/century.h"
+
 namespace lunker {
 namespace {
 
@@ -57,7 +59,8 @@ int PartValue(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> DateField(Console& console, const ColourScheme& scheme) {
+std::optional<std::string> DateField(Console& console, const ColourScheme& scheme,
+                                     int currentYear) {
   enum class Part { Month, Day, Year };
   for (;;) {  // each pass starts the whole date afresh
     WriteAt(console, kDateRow, 1, "Date    /  /  ", scheme.normal);
@@ -98,7 +101,7 @@ std::optional<std::string> DateField(Console& console, const ColourScheme& schem
           }
           const std::string text = PartText(result);
           const int value = PartValue(text);
-          if (text.empty() || value < 1 || value > 31) {
+          if (text.empty() || value < 1 || value > LongestMonth(PartValue(month))) {
             console.Beep();  // only the day starts again
             break;
           }
@@ -114,8 +117,11 @@ std::optional<std::string> DateField(Console& console, const ColourScheme& schem
             part = Part::Day;
             break;
           }
-          if (result.end == PartEnd::Enter) {
-            console.Beep();  // the year always takes two digits
+          // The year always takes two digits, and 02/29 a leap year.
+          if (result.end == PartEnd::Enter ||
+              !IsCalendarDate(PartValue(month), PartValue(day), PartValue(result.digits),
+                              currentYear)) {
+            console.Beep();
             break;
           }
           WriteAt(console, kDateRow, 1, "Date", scheme.normal);

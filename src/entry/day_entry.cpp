@@ -206,7 +206,7 @@ class DayEntryScreen {
     while (field < count) {
       if (field == kDate) {
         Highlight(nullptr);
-        const std::optional<std::string> date = DateField(console_, scheme_);
+        const std::optional<std::string> date = DateField(console_, scheme_, session_.log.currentYear());
         if (!date) return false;
         day.date = *date;
         draft_.General(day);

@@ -14,7 +14,10 @@ std::int32_t LastOf(const std::vector<std::pair<std::int32_t, Record>>& chain) {
 }  // namespace
 
 Log::Log(FileSystem& fs, int currentYear, LogAccess access)
-    : fs_(fs), index_(currentYear), files_(LogFiles::Open(fs, index_, access)) {
+    : fs_(fs),
+      currentYear_(currentYear),
+      index_(currentYear),
+      files_(LogFiles::Open(fs, index_, access)) {
   files_.CompleteInterruptedStore(index_);
 }
 

@@ -51,6 +51,8 @@ class Log {
   std::optional<IndexEntry> IndexFileEntry(std::int32_t n) { return files_.ReadIndexEntry(n); }
 
   const LocationIndex& index() const { return index_; }
+  // The year the log was opened in: what places two-digit years in their century.
+  int currentYear() const { return currentYear_; }
   std::int32_t dayCount() const { return files_.dayCount(); }
   std::int32_t detailCount() const { return files_.detailCount(); }
   std::int32_t remarksCount() const { return files_.remarksCount(); }
@@ -123,6 +125,7 @@ class Log {
   bool StoredAlready(const DraftReading& draft);
 
   FileSystem& fs_;
+  int currentYear_;
   // Filled while files_ is opened, so it comes first.
   LocationIndex index_;
   LogFiles files_;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <unordered_set>
@@ -231,8 +231,21 @@ void ReplaceIndexFile(FileSystem& fs, const std::vector<std::uint8_t>& oldBytes,
   fs.Rename(temporary, kIndexFileName);
 }
 
-MissingLogFile::MissingLogFile(const std::string& name)
-    : SystemError(name, "no such file (not a complete log here)") {}
+
+namespace {
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+}  // namespace
+
+MissingLogFile::MissingLogFile(std::vector<std::string> names)
+    : SystemError(NameList(names), names.size() == 1 ? "no such file (not a complete log here)"
+                                                     : "no such files (not a complete log here)"),
+      names_(std::move(names)) {}
 
 void LogFiles::OpenOrCreateFiles(FileSystem& fs) {
   struct Slot {
@@ -247,9 +260,17 @@ void LogFiles::OpenOrCreateFiles(FileSystem& fs) {
   // Every existing file opens first, the day file's lock before anything is
   // created, so that a second instance or an unusable file leaves the folder
   // exactly as it found it.
+  std::vector<std::string> missing;
   for (Slot& slot : slots) {
     slot.file = fs.OpenExisting(slot.name);
     if (slot.file && &slot.file == &dayFile_) slot.file->LockExclusive();
+    if (!slot.file) missing.emplace_back(slot.name);
+  }
+  // Part of a log is never completed: new files there would take record
+  // numbers the old days already link to.
+  if (!missing.empty() && missing.size() < std::size(slots)) {
+    for (Slot& slot : slots) slot.file.reset();
+    throw MissingLogFile(std::move(missing));
   }
 
   std::vector<const char*> created;
@@ -274,16 +295,27 @@ void LogFiles::OpenOrCreateFiles(FileSystem& fs) {
 }
 
 void LogFiles::OpenExistingFiles(FileSystem& fs, bool writable) {
+  std::vector<std::string> missing;
   for (LogPart part : kLogParts) {
     std::unique_ptr<File>& file = part == LogPart::Day       ? dayFile_
                                   : part == LogPart::Detail  ? detailFile_
                                   : part == LogPart::Remarks ? remarksFile_
                                                              : indexFile_;
     file = fs.OpenExisting(FileNameOf(part), writable);
-    if (!file) throw MissingLogFile(FileNameOf(part));
+    if (!file) {
+      missing.emplace_back(FileNameOf(part));
+      continue;
+    }
     // The day file carries the lock; nothing is read before it is held. A
     // read-only descriptor takes it too, so a writer stays out meanwhile.
     if (part == LogPart::Day) file->LockExclusive();
+  }
+  if (!missing.empty()) {
+    dayFile_.reset();
+    detailFile_.reset();
+    remarksFile_.reset();
+    indexFile_.reset();
+    throw MissingLogFile(std::move(missing));
   }
 }
 
@@ -337,12 +369,10 @@ LogFiles LogFiles::Open(FileSystem& fs, LocationIndex& index, LogAccess access) 
       try {
         files.OpenExistingFiles(fs, false);
       } catch (const MissingLogFile& missing) {
-        if (missing.file() == cannotWrite.file()) throw cannotWrite;  // its creation failed
-        // The file at fault is the missing one, not the one that may be read.
-        throw SystemError(missing.file(),
-                          "no such file, and none can be made where the log "
-                          "cannot be written (" +
-                              cannotWrite.file() + ": " + std::strerror(cannotWrite.error()) + ")");
+        // No log at all: the creation of a new one failed. Part of one is
+        // refused as such, written to or not.
+        if (missing.noLog()) throw cannotWrite;
+        throw;
       }
       files.readOnly_ = true;
     }

@@ -9,11 +9,17 @@
 //   log.Count(LogPart::Day), log.TrailingBytes(LogPart::Day)  // whole records, partial bytes
 //   log.ReadDay(n), ReadDetail, ReadRemark, ReadIndexEntry, ReadRaw  // record n, or none
 //   log.Walk(LogPart::Detail, day.firstDetail)  // the records, where and why the walk ended
-// MissingLogFile (a SystemError) names a file that is not there; a log in use
-// throws SystemError. The lock is held until the LogFiles is destroyed.
+// MissingLogFile (a SystemError) names the files that are not there; a log in
+// use throws SystemError. The lock is held until the LogFiles is destroyed.
+//
+// A folder holds a log when it holds all four files, and none when it holds
+// none of them; one holding only some is part of a log (a backup half copied)
+// and is refused by every open, never completed: new files there would take
+// record numbers the old days already link to.
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -65,9 +71,10 @@ std::size_t RecordLengthOf(LogPart part);
 
 // How the four files are opened.
 enum class LogAccess {
-  // The program's: existing files are opened for writing and missing ones
-  // created. Where every file is there but one cannot be written (read-only
-  // media, no write permission), the log is opened as ReadOnly instead.
+  // The program's: the four files are opened for writing, or created where
+  // none of them is there; where only some are, MissingLogFile. Where every
+  // file is there but one cannot be written (read-only media, no write
+  // permission), the log is opened as ReadOnly instead.
   OpenOrCreate,
   // Existing files only, for reading: nothing is created, written or synced.
   ReadOnly,
@@ -75,10 +82,17 @@ enum class LogAccess {
   Repair,
 };
 
-// A log file that is not there where nothing may be created.
+// Log files that are not there, named in one line: every one missing, where
+// nothing may be created or where the others are.
 class MissingLogFile : public SystemError {
  public:
-  explicit MissingLogFile(const std::string& name);
+  explicit MissingLogFile(std::vector<std::string> names);
+  const std::vector<std::string>& names() const { return names_; }
+  // None of the four is there: no log at all (a new one), not part of one.
+  bool noLog() const { return names_.size() == std::size(kLogParts); }
+
+ private:
+  std::vector<std::string> names_;
 };
 
 // Where a chain walk stopped.
@@ -99,12 +113,13 @@ class LogFiles {
  public:
   // Opens the four files in fs's directory and loads the index file into index
   // in file order (unsorted). Existing files open first, the day file's lock
-  // before anything is created, so a second instance changes nothing; missing
-  // files are then created only in that directory, and the directory is synced
-  // once after creating any. A start that fails leaves the directory as it was.
+  // before anything is created, so a second instance changes nothing; a
+  // directory with only some of the files throws MissingLogFile; one with none
+  // gets all four, created only in that directory, and the directory is
+  // synced once. A start that fails leaves the directory as it was.
   //
-  // With ReadOnly or Repair, only existing files are opened (a missing one
-  // throws MissingLogFile) and the lock is taken all the same.
+  // With ReadOnly or Repair, only existing files are opened (missing ones
+  // throw MissingLogFile) and the lock is taken all the same.
   static LogFiles Open(FileSystem& fs, LocationIndex& index,
                        LogAccess access = LogAccess::OpenOrCreate);
   // The same without loading the index: for the check, the repair, the export

@@ -90,6 +90,27 @@ TEST(ImportEndToEnd, ALogInUseIsRefusedAndKeptAsItWas) {
   EXPECT_EQ(Slurp(log.path() / kDayFileName), before);
 }
 
+// A backup half copied, the day file alone: new catch lines would take record
+// numbers its days link to. Refused in one line naming the files missing,
+// with --dry-run too, and nothing is created or written.
+TEST(ImportEndToEnd, PartOfALogIsRefusedAndNothingIsCreated) {
+  TempDir log, scratch;
+  fs::copy_file(kFixtures / "foreign-log" / kDayFileName, log.path() / kDayFileName);
+  const std::string days = Slurp(log.path() / kDayFileName);
+  const std::string csv = (kFixtures / "foreign-log.csv").string();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{csv, log.str()}, {"--dry-run", csv, log.str()}}) {
+    const ToolRun run = RunTool(scratch, LUNKER_IMPORT_BINARY, arguments);
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(run.err,
+              "lunkerledger-import: LUNKLDG.DTL, LUNKLDG.REM, LUNKLDG.IDX: no such files (not a "
+              "complete log here); nothing imported\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(log.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(Slurp(log.path() / kDayFileName), days);
+  }
+}
+
 // A file-size limit stops the write part-way: every file is put back, and the
 // message names the file and the reason.
 TEST(ImportEndToEnd, AFileSizeLimitLeavesTheLogAsItWas) {

@@ -136,6 +136,9 @@ TEST(StartUpEndToEnd, StoredDaysShowNoWelcome) {
   WriteRecords(dir.path() / kDayFileName, std::vector<DayImage>{Encode(day)});
   WriteRecords(dir.path() / kIndexFileName,
                std::vector<IndexImage>{Encode(IndexEntry{"BIG RIVER", "23", " 5", 1})});
+  for (const char* name : {kDetailFileName, kRemarksFileName}) {
+    std::ofstream(dir.path() / name).close();
+  }
   TmuxSession terminal(In(dir.path()));
 
   EXPECT_FALSE(ShownBefore(terminal, "W  E  L  C  O  M  E", "Press any key to Continue..."));
@@ -179,6 +182,43 @@ TEST(StartUpEndToEnd, SecondInstanceInTheSameDirectoryStopsWithAClearMessage) {
   first.Type("5");
   first.Press("Enter");
   EXPECT_EQ(first.WaitForExit(), 0);
+}
+
+// A backup half copied (the day file alone, or three of the four): the start
+// refuses it in one line naming what is missing, before the terminal is
+// touched, and nothing is created beside it.
+TEST(StartUpEndToEnd, PartOfALogStopsTheStartNamingTheMissingFiles) {
+  struct Case {
+    std::vector<const char*> copied;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{kDayFileName},
+       "lunkerledger: LUNKLDG.DTL, LUNKLDG.REM, LUNKLDG.IDX: no such files (not a complete log "
+       "here)"},
+      {{kDayFileName, kDetailFileName, kRemarksFileName},
+       "lunkerledger: LUNKLDG.IDX: no such file (not a complete log here)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    for (const char* name : c.copied) {
+      std::filesystem::copy_file(std::filesystem::path(LUNKER_FIXTURES) / "foreign-log" / name,
+                                 dir.path() / name);
+    }
+    const std::vector<std::uint8_t> days = FileBytes(dir.path() / kDayFileName);
+    TmuxSession terminal(In(dir.path()));
+    EXPECT_EQ(terminal.WaitForExit(), 1);
+    // The one line may wrap on the 80 columns of the screen.
+    std::string left;
+    for (const std::string& line : LinesLeftBehind(terminal)) left += line;
+    EXPECT_EQ(left, c.line) << terminal.Screen();
+    ExpectTerminalGivenBack(terminal);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(c.copied.size()));
+    EXPECT_EQ(FileBytes(dir.path() / kDayFileName), days);
+  }
 }
 
 // Every byte a second copy writes to its terminal: in use, it must leave the
