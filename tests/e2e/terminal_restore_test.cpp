@@ -89,7 +89,16 @@ struct Ending {
   const char* report = nullptr;  // printed on the shell's screen after the restore
 };
 
-#ifdef __SANITIZE_ADDRESS__
+// g++ says so with a macro, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUNKER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUNKER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef LUNKER_ADDRESS_SANITIZER
 constexpr int kSegvStatus = 1;
 constexpr char kSegvReport[] = "AddressSanitizer: SEGV";
 #else
