@@ -75,6 +75,12 @@ TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
   ASSERT_TRUE(reader.Next(day));
   EXPECT_EQ(day.number, 1);
   EXPECT_EQ(day.lines.size(), 2u);
+  // Without the remarks' text their chain is still walked.
+  reader.ReadRemarksText(false);
+  ASSERT_TRUE(reader.Next(day));
+  ASSERT_TRUE(reader.Next(day));
+  EXPECT_TRUE(day.remarks.empty());
+  EXPECT_EQ(day.remarkRecords, std::vector<std::int32_t>{3});
 }
 
 // A chain longer than a walk keeps in its short list still ends where it

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     std::optional<lunker::Log> log;
     log.emplace(fs, lunker::CurrentYear(),
                 readOnly ? lunker::LogAccess::ReadOnly : lunker::LogAccess::OpenOrCreate);
-    lunker::SpoolPrinter printer;
+    lunker::SpoolPrinter printer(lunker::kPrintFileName);
     terminal.emplace();
     lunker::Console console(*terminal);
     lunker::RunProgram(console, log, printer);

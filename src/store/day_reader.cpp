@@ -123,7 +123,7 @@ void DayReader::ReadChains(std::int32_t d, LoggedDay& out) {
          DecodeInto(
              std::span<const std::uint8_t, kRemarksRecordLength>(image, kRemarksRecordLength),
              remark_);
-         out.remarks.push_back(TrimmedUtf8(remark_.text));
+         if (remarksText_) out.remarks.push_back(TrimmedUtf8(remark_.text));
          out.remarkRecords.push_back(n);
          return remark_.nextRemark;
        });

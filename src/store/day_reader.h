@@ -83,6 +83,10 @@ class DayReader {
   bool Read(std::int32_t n, LoggedDay& out);
   // Next starts again at the first day.
   void Rewind() { next_ = 1; }
+  // Whether the remarks lines' text is read (it is unless told otherwise): a
+  // reader with no use for it still walks their chains, to tell what breaks,
+  // and gives their record numbers, but no text.
+  void ReadRemarksText(bool read) { remarksText_ = read; }
 
  private:
   // A window of a file's records read in one go: chains mostly run forward
@@ -114,6 +118,7 @@ class DayReader {
   std::vector<std::int32_t> visited_;
   std::unordered_set<std::int32_t> longChain_;
   RemarksRecord remark_;  // reused for every remarks line
+  bool remarksText_ = true;
 };
 
 }  // namespace lunker

@@ -40,6 +40,8 @@ inline constexpr const char* kDayFileName = "LUNKLDG.HDR";
 inline constexpr const char* kDetailFileName = "LUNKLDG.DTL";
 inline constexpr const char* kRemarksFileName = "LUNKLDG.REM";
 inline constexpr const char* kIndexFileName = "LUNKLDG.IDX";
+// Where the program appends a report no print queue takes, beside the log.
+inline constexpr const char* kPrintFileName = "LUNKLDG.PRN";
 // The index a repair replaced, kept beside the log.
 inline constexpr const char* kIndexBackupName = "LUNKLDG.IDX.bak";
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/text.h"
+#include "tools/stats/stats_codes.h"
 #include "tools/stats/stats_like.h"
 #include "tools/stats/stats_logs.h"
 #include "tools/stats/stats_page_facts.h"
@@ -64,59 +65,23 @@ class Tallies {
   std::unordered_map<std::string, Tally> groups_;
 };
 
-// The stored bytes a field's value comes from, so that each distinct stored
-// value is read, banded and looked up by name once, not once a day.
-void RawKey(const StatsField& field, const DayFacts& facts, const DetailRecord* line,
-            std::string& key) {
-  const DayRecord& day = *facts.day;
-  key.clear();
-  const auto number = [&key](std::int16_t n) {
-    key += static_cast<char>(n & 0xFF);
-    key += static_cast<char>((n >> 8) & 0xFF);
-  };
-  if (field.ofLine && line == nullptr) {
-    key = '\x01';  // a day without lines
-    return;
-  }
-  key = '\x02';
-  switch (field.derived) {
-    // What the date gives, not the date: days would each be their own value.
-    case Derived::Month:
-      key += static_cast<char>(facts.month.value_or(0));
-      return;
-    case Derived::Year:
-      number(static_cast<std::int16_t>(facts.year.value_or(0)));
-      return;
-    case Derived::MoonPhase:
-      key += static_cast<char>(facts.phase ? static_cast<int>(*facts.phase) + 1 : 0);
-      return;
-    case Derived::Solunar:
-      number(line->time);
-      key += day.majorHi;
-      key += day.majorLo;
-      key += day.minorHi;
-      key += day.minorLo;
-      return;
-    case Derived::None:
-      break;
-  }
-  const DayField& stored = *field.stored;
-  if (stored.dayText != nullptr) key += day.*stored.dayText;
-  if (stored.dayNumber != nullptr) number(day.*stored.dayNumber);
-  if (stored.dayTrend != nullptr) key += day.*stored.dayTrend;
-  if (stored.lineText != nullptr) key += line->*stored.lineText;
-  if (stored.lineNumber != nullptr) number(line->*stored.lineNumber);
-}
-
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+// The tallies of a table reached through the code of a stored value: the
+// group is worked out the first time a code is seen.
+struct CodedTallies {
+  StoredCodes codes;
+  std::vector<Tally*> byCode;
 };
 
-// One --by table's tallies, reached through the stored value.
+// One --by table's tallies.
 struct ByTallies {
   Tallies groups;
-  std::unordered_map<std::string, Tally*, KeyHash, std::equal_to<>> byStored;
+  CodedTallies coded;
+};
+
+// A catch line's size as the species table takes it, once per stored size.
+struct FishSize {
+  std::optional<double> size;
+  std::string text;
 };
 
 // Where blank groups sort among groups in their own order: last.
@@ -180,7 +145,11 @@ class Builder {
         summary_(summary),
         like_(like),
         by_(std::move(by)),
-        byTallies_(by_.size()) {}
+        byTallies_(by_.size()) {
+    // Only the moon's own tables, --like and a filter look at its phase.
+    needsPhase_ = like_ || options_.where != nullptr;
+    for (const StatsField* field : by_) needsPhase_ |= field->derived == Derived::MoonPhase;
+  }
 
   StatsReport Build() {
     if (like_ && options_.likeDay) {
@@ -200,13 +169,16 @@ class Builder {
     if (sources_.size() > 1) seen.emplace();
     for (std::size_t k = 0; k < sources_.size(); ++k) {
       log_ = k;
-      sources_[k]->ForEachDay([this, &seen](const LoggedDay& day) {
-        if (seen && !seen->Add(day)) {
-          ++logs_[log_].repeated;
-          return;
-        }
-        Take(day);
-      });
+      // No table counts by the remarks; a day alike in two logs is one by them too.
+      sources_[k]->ForEachDay(
+          [this, &seen](const LoggedDay& day) {
+            if (seen && !seen->Add(day)) {
+              ++logs_[log_].repeated;
+              return;
+            }
+            Take(day);
+          },
+          seen.has_value());
     }
 
     StatsReport report;
@@ -225,7 +197,7 @@ class Builder {
   }
 
   void Take(const LoggedDay& day) {
-    const DayFacts facts = FactsOf(day.day, options_.currentYear);
+    const DayFacts facts = FactsOf(day.day, options_.currentYear, needsPhase_);
     NoteUnreadable(*sources_[log_], day, facts);
     // The lines the filter keeps; a day without lines is judged on its own.
     lines_.clear();
@@ -254,24 +226,46 @@ class Builder {
     }
     if (summary_) {
       for (const DetailRecord* line : lines_) {
-        const std::string name = TrimmedUtf8(line->species);
-        Tally& t = species_.At(name.empty() ? std::string(kNotEntered) : name, d);
+        Tally& t = Tallies::Count(
+            Coded(species_, speciesTallies_, speciesTallies_.codes.Code(line->species),
+                  [&] { return NameOrNotEntered(line->species); }),
+            d);
         t.fish += line->quantity;
-        const std::optional<double> size = LeadingNumber(line->fishSize);
-        if (size && (t.largestText.empty() || *size > t.largest)) {
-          t.largest = *size;
-          t.largestText = TrimmedUtf8(line->fishSize);
+        const std::uint32_t sizeCode = sizes_.Code(line->fishSize);
+        if (sizeCode == sizeOf_.size())
+          sizeOf_.push_back({LeadingNumber(line->fishSize), TrimmedUtf8(line->fishSize)});
+        const FishSize& size = sizeOf_[sizeCode];
+        if (size.size && (t.largestText.empty() || *size.size > t.largest)) {
+          t.largest = *size.size;
+          t.largestText = size.text;
         }
       }
-      const std::string location = TrimmedUtf8(day.day.location);
-      locations_.At(location.empty() ? std::string(kNotEntered) : location, d).fish += fish;
-      months_
-          .At(facts.month ? std::string(MonthName(*facts.month)) : std::string(kNotEntered), d,
-              facts.month.value_or(13))
+      Tallies::Count(Coded(locations_, locationTallies_,
+                           locationTallies_.codes.Code(day.day.location),
+                           [&] { return NameOrNotEntered(day.day.location); }),
+                     d)
           .fish += fish;
-      years_
-          .At(facts.year ? std::to_string(*facts.year) : std::string(kNotEntered), d,
-              facts.year.value_or(99999))
+      const std::uint32_t month = static_cast<std::uint32_t>(facts.month.value_or(13));
+      Tallies::Count(Coded(
+                         months_, monthTallies_, monthTallies_.codes.Number(month),
+                         [&] {
+                           return facts.month ? std::string(MonthName(*facts.month))
+                                              : std::string(kNotEntered);
+                         },
+                         month),
+                     d)
+          .fish += fish;
+      const int year = facts.year.value_or(99999);
+      Tallies::Count(Coded(
+                         years_, yearTallies_,
+                         year >= 0 && year < 65536 ? yearTallies_.codes.Number(year)
+                                                   : yearTallies_.codes.Code(std::to_string(year)),
+                         [&] {
+                           return facts.year ? std::to_string(*facts.year)
+                                             : std::string(kNotEntered);
+                         },
+                         year),
+                     d)
           .fish += fish;
     }
     for (std::size_t k = 0; k < by_.size(); ++k) {
@@ -290,15 +284,33 @@ class Builder {
 
   Tally& GroupFor(const StatsField& field, ByTallies& tallies, const DayFacts& facts,
                   const DetailRecord* line) {
-    RawKey(field, facts, line, key_);
-    if (auto it = tallies.byStored.find(std::string_view(key_)); it != tallies.byStored.end())
-      return *it->second;
-    const FieldValue value = ValueOf(field, facts, line);
-    Tally& tally = field.ofLine && line == nullptr
-                       ? tallies.groups.Of(std::string(kNoCatch), kLast)
-                       : tallies.groups.Of(GroupOf(field, value), OrderOf(field, value));
-    tallies.byStored.emplace(key_, &tally);
+    const std::uint32_t code = CodeOf(field, facts, line, tallies.coded.codes, key_);
+    if (code < tallies.coded.byCode.size()) return *tallies.coded.byCode[code];
+    Tally* tally = nullptr;
+    if (field.ofLine && line == nullptr) {
+      tally = &tallies.groups.Of(std::string(kNoCatch), kLast);
+    } else {
+      const FieldValue value = ValueOf(field, facts, line);
+      tally = &tallies.groups.Of(GroupOf(field, value), OrderOf(field, value));
+    }
+    tallies.coded.byCode.push_back(tally);
+    return *tally;
+  }
+
+  // The tally of a stored value's code, its group named by group() the first
+  // time the code is seen.
+  template <class Group>
+  static Tally& Coded(Tallies& tallies, CodedTallies& coded, std::uint32_t code, Group group,
+                      double order = 0) {
+    if (code < coded.byCode.size()) return *coded.byCode[code];
+    Tally& tally = tallies.Of(group(), order);
+    coded.byCode.push_back(&tally);
     return tally;
+  }
+
+  static std::string NameOrNotEntered(const std::string& stored) {
+    std::string name = TrimmedUtf8(stored);
+    return name.empty() ? std::string(kNotEntered) : name;
   }
 
   void NoteUnreadable(StatsSource& source, const LoggedDay& day, const DayFacts& facts) {
@@ -443,11 +455,15 @@ class Builder {
   const StatsOptions& options_;
   bool summary_;
   bool like_;
+  bool needsPhase_ = true;
   std::vector<const StatsField*> by_;
   std::vector<const DetailRecord*> lines_;  // of the day being taken
   std::int64_t days_ = 0, fish_ = 0;
   std::string first_, last_;
   Tallies species_, locations_, months_, years_;
+  CodedTallies speciesTallies_, locationTallies_, monthTallies_, yearTallies_;
+  StoredCodes sizes_;
+  std::vector<FishSize> sizeOf_;  // by the code of the stored size
   std::vector<ByTallies> byTallies_;
   std::string key_;                     // reused for every stored value looked up
   std::optional<NearestDays> nearest_;  // with --like

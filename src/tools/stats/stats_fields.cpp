@@ -182,7 +182,7 @@ std::string_view MonthName(int month) {
   return month >= 1 && month <= 12 ? kMonths[month - 1] : std::string_view("?");
 }
 
-DayFacts FactsOf(const DayRecord& day, int currentYear) {
+DayFacts FactsOf(const DayRecord& day, int currentYear, bool withPhase) {
   DayFacts facts;
   facts.day = &day;
   if (day.date.size() == 6) {
@@ -193,7 +193,7 @@ DayFacts FactsOf(const DayRecord& day, int currentYear) {
       facts.year = FullYear(*year, currentYear);
       facts.month = month;
       facts.dayOfMonth = dom;
-      facts.phase = MoonPhaseOn(*facts.year, *month, *dom);
+      if (withPhase) facts.phase = MoonPhaseOn(*facts.year, *month, *dom);
       // Built by hand: this runs once for every day of the log.
       const auto digits = [](int value, int count) {
         std::string text(static_cast<std::size_t>(count), '0');

@@ -24,8 +24,9 @@ struct DayFacts {
   std::optional<int> solunar[4];
 };
 
-// Reads the date (the century from currentYear) and the solunar times.
-DayFacts FactsOf(const DayRecord& day, int currentYear);
+// Reads the date (the century from currentYear) and the solunar times; the
+// moon's phase too unless withPhase is false (it is the dearest part).
+DayFacts FactsOf(const DayRecord& day, int currentYear, bool withPhase = true);
 
 enum class StatsKind {
   Text,    // compared without regard to case; ~ finds a part

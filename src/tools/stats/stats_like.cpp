@@ -7,22 +7,34 @@
 #include <utility>
 
 #include "base/text.h"
+#include "tools/stats/stats_codes.h"
 
 namespace lunker {
 
 namespace {
 
+constexpr char kWaterTemp[] = "waterTemp", kBarometer[] = "barometer",
+               kWindVelocity[] = "windVelocity", kBaroTrend[] = "baroTrend", kSky[] = "sky",
+               kWindDirection[] = "windDirection", kLocation[] = "location";
+
 // Texts compare by the program's one capitalising rule.
 std::string Folded(std::string_view text) { return UpperCaseUtf8(text); }
 
-std::optional<std::string> TextPart(const char* name, const DayFacts& facts) {
-  const FieldValue value = ValueOf(*FindStatsField(name), facts, nullptr);
+// The field of that name, found once: the parts are read for every day.
+template <const char* Name>
+const StatsField& Field() {
+  static const StatsField& field = *FindStatsField(Name);
+  return field;
+}
+
+std::optional<std::string> TextPart(const StatsField& field, const DayFacts& facts) {
+  const FieldValue value = ValueOf(field, facts, nullptr);
   if (!value.entered) return std::nullopt;
   return Folded(value.text);
 }
 
-std::optional<double> NumberPart(const char* name, const DayFacts& facts) {
-  const FieldValue value = ValueOf(*FindStatsField(name), facts, nullptr);
+std::optional<double> NumberPart(const StatsField& field, const DayFacts& facts) {
+  const FieldValue value = ValueOf(field, facts, nullptr);
   if (!value.entered) return std::nullopt;
   return value.number;
 }
@@ -100,13 +112,13 @@ const char* const kLikeMethod =
 LikeConditions ConditionsOf(const DayFacts& facts) {
   LikeConditions out;
   out.month = facts.month;
-  out.waterTemp = NumberPart("waterTemp", facts);
-  out.barometer = NumberPart("barometer", facts);
-  out.windVelocity = NumberPart("windVelocity", facts);
-  out.baroTrend = TextPart("baroTrend", facts);
-  out.sky = TextPart("sky", facts);
-  out.windDirection = TextPart("windDirection", facts);
-  out.location = TextPart("location", facts);
+  out.waterTemp = NumberPart(Field<kWaterTemp>(), facts);
+  out.barometer = NumberPart(Field<kBarometer>(), facts);
+  out.windVelocity = NumberPart(Field<kWindVelocity>(), facts);
+  out.baroTrend = TextPart(Field<kBaroTrend>(), facts);
+  out.sky = TextPart(Field<kSky>(), facts);
+  out.windDirection = TextPart(Field<kWindDirection>(), facts);
+  out.location = TextPart(Field<kLocation>(), facts);
   out.moonPhase = facts.phase;
   return out;
 }
@@ -182,12 +194,51 @@ NearestDays::Neighbour NearestDays::Describe(const LoggedDay& day, const DayFact
   return n;
 }
 
+namespace {
+
+// One part of the conditions by the code of the stored value it comes from.
+template <class T>
+struct CodedPart {
+  StoredCodes codes;
+  std::vector<std::optional<T>> values;  // by code
+  std::string scratch;
+
+  const std::optional<T>& Of(const StatsField& field, const DayFacts& facts,
+                             std::optional<T> (*part)(const StatsField&, const DayFacts&)) {
+    const std::uint32_t code = CodeOf(field, facts, nullptr, codes, scratch);
+    if (code == values.size()) values.push_back(part(field, facts));
+    return values[code];
+  }
+};
+
+}  // namespace
+
+struct NearestDays::PartCache {
+  CodedPart<double> waterTemp, barometer, windVelocity;
+  CodedPart<std::string> baroTrend, sky, windDirection, location;
+};
+
 NearestDays::NearestDays(LikeConditions target, std::optional<std::int32_t> itself)
-    : target_(std::move(target)), itself_(itself) {}
+    : target_(std::move(target)), itself_(itself), cache_(std::make_shared<PartCache>()) {}
+
+const LikeConditions& NearestDays::StoredConditions(const DayFacts& facts) {
+  // As ConditionsOf(facts) gives them.
+  PartCache& cache = *cache_;
+  stored_.month = facts.month;
+  stored_.waterTemp = cache.waterTemp.Of(Field<kWaterTemp>(), facts, NumberPart);
+  stored_.barometer = cache.barometer.Of(Field<kBarometer>(), facts, NumberPart);
+  stored_.windVelocity = cache.windVelocity.Of(Field<kWindVelocity>(), facts, NumberPart);
+  stored_.baroTrend = cache.baroTrend.Of(Field<kBaroTrend>(), facts, TextPart);
+  stored_.sky = cache.sky.Of(Field<kSky>(), facts, TextPart);
+  stored_.windDirection = cache.windDirection.Of(Field<kWindDirection>(), facts, TextPart);
+  stored_.location = cache.location.Of(Field<kLocation>(), facts, TextPart);
+  stored_.moonPhase = facts.phase;
+  return stored_;
+}
 
 void NearestDays::Offer(const LoggedDay& day, const DayFacts& facts,
                         const std::vector<const DetailRecord*>& lines) {
-  const double distance = LikeDistance(target_, ConditionsOf(facts));
+  const double distance = LikeDistance(target_, StoredConditions(facts));
   const bool itself = itself_ == day.number;
   Neighbour probe{distance, itself, day.number, {}, {}, {}, {}, {}, {}};
   if (neighbours_.size() == kNeighbours && !Nearer(probe, neighbours_.back())) return;

@@ -3,6 +3,7 @@
 // conditions of a trip to come, over the conditions an angler plans by.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ class NearestDays {
     std::int32_t day;
     std::string date, location, caught, lures, methods, depths;
   };
+  // The parts of a stored day's conditions, each worked out once per stored value.
+  struct PartCache;
+  const LikeConditions& StoredConditions(const DayFacts& facts);
+
   static bool Nearer(const Neighbour& a, const Neighbour& b);
   static Neighbour Describe(const LoggedDay& day, const DayFacts& facts,
                             const std::vector<const DetailRecord*>& lines, double distance,
@@ -62,6 +67,8 @@ class NearestDays {
   LikeConditions target_;
   std::optional<std::int32_t> itself_;
   std::vector<Neighbour> neighbours_;
+  std::shared_ptr<PartCache> cache_;
+  LikeConditions stored_;  // of the day offered, its storage reused
 };
 
 // The text --help gives for it.

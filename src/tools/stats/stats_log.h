@@ -25,8 +25,9 @@ class StatsSource : private DropReporter {
   std::int32_t DayCount() const { return log_.dayCount(); }
   // Day n with its lines and remarks, or none when n is no day of the file.
   std::optional<LoggedDay> Day(std::int32_t n);
-  // Every day in file order; each is handed over once and not kept.
-  void ForEachDay(const std::function<void(const LoggedDay&)>& visit);
+  // Every day in file order; each is handed over once and not kept. Without
+  // withRemarks, the days come without their remarks lines' text.
+  void ForEachDay(const std::function<void(const LoggedDay&)>& visit, bool withRemarks = true);
 
   // What was left out so far, each named once.
   const std::vector<std::string>& skipped() const { return skipped_; }

@@ -62,7 +62,7 @@ void PageFacts::Take(const LoggedDay& day, const DayFacts& facts,
       untimed_ += line->quantity;
     }
     const std::string species = TrimmedUtf8(line->species);
-    auto [it, added] = bests_.try_emplace(UpperCase(species));
+    auto [it, added] = bests_.try_emplace(UpperCaseUtf8(species));
     SpeciesBests& of = it->second;
     if (added) of.first = bests_.size();
     of.fish += line->quantity;
@@ -88,7 +88,7 @@ void PageFacts::Take(const LoggedDay& day, const DayFacts& facts,
   }
 
   const std::string location = TrimmedUtf8(day.day.location);
-  auto [it, added] = bestDays_.try_emplace(UpperCase(location));
+  auto [it, added] = bestDays_.try_emplace(UpperCaseUtf8(location));
   BestDay& best = it->second;
   if (added) {
     best.location = location.empty() ? std::string(kNotEntered) : location;
