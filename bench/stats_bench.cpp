@@ -91,7 +91,7 @@ void BM_ByAll(benchmark::State& state) {
 
 // The default tables, as the terminal gets them.
 void BM_Summary(benchmark::State& state) {
-  PosixFileSystem fs(LogOf(static_cast<int>(state.range(0))).string());
+  PosixFileSystem fs(FullLogOf(static_cast<int>(state.range(0))).string());
   for (auto _ : state) {
     StatsOptions options;
     options.currentYear = 2026;
@@ -103,7 +103,7 @@ void BM_Summary(benchmark::State& state) {
 
 // --html: every table, the page's own facts and the page written out.
 void BM_Page(benchmark::State& state) {
-  PosixFileSystem fs(LogOf(static_cast<int>(state.range(0))).string());
+  PosixFileSystem fs(FullLogOf(static_cast<int>(state.range(0))).string());
   std::size_t bytes = 0;
   for (auto _ : state) {
     StatsOptions options;
