@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tools/stats/stats_fields.h"
+#include "tools/query/fields.h"
 #include "tools/stats/stats_log.h"
 
 namespace lunker {
