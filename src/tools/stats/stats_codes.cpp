@@ -71,8 +71,10 @@ std::uint32_t StoredCodes::Code(std::string_view bytes) {
 }
 
 std::uint32_t StoredCodes::Number(std::uint32_t number) {
-  if (numbers_.empty()) numbers_.assign(kNoValue + 1, 0);
-  std::uint32_t& entry = numbers_[number];
+  if (numbers_.empty()) numbers_.resize((kNoValue >> 8) + 1);
+  std::unique_ptr<std::uint32_t[]>& page = numbers_[number >> 8];
+  if (!page) page = std::make_unique<std::uint32_t[]>(256);  // zeroed
+  std::uint32_t& entry = page[number & 0xFF];
   added_ = entry == 0;
   if (added_) entry = ++count_;
   return entry - 1;
