@@ -25,7 +25,11 @@ std::uint64_t HashOf(std::string_view bytes) {
     hash = (hash ^ word) * 0x100000001b3ull;
     hash ^= hash >> 29;
   }
-  return hash ^ (hash >> 32);
+  // Mixed to the low bits, which pick the slot.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return hash;
 }
 
 // The stored fields are a few words long: compared a word at a time here
