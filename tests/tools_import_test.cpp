@@ -202,10 +202,12 @@ TEST(ToolsImport, EachFaultIsNamedWithItsLineAndField) {
       {"date", "2024-02-32", "date: no such date"},
       {"date", "2024-00-10", "date: no such date"},
       {"date", "2024-13-01", "date: no such date"},
-      {"date", "6/21/1991", "date: not a date YYYY-MM-DD"},
+      {"date", "6/21/1991", "date: not a date; dates are YYYY-MM-DD, such as 2024-06-14"},
       {"date", "1850-06-21", "date: the year must be 1937 to 2036"},
       {"majorHi", "24:00", "majorHi: no such time"},
-      {"majorHi", "7:30", "majorHi: not a time HH:MM"},
+      {"majorHi", "7:3", "majorHi: not a time HH:MM"},
+      {"majorHi", "730", "majorHi: not a time HH:MM"},
+      {"quantity", "2.5", "quantity: not a whole number"},
       {"time", "12:60", "time: no such time"},
       {"airTemp", "32768", "airTemp: outside -32768 to 32767"},
       {"airTemp", "-32769", "airTemp: outside -32768 to 32767"},
@@ -293,7 +295,14 @@ TEST(ToolsImport, HostileFilesAreRefusedWithOneLine) {
       {"day,sky\r\n1,\"" + std::string(100000, 'x'), ImportFormat::Csv},
       {deepJson, ImportFormat::Json},
       {"[{\"sky\": \"\xFF\xFE\"}]", ImportFormat::Json},
+      // A text that never ends is not held whole until the document's limit.
+      {"[{\"sky\": \"" + std::string(300 << 10, 'a'), ImportFormat::Json},
+      {"[" + std::string(300 << 10, ' ') + "]", ImportFormat::Json},
+      {std::string(1000, '\0'), ImportFormat::Json},
   };
+  const std::string endless = "in:1: more than 256 KiB without a value ending";
+  EXPECT_EQ(Read(cases[5].first, ImportFormat::Json).faults(), std::vector<std::string>{endless});
+  EXPECT_EQ(Read(cases[6].first, ImportFormat::Json).faults(), std::vector<std::string>{endless});
   for (const auto& [text, format] : cases) {
     const DayCollector days = Read(text, format);
     // One line, or two where the first step in is already wrong.
@@ -407,6 +416,47 @@ TEST(ToolsImport, EmptyRowsArePassedOverAndADayNeedsItsPlaceAndDate) {
            ImportFormat::Json)
           .faults(),
       faults);
+}
+
+// A spreadsheet's own habits whose meaning is clear: headers in any case, its
+// separator, H:MM times, blanks around numbers, 72.0, empty rows at the end;
+// and rows without day numbers that agree on the day are one day.
+TEST(ToolsImport, ASpreadsheetsCsvIsTakenAsItComes) {
+  for (const char* separator : {",", ";", "\t"}) {
+    std::string text =
+        "\xEF\xBB\xBF Date ,LOCATION,AirTemp,majorhi,Time,Species,Quantity,Depth,Remarks\r\n"
+        "2024-06-14,Lake, 72 ,6:30,18:45,bass,2.0,,\"a; b, c\"\r\n"
+        "2024-06-14,Lake, 72 ,6:30,7:05,pike, 1,-3,\"a; b, c\"\r\n"
+        "2024-06-14,Lake,70,6:30,9:00,perch,1,,\"a; b, c\"\r\n"  // another day: the air differs
+        "2024-06-15,Lake,70,6:30,9:00,perch,1,,\r\n"
+        ",,,,,,,,\r\n,,,,,,,,\r\n";
+    // The separator between fields only: the quoted remarks keep theirs.
+    for (std::size_t k = 0; (k = text.find(',', k)) != std::string::npos; ++k) {
+      const bool quoted = std::count(text.begin(), text.begin() + static_cast<long>(k), '"') % 2;
+      if (!quoted) text.replace(k, 1, separator);
+    }
+    const DayCollector days = Read(text, ImportFormat::Csv);
+    ASSERT_EQ(days.faults(), std::vector<std::string>{}) << separator;
+    ASSERT_EQ(days.days().size(), 3u) << separator;
+    const NewDay& first = days.days()[0];
+    EXPECT_EQ(first.day.airTemp, 72);
+    EXPECT_EQ(first.day.majorHi, "0630");
+    EXPECT_EQ(first.remarks, std::vector<std::string>{"a; b, c"});
+    ASSERT_EQ(first.details.size(), 2u);
+    EXPECT_EQ(first.details[0].time, 1845);
+    EXPECT_EQ(first.details[0].quantity, 2);
+    EXPECT_EQ(first.details[1].time, 705);
+    EXPECT_EQ(first.details[1].depth, -3);
+    EXPECT_EQ(days.days()[1].details.size(), 1u);
+  }
+  // Where the meaning is not clear, a hint.
+  EXPECT_EQ(
+      Read("date,location\r\n6/14/2024,Lake\r\n", ImportFormat::Csv).faults(),
+      std::vector<std::string>{"in:2: date: not a date; dates are YYYY-MM-DD, such as 2024-06-14"});
+  for (const char* json : {"[\n {\"day\": 1}\n]\n", "  [{\"day\": 1, \"sky\": \"a\"}]"}) {
+    EXPECT_EQ(Read(json, ImportFormat::Csv).faults(),
+              std::vector<std::string>{"in:1: not a CSV header but a JSON document; use --json"});
+  }
 }
 
 // An import into a log that already holds days: the numbers go on from its

@@ -76,6 +76,25 @@ TEST(ImportEndToEnd, AFileWithFaultsWritesNothing) {
   EXPECT_TRUE(Empty(log.path()));
 }
 
+// Input without a size (a device, a pipe) is refused as soon as it cannot be
+// a document, or at a value that never ends, not after half a gigabyte.
+TEST(ImportEndToEnd, InputWithoutEndIsRefusedEarly) {
+  TempDir log, scratch;
+  const ToolRun zero = RunTool(scratch, LUNKER_IMPORT_BINARY, {"--json", "/dev/zero", log.str()});
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_NE(zero.err.find("/dev/zero:1: not JSON"), std::string::npos) << zero.err;
+  const ToolRun device =
+      RunTool(scratch, LUNKER_IMPORT_BINARY, {"--json", "-", log.str()}, "/dev/zero");
+  EXPECT_EQ(device.status, 1);
+  const ToolRun pipe = RunTool(scratch, LUNKER_IMPORT_BINARY, {"--json", "-", log.str()},
+                               "/dev/stdin",
+                               "(printf '[{\"sky\": \"'; yes aaaaaaaaaaaaaaa | tr -d '\\n') | ");
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_EQ(pipe.err.substr(0, pipe.err.find('\n')),
+            "standard input:1: more than 256 KiB without a value ending");
+  EXPECT_TRUE(Empty(log.path()));
+}
+
 TEST(ImportEndToEnd, ALogInUseIsRefusedAndKeptAsItWas) {
   TempDir log, scratch;
   log.CopyFrom(kFixtures / "foreign-log");

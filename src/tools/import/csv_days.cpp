@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cctype>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/import/csv_reader.h"
@@ -17,11 +20,30 @@ struct Column {
   std::string name;
 };
 
-std::optional<Column> ColumnNamed(const std::string& name) {
-  if (name == "day") return Column{Column::DayNumber, nullptr, name};
-  if (name == "remarks") return Column{Column::Remarks, nullptr, name};
-  if (name == "line") return Column{Column::LineNumber, nullptr, name};
-  if (const DayField* field = FindField(name)) return Column{Column::Field, field, name};
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A header as the export writes it or as a spreadsheet may give it back: in
+// any case, with blanks around it. The column keeps the export's name.
+std::optional<Column> ColumnNamed(std::string_view header) {
+  const std::size_t first = header.find_first_not_of(' ');
+  header = first == std::string_view::npos
+               ? std::string_view()
+               : header.substr(first, header.find_last_not_of(' ') - first + 1);
+  for (const auto& [name, kind] :
+       {std::pair{"day", Column::DayNumber}, std::pair{"remarks", Column::Remarks},
+        std::pair{"line", Column::LineNumber}}) {
+    if (SameLetters(header, name)) return Column{kind, nullptr, name};
+  }
+  for (std::span<const DayField> table : {GeneralFields(), LineFields()}) {
+    for (const DayField& field : table) {
+      if (SameLetters(header, field.name)) return Column{Column::Field, &field, field.name};
+    }
+  }
   return std::nullopt;
 }
 
@@ -60,6 +82,8 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
   CsvReader::Result result = reader.Next(row);
   if (result == CsvReader::Result::End) return days.Fault(1, "", "no header row");
 
+  if (reader.StartsLikeJson())
+    return days.Fault(1, "", "not a CSV header but a JSON document; use --json");
   std::vector<Column> columns;
   std::optional<std::size_t> dayColumn;
   for (std::size_t k = 0; result == CsvReader::Result::Row && k < row.size(); ++k) {
@@ -97,8 +121,20 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
     }
     days.Reached(reader.consumed());
     const std::string dayText = dayColumn ? row[*dayColumn].text : "";
-    // A row without a day number is a day of its own.
-    if (!open || dayText.empty() || dayText != runDay) {
+    // Rows of one day number are one day. Without numbers a fishing day is a
+    // place on a date: rows one after the other that agree on every field of
+    // the day (its date and location among them) are one day.
+    bool sameDay = false;
+    if (open && !dayText.empty()) {
+      sameDay = dayText == runDay;
+    } else if (open && runDay.empty()) {
+      sameDay = true;
+      std::size_t j = 0;
+      for (std::size_t k = 0; k < columns.size() && sameDay; ++k) {
+        if (IsDayColumn(columns[k])) sameDay = row[k].text == firstTexts[j++];
+      }
+    }
+    if (!sameDay) {
       days.BeginDay(reader.rowLine());
       open = true;
       runDay = dayText;

@@ -28,6 +28,11 @@ class CsvReader {
   // fault() says why and faultLine() where; nothing more is read.
   Result Next(std::vector<CsvField>& row);
   long rowLine() const { return rowLine_; }
+  // The separator, found from the header line: a comma, or the semicolon or
+  // tab a spreadsheet writes for a locale whose decimal mark is a comma.
+  char separator() const { return separator_; }
+  // Whether the file begins (after blanks) with [ or {, as a JSON document does.
+  bool StartsLikeJson() const;
   // Bytes read so far.
   std::uint64_t consumed() const { return consumed_; }
   const std::string& fault() const { return fault_; }
@@ -36,9 +41,15 @@ class CsvReader {
  private:
   int Get();
   int Peek();
+  // Reads the header line ahead (at most a field's length) and takes the
+  // separator it holds most of outside quotes.
+  void FindSeparator();
   Result Fail(long line, std::string why);
 
   std::streambuf* in_;
+  std::string ahead_;  // read ahead of the stream, given out first
+  std::size_t aheadAt_ = 0;
+  char separator_ = ',';
   long line_ = 1;
   std::uint64_t consumed_ = 0;
   long rowLine_ = 0;

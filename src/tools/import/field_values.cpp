@@ -43,7 +43,13 @@ std::optional<std::string> WholeNumber(std::string_view text, std::int16_t& numb
     return std::nullopt;
   }
   const bool negative = text.front() == '-';
-  const std::string_view digits = negative ? text.substr(1) : text;
+  std::string_view digits = negative ? text.substr(1) : text;
+  // A spreadsheet may write a whole number with a decimal part of zeros: 72.0.
+  if (const std::size_t point = digits.find('.');
+      point != std::string_view::npos && point > 0 && point + 1 < digits.size() &&
+      digits.find_first_not_of('0', point + 1) == std::string_view::npos) {
+    digits = digits.substr(0, point);
+  }
   if (!Digits(digits)) return "not a whole number";
   const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
   const long value = digits.size() - first > 5 ? 100000 : Number(digits.substr(first));
@@ -96,7 +102,8 @@ std::optional<std::string> StoredDate(std::string_view text, int currentYear, st
   }
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !Digits(text.substr(0, 4)) ||
       !Digits(text.substr(5, 2)) || !Digits(text.substr(8, 2))) {
-    return "not a date YYYY-MM-DD";
+    // 6/14/2024 or 14.06.2024 is a spreadsheet's own form, which cannot be read for sure.
+    return "not a date; dates are YYYY-MM-DD, such as 2024-06-14";
   }
   const int year = Number(text.substr(0, 4)), month = Number(text.substr(5, 2)),
             day = Number(text.substr(8, 2));
@@ -118,14 +125,16 @@ std::optional<std::string> StoredDate(std::string_view text, int currentYear, st
   return std::nullopt;
 }
 
-// HH:MM on the 24-hour clock as hour and minutes, the hour after midnight as 24.
+// HH:MM (or H:MM, as a spreadsheet writes it) on the 24-hour clock as hour
+// and minutes, the hour after midnight as 24.
 std::optional<std::string> ClockTime(std::string_view text, int& hour, int& minutes) {
-  if (text.size() != 5 || text[2] != ':' || !Digits(text.substr(0, 2)) ||
-      !Digits(text.substr(3, 2))) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3 ||
+      !Digits(text.substr(0, colon)) || !Digits(text.substr(colon + 1))) {
     return "not a time HH:MM";
   }
-  hour = Number(text.substr(0, 2));
-  minutes = Number(text.substr(3, 2));
+  hour = Number(text.substr(0, colon));
+  minutes = Number(text.substr(colon + 1));
   if (hour > 23 || minutes > 59) return "no such time";
   if (hour == 0) hour = 24;
   return std::nullopt;
@@ -159,6 +168,14 @@ std::optional<std::string> Cp437Text(std::string_view utf8, std::string* why) {
 std::optional<std::string> PutFieldValue(const DayField& field, std::string_view text,
                                          int currentYear, DayRecord& day, DetailRecord& line,
                                          std::string* note) {
+  // Blanks around a number, a date, a time or a tendency carry nothing (a
+  // spreadsheet pads numbers); a text keeps its own.
+  if (field.kind != FieldKind::Text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    text = first == std::string_view::npos
+               ? std::string_view()
+               : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  }
   std::string stored;
   std::int16_t number = 0;
   std::optional<std::string> why;

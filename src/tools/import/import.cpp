@@ -1,7 +1,6 @@
 #include "tools/import/import.h"
 
 #include "base/system_error.h"
-
 #include "tools/import/import_readers.h"
 
 namespace lunker {

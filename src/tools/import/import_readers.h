@@ -10,7 +10,9 @@
 
 namespace lunker {
 
-// The most a JSON document may hold: it is read whole before it is parsed.
+// The most a JSON document may hold. It is parsed as it is read, never held
+// whole, and the reading stops at this many bytes: a pipe or a device
+// without end is refused there, in bounded memory.
 inline constexpr std::size_t kMaxJsonBytes = std::size_t{512} << 20;
 
 void ReadCsvDays(std::istream& in, DayCollector& days);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/import/csv_reader.h"
 #include "tools/import/import_readers.h"
 
 namespace lunker {
@@ -12,54 +13,68 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Walks the document for the parser and leaves behind how far it has read, so
-// that every value can be given the line it is on.
-class TrackedIterator {
+// How far the parser has read the stream: bytes and lines, and whether it
+// was stopped at the size limit.
+struct ReadState {
+  std::streambuf* in = nullptr;
+  std::uint64_t bytes = 0;
+  long lines = 1;
+  bool lastWasLineEnd = false;
+  // The parser holds one value at a time (a text as long as its bytes): a
+  // value that never ends stops the reading too.
+  std::uint64_t valueStart = 0;
+  bool tooLarge = false, tooLong = false;
+
+  bool AtEnd() {
+    const bool more = in->sgetc() != std::char_traits<char>::eof();
+    if (more && bytes >= kMaxJsonBytes) tooLarge = true;
+    if (more && bytes - valueStart > CsvReader::kMaxFieldBytes) tooLong = true;
+    return tooLarge || tooLong || !more;
+  }
+};
+
+// Where the reading was stopped by a limit, and which.
+void SizeFault(const ReadState& read, DayCollector& days) {
+  if (read.tooLarge) {
+    days.Fault(1, "", "larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB");
+  } else {
+    days.Fault(read.lines, "",
+               "more than " + std::to_string(CsvReader::kMaxFieldBytes >> 10) +
+                   " KiB without a value ending");
+  }
+}
+
+// Walks the stream for the parser a byte at a time, never holding more than
+// the stream's own buffer, and ends it at the size limit: a pipe or a device
+// without end is refused there, in bounded memory.
+class StreamIterator {
  public:
-  using iterator_category = std::forward_iterator_tag;
+  using iterator_category = std::input_iterator_tag;
   using value_type = char;
   using difference_type = std::ptrdiff_t;
   using pointer = const char*;
-  using reference = const char&;
+  using reference = char;
 
-  TrackedIterator(const char* at, const char** reached) : at_(at), reached_(reached) {}
-  reference operator*() const { return *at_; }
-  TrackedIterator& operator++() {
-    ++at_;
-    if (reached_) *reached_ = at_;
+  explicit StreamIterator(ReadState* state = nullptr) : state_(state) {}
+  char operator*() const { return std::char_traits<char>::to_char_type(state_->in->sgetc()); }
+  StreamIterator& operator++() {
+    const int c = state_->in->sbumpc();
+    ++state_->bytes;
+    state_->lastWasLineEnd = c == '\n';
+    if (c == '\n') ++state_->lines;
     return *this;
   }
-  TrackedIterator operator++(int) {
-    TrackedIterator before = *this;
+  StreamIterator operator++(int) {
+    StreamIterator before = *this;
     ++*this;
     return before;
   }
-  bool operator==(const TrackedIterator& other) const { return at_ == other.at_; }
+  // Only ever compared with the end.
+  bool operator==(const StreamIterator& other) const { return AtEnd() == other.AtEnd(); }
 
  private:
-  const char* at_;
-  const char** reached_;
-};
-
-// The line of a byte of the document, counted on from the last one asked for.
-class LineCounter {
- public:
-  explicit LineCounter(const std::string& text) : text_(text) {}
-  long LineAt(std::size_t offset) {
-    offset = std::min(offset, text_.size());
-    if (offset < counted_) {
-      counted_ = 0;
-      line_ = 1;
-    }
-    line_ += std::count(text_.begin() + counted_, text_.begin() + offset, '\n');
-    counted_ = offset;
-    return line_;
-  }
-
- private:
-  const std::string& text_;
-  std::size_t counted_ = 0;
-  long line_ = 1;
+  bool AtEnd() const { return state_ == nullptr || state_->AtEnd(); }
+  ReadState* state_;
 };
 
 // The export's document: an array of day objects, each with its fields, a
@@ -67,17 +82,21 @@ class LineCounter {
 // nesting is never deeper than that, so anything deeper stops the reading.
 class DaysHandler {
  public:
-  DaysHandler(DayCollector& days, const std::string& text, const char** reached)
-      : days_(days), text_(text), lines_(text), reached_(reached) {}
+  DaysHandler(DayCollector& days, ReadState& read) : days_(days), read_(read) {}
 
-  bool null() { return Scalar(nullptr, false); }
-  bool boolean(bool) { return Fault("", "true or false is no value of a field"); }
-  bool number_integer(Json::number_integer_t value) { return Number(std::to_string(value)); }
-  bool number_unsigned(Json::number_unsigned_t value) { return Number(std::to_string(value)); }
-  bool number_float(Json::number_float_t, const std::string& text) { return Number(text); }
-  bool string(std::string& text) { return Scalar(&text, false); }
-  bool binary(Json::binary_t&) { return Fault("", "not JSON text"); }
+  bool null() { return Mark(), Scalar(nullptr, false); }
+  bool boolean(bool) { return Mark(), Fault("", "true or false is no value of a field"); }
+  bool number_integer(Json::number_integer_t value) {
+    return Mark(), Number(std::to_string(value));
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    return Mark(), Number(std::to_string(value));
+  }
+  bool number_float(Json::number_float_t, const std::string& text) { return Mark(), Number(text); }
+  bool string(std::string& text) { return Mark(), Scalar(&text, false); }
+  bool binary(Json::binary_t&) { return Mark(), Fault("", "not JSON text"); }
   bool key(std::string& name) {
+    Mark();
     key_ = name;
     skipValue_ = false;
     const Context context = stack_.back();
@@ -94,10 +113,10 @@ class DaysHandler {
     }
     return true;
   }
-  bool start_object(std::size_t) { return Open(true); }
-  bool start_array(std::size_t) { return Open(false); }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
+  bool start_object(std::size_t) { return Mark(), Open(true); }
+  bool start_array(std::size_t) { return Mark(), Open(false); }
+  bool end_object() { return Mark(), Close(); }
+  bool end_array() { return Mark(), Close(); }
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& error) {
     // The parser's message without its own prefix and position.
@@ -105,7 +124,11 @@ class DaysHandler {
     const std::size_t column = why.find("column ");
     const std::size_t colon = column == std::string::npos ? why.find("] ") : why.find(": ", column);
     if (colon != std::string::npos) why = why.substr(colon + 2);
-    days_.Fault(lines_.LineAt(position == 0 ? 0 : position - 1), "", "not JSON: " + why);
+    if (read_.tooLarge || read_.tooLong) {
+      SizeFault(read_, days_);
+    } else {
+      days_.Fault(position == 0 ? 1 : Line(true), "", "not JSON: " + why);
+    }
     return false;
   }
 
@@ -113,11 +136,12 @@ class DaysHandler {
   enum class Context { Days, Day, Lines, Line, Remarks, Skip };
   static constexpr std::size_t kMaxDepth = 4;
 
+  // A value ends here: the parser holds nothing of what came before.
+  void Mark() { read_.valueStart = read_.bytes; }
+
   long Line(bool number = false) {
     // A number is only ended by the character after it, which is read too.
-    std::size_t offset = static_cast<std::size_t>(*reached_ - text_.data());
-    if (number && offset > 0) --offset;
-    return lines_.LineAt(offset);
+    return read_.lines - (number && read_.lastWasLineEnd ? 1 : 0);
   }
 
   bool Fault(std::string_view what, std::string_view why, bool number = false) {
@@ -175,7 +199,7 @@ class DaysHandler {
     } else {
       const Context context = stack_.back();
       if (context == Context::Days && object) {
-        days_.Reached(static_cast<std::uint64_t>(*reached_ - text_.data()));
+        days_.Reached(read_.bytes);
         days_.BeginDay(Line());
         next = Context::Day;
       } else if (context == Context::Days) {
@@ -210,9 +234,7 @@ class DaysHandler {
   }
 
   DayCollector& days_;
-  const std::string& text_;
-  LineCounter lines_;
-  const char** reached_;
+  ReadState& read_;
   std::vector<Context> stack_;
   std::string key_;
   bool skipValue_ = false;
@@ -221,20 +243,14 @@ class DaysHandler {
 }  // namespace
 
 void ReadJsonDays(std::istream& in, DayCollector& days) {
-  // Read whole, but never more than the limit, so the size is known before parsing.
-  std::string text;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxJsonBytes) {
-      return days.Fault(1, "", "larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB");
-    }
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
-  const char* reached = text.data();
-  DaysHandler handler(days, text, &reached);
-  const bool read = Json::sax_parse(TrackedIterator(text.data(), &reached),
-                                    TrackedIterator(text.data() + text.size(), nullptr), &handler);
-  if (read) {
+  ReadState read;
+  read.in = in.rdbuf();
+  DaysHandler handler(days, read);
+  const bool whole = Json::sax_parse(StreamIterator(&read), StreamIterator(), &handler);
+  if (whole && (read.tooLarge || read.tooLong)) {
+    SizeFault(read, days);
+    days.Abandon();
+  } else if (whole) {
     days.EndDay();
   } else {
     days.Abandon();

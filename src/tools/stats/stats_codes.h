@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/stats/stats_fields.h"
+#include "tools/query/fields.h"
 
 namespace lunker {
 
