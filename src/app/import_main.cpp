@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "base/century.h"
 #include "base/system_error.h"
 #include "base/version.h"
+#include "store/day_commit.h"
 #include "store/day_reader.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
@@ -28,6 +30,7 @@
 #include "tools/import/day_collector.h"
 #include "tools/import/doubles.h"
 #include "tools/import/import.h"
+#include "tools/import/import_source.h"
 
 namespace {
 
@@ -76,10 +79,11 @@ void PrintHelp() {
       "FILE:LINE: field: reason (up to a hundred), and then nothing is written.\n"
       "The days go in all together: a failed write or a power cut leaves either\n"
       "none of them or all of them, and the old days as they were.\n"
+      "\n"
       "A day the log holds already (the same date, location and other fields of\n"
       "the day, the same catch lines and remarks in their order, as the export\n"
-      "shows them) is not imported again, and the summary says how many were\n"
-      "passed over, so an import run twice adds its days once.\n"
+      "shows them) is not imported again, and a line says how many were passed\n"
+      "over, so an import run twice adds its days once.\n"
       "\n"
       "Exit status: 0 imported (or checked, with --dry-run), 1 faults in the file,\n"
       "no room for its days or only part of a log in the directory (nothing\n"
@@ -100,7 +104,6 @@ ImportArguments ParseArguments(int argc, char** argv) {
   ImportArguments parsed;
   static constexpr lunker::OptionSpec kOptions[] = {
       {"--json"}, {"--dry-run"}, {"--keep-doubles"}, {"--log", true}};
-  std::vector<std::string> operands;
   const lunker::CommandLineReader reader{
       kOptions,
       [&](const lunker::OptionSpec& option,
@@ -138,32 +141,6 @@ ImportArguments ParseArguments(int argc, char** argv) {
   }
   return parsed;
 }
-
-// A file read through its descriptor, so that a failing read is told apart
-// from the end of the file instead of passing for it.
-class FileBuffer : public std::streambuf {
- public:
-  explicit FileBuffer(int fd) : fd_(fd) {}
-  int error() const { return error_; }
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error_ = errno;
-      if (got <= 0) return traits_type::eof();
-      setg(buffer_, buffer_, buffer_ + got);
-      return traits_type::to_int_type(*gptr());
-    }
-  }
-
- private:
-  int fd_;
-  int error_ = 0;
-  char buffer_[1 << 16];
-};
 
 // The day count of the log in the directory, read under its lock without
 // writing anything (a directory without a log holds none; part of one throws).
@@ -212,16 +189,25 @@ Input OpenInput(const std::string& file) {
   return input;
 }
 
-// Reads and checks every day of the input, with a bar of the days read.
-void ReadDays(const Input& input, std::istream& in, lunker::ImportFormat format, bool terminal,
-              lunker::DayCollector& days) {
+// The first reading: every day of the input checked and counted, with a bar
+// of the days read; nothing is kept or written.
+void CheckDays(const Input& input, std::istream& in, lunker::ImportFormat format, bool terminal,
+               lunker::DayCollector& days,
+               const std::function<void(const lunker::NewDay&)>& onDay) {
   lunker::ProgressBar bar(stderr, terminal, "days read");
   days.progress = [&](std::size_t read, std::uint64_t bytes) {
     const std::string text = std::to_string(read) + " days read";
     bar.Show(input.size > 0 ? static_cast<double>(bytes) / static_cast<double>(input.size) : -1.0,
              text);
   };
-  lunker::ReadImport(in, format, days);
+  if (onDay) {
+    // A dry run looks at each day too, for the days the log holds already.
+    days.onDay = onDay;
+    lunker::ReadImport(in, format, days);
+    days.onDay = nullptr;
+  } else {
+    lunker::CheckImport(in, format, days);
+  }
   days.progress = nullptr;
 }
 
@@ -240,75 +226,82 @@ bool ReportFaults(const lunker::DayCollector& days) {
   return true;
 }
 
-// Takes out the days the log holds already; the line that says how many, or
-// nothing.
-std::string PassOverDoubles(lunker::Log& log, lunker::DayCollector& days) {
-  lunker::LogDays known(lunker::CurrentYear());
-  known.AddAll(log);
-  const std::size_t doubles = lunker::DropDoubles(days, known);
-  if (doubles == 0) return "";
-  return days.fileName() + ": " + std::to_string(doubles) + (doubles == 1 ? " day" : " days") +
-         " already in the log, not imported";
-}
-
-std::string Counts(const lunker::DayCollector& days) {
-  return lunker::SummaryCounts(days.days().size(), days.detailCount(), days.remarksCount());
-}
-
-// The line on the days passed over, and nothing more when they were all.
-bool AllPassedOver(const lunker::DayCollector& days, const std::string& passedOver) {
-  if (!passedOver.empty()) {
-    std::printf("%s%s\n", passedOver.c_str(), days.days().empty() ? "; nothing written" : "");
+// What the days read and the ones passed over come to, for the summary.
+struct Tally {
+  std::size_t days = 0, details = 0, remarks = 0, passedOver = 0;
+  void Add(const lunker::NewDay& day) {
+    ++days;
+    details += day.details.size();
+    remarks += day.remarks.size();
   }
-  return days.days().empty();
+};
+
+// The line on the days passed over, with "; nothing written" when they were all.
+void SayPassedOver(const std::string& name, std::size_t passedOver, bool nothingLeft) {
+  if (passedOver == 0) return;
+  std::printf("%s: %zu %s already in the log, not imported%s\n", name.c_str(), passedOver,
+              passedOver == 1 ? "day" : "days", nothingLeft ? "; nothing written" : "");
 }
 
 // --dry-run: whether the days would fit, with nothing created or written.
-int CheckOnly(lunker::FileSystem& fs, lunker::DayCollector& days, bool keepDoubles) {
+int CheckOnly(lunker::FileSystem& fs, const std::string& name, const Tally& tally) {
   const std::int32_t existing = ExistingDays(fs);
-  std::string passedOver;
-  if (existing > 0 && !keepDoubles) {
-    lunker::Log log(fs, lunker::CurrentYear(), lunker::LogAccess::ReadOnly);
-    passedOver = PassOverDoubles(log, days);
+  if (tally.days == tally.passedOver) {
+    SayPassedOver(name, tally.passedOver, true);
+    return Finish();
   }
-  if (AllPassedOver(days, passedOver)) return Finish();
-  const bool fits =
-      days.days().size() <= static_cast<std::size_t>(lunker::LocationIndex::kCapacity - existing);
-  if (const std::string fault = lunker::RoomFault(days, existing, fits); !fault.empty()) {
-    std::fprintf(stderr, "%s\n", fault.c_str());
+  const std::size_t kept = tally.days - tally.passedOver;
+  if (kept > static_cast<std::size_t>(lunker::LocationIndex::kCapacity - existing)) {
+    std::fprintf(stderr, "%s: %s do not fit: the log holds %d %s and has room for %d at most\n",
+                 name.c_str(), (std::to_string(kept) + (kept == 1 ? " day" : " days")).c_str(),
+                 existing, existing == 1 ? "day" : "days", lunker::LocationIndex::kCapacity);
     return 1;
   }
-  std::printf("%s: %s checked; nothing written (--dry-run)\n", days.fileName().c_str(),
-              Counts(days).c_str());
+  std::printf("%s: %s checked; nothing written (--dry-run)\n", name.c_str(),
+              lunker::SummaryCounts(kept, tally.details, tally.remarks).c_str());
+  SayPassedOver(name, tally.passedOver, false);
   return Finish();
 }
 
-// Stores the days at the end of the log (a new one where there is none).
-int StoreDays(lunker::FileSystem& fs, lunker::DayCollector& days, bool keepDoubles, bool terminal) {
-  lunker::Log log(fs, lunker::CurrentYear());
-  const std::string passedOver = keepDoubles ? "" : PassOverDoubles(log, days);
-  if (days.days().empty()) {
-    // Every day was there already: nothing is written, and a log this
-    // import made is taken away again.
-    log.TakeAwayIfNewAndEmpty();
-    AllPassedOver(days, passedOver);
-    return Finish();
+// The days of the log in fs already, unless they are to be imported anyway.
+std::optional<lunker::LogDays> KnownDays(lunker::Log& log, bool keepDoubles) {
+  if (keepDoubles) return std::nullopt;
+  std::optional<lunker::LogDays> known(std::in_place, lunker::CurrentYear());
+  known->AddAll(log);
+  return known;
+}
+
+// The summary of days stored, and of those passed over.
+int Summary(const std::string& name, const lunker::ImportSummary& summary) {
+  if (summary.days > 0) {
+    std::printf("%s: %s imported as days %d to %d\n", name.c_str(),
+                lunker::SummaryCounts(summary.days, summary.details, summary.remarks).c_str(),
+                summary.firstDay, summary.lastDay);
   }
-  const bool fits = log.RoomFor(days.days().size(), days.detailCount(), days.remarksCount());
+  SayPassedOver(name, summary.passedOver, summary.days == 0);
+  return Finish();
+}
+
+// The second reading: the days stored at the end of the log (a new one
+// where there is none) as they are read again, those it holds passed over.
+int StoreDays(lunker::FileSystem& fs, lunker::ImportSource& source, lunker::ImportFormat format,
+              const lunker::DayCollector& days, bool keepDoubles, bool terminal) {
+  lunker::Log log(fs, lunker::CurrentYear());
+  // The room asked for counts the days passed over too: the file is read once
+  // more only to store.
+  const bool fits = log.RoomFor(days.dayCount(), days.detailCount(), days.remarksCount());
   if (const std::string fault = lunker::RoomFault(days, log.dayCount(), fits); !fault.empty()) {
     std::fprintf(stderr, "%s\n", fault.c_str());
     return 1;
   }
+  std::optional<lunker::LogDays> known = KnownDays(log, keepDoubles);
   lunker::ProgressBar bar(stderr, terminal, "days stored");
-  const long total = static_cast<long>(days.days().size());
-  const std::string counts = Counts(days);
-  const lunker::ImportSummary summary =
-      lunker::StoreImportedDays(log, days, [&](std::int32_t done) { bar.Show(done, total); });
+  const long total = static_cast<long>(days.dayCount());
+  const lunker::ImportSummary summary = lunker::StoreImportedDays(
+      log, source.Second(), format, days, [&](std::int32_t done) { bar.Show(done, total); },
+      [&](const lunker::NewDay& day) { return known && known->Holds(lunker::LoggedDayOf(day)); });
   bar.Clear();
-  std::printf("%s: %s imported as days %d to %d\n", days.fileName().c_str(), counts.c_str(),
-              summary.firstDay, summary.lastDay);
-  AllPassedOver(days, passedOver);
-  return Finish();
+  return Summary(days.fileName(), summary);
 }
 
 // Reporter of what the reader leaves out of the other log, said as the
@@ -317,23 +310,86 @@ class OtherLogDrops : public lunker::DropReporter {
  public:
   explicit OtherLogDrops(std::string name) : name_(std::move(name)) {}
   void Dropped(const lunker::LogDrop& drop) override {
+    if (quiet) return;
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, name_.c_str(), drop.Sentence().c_str());
   }
+  bool quiet = false;  // told once, on the first reading
 
  private:
   std::string name_;
 };
 
-// Every day of the log in other, read under its lock, into days.
-void ReadOtherLog(const std::string& other, lunker::DayCollector& days) {
-  lunker::PosixFileSystem fs(other);
-  lunker::LogFiles log = lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly);
-  const std::string note = lunker::RewriteNote(log.rewriteState());
+// --log: the days of the log in other, read under its lock through the
+// store's reader, twice (to count, then to store), each field as stored.
+int ImportOtherLog(lunker::FileSystem& fs, const std::string& other, bool dryRun,
+                   bool keepDoubles) {
+  lunker::PosixFileSystem otherFs(other);
+  lunker::LogFiles from = lunker::LogFiles::OpenExisting(otherFs, lunker::LogAccess::ReadOnly);
+  const std::string note = lunker::RewriteNote(from.rewriteState());
   if (!note.empty()) std::fprintf(stderr, "%s: %s: %s\n", kProgram, other.c_str(), note.c_str());
   OtherLogDrops drops(other);
-  lunker::DayReader reader(log, drops);
+  lunker::DayReader reader(from, drops);
+
+  std::optional<lunker::Log> log;
+  const std::int32_t existing = ExistingDays(fs);
+  if (!dryRun) {
+    log.emplace(fs, lunker::CurrentYear());
+  } else if (existing > 0) {
+    log.emplace(fs, lunker::CurrentYear(), lunker::LogAccess::ReadOnly);
+  }
+  std::optional<lunker::LogDays> known;
+  if (log) known = KnownDays(*log, keepDoubles);
+  const auto passOver = [&](const lunker::LoggedDay& day) { return known && known->Holds(day); };
+
+  Tally tally;
   lunker::LoggedDay logged;
-  while (reader.Next(logged)) days.TakeDay(lunker::NewDayOf(logged, log));
+  while (reader.Next(logged)) {
+    if (passOver(logged)) {
+      ++tally.passedOver;
+      continue;
+    }
+    tally.Add(lunker::NewDayOf(logged, from));
+  }
+  if (tally.days == 0 && tally.passedOver == 0) {
+    std::printf("%s: no days to import; nothing written\n", other.c_str());
+    return Finish();
+  }
+  if (dryRun) {
+    tally.days += tally.passedOver;
+    return CheckOnly(fs, other, tally);
+  }
+  if (tally.days == 0) {
+    SayPassedOver(other, tally.passedOver, true);
+    return Finish();
+  }
+  if (!log->RoomFor(tally.days, tally.details, tally.remarks)) {
+    std::fprintf(stderr,
+                 "%s: %zu days do not fit: the log holds %d days and has room for %d at most\n",
+                 other.c_str(), tally.days, log->dayCount(), lunker::LocationIndex::kCapacity);
+    return 1;
+  }
+  lunker::ImportSummary summary;
+  summary.firstDay = log->dayCount() + 1;
+  summary.passedOver = tally.passedOver;
+  drops.quiet = true;
+  try {
+    log->StoreNewDays([&](lunker::DayCommit& commit) {
+      reader.Rewind();
+      while (reader.Next(logged)) {
+        if (passOver(logged)) continue;
+        const lunker::NewDay day = lunker::NewDayOf(logged, from);
+        summary.details += day.details.size();
+        summary.remarks += day.remarks.size();
+        commit.Add(day);
+      }
+      summary.days = static_cast<std::size_t>(commit.days());
+    });
+  } catch (const lunker::SystemError&) {
+    log->TakeAwayIfNewAndEmpty();
+    throw;
+  }
+  summary.lastDay = log->dayCount();
+  return Summary(other, summary);
 }
 
 }  // namespace
@@ -356,8 +412,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const bool terminal = isatty(STDERR_FILENO) == 1;
-  lunker::DayCollector days(arguments.otherLog ? *arguments.otherLog : "", lunker::CurrentYear());
   if (arguments.otherLog) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(*arguments.otherLog, ignored)) {
@@ -370,36 +424,70 @@ int main(int argc, char** argv) {
       return 2;
     }
     try {
-      ReadOtherLog(*arguments.otherLog, days);
+      lunker::PosixFileSystem fs(directory);
+      return ImportOtherLog(fs, *arguments.otherLog, arguments.dryRun, arguments.keepDoubles);
+    } catch (const lunker::MissingLogFile& missing) {
+      std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, missing.what());
+      return 1;
     } catch (const lunker::SystemError& error) {
-      std::fprintf(stderr, "%s: %s: %s; nothing imported\n", kProgram, arguments.otherLog->c_str(),
-                   error.what());
+      std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, error.what());
       return 2;
     }
-  } else {
-    const Input input = OpenInput(*arguments.file);
-    if (input.status != 0) return input.status;
-    FileBuffer buffer(input.fd);
-    std::istream in(&buffer);
-    days = lunker::DayCollector(input.name, lunker::CurrentYear());
-    ReadDays(input, in, arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv,
-             terminal, days);
-    if (buffer.error() != 0) {
-      std::fprintf(stderr, "%s: %s: %s; nothing imported\n", kProgram, input.name.c_str(),
-                   std::strerror(buffer.error()));
-      return 2;
-    }
-    if (ReportFaults(days)) return 1;
   }
-  if (days.days().empty()) {
+  const Input input = OpenInput(*arguments.file);
+  if (input.status != 0) return input.status;
+  lunker::ImportSource source(input.fd, input.name, !arguments.dryRun);
+  const auto failed = [&source] {
+    if (source.fault().empty()) return false;
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, source.fault().c_str());
+    return true;
+  };
+  if (failed()) return 2;
+
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  const lunker::ImportFormat format =
+      arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv;
+  lunker::DayCollector days(input.name, lunker::CurrentYear());
+  // A dry run reads once: the days the log holds already are found then.
+  Tally tally;
+  std::optional<lunker::Log> known;
+  std::optional<lunker::LogDays> knownDays;
+  if (arguments.dryRun && !arguments.keepDoubles) {
+    try {
+      lunker::PosixFileSystem fs(directory);
+      if (ExistingDays(fs) > 0) {
+        known.emplace(fs, lunker::CurrentYear(), lunker::LogAccess::ReadOnly);
+        knownDays = KnownDays(*known, false);
+      }
+    } catch (const lunker::SystemError&) {
+      // Said below, where the log is opened again.
+    }
+  }
+  CheckDays(input, source.First(), format, terminal, days,
+            arguments.dryRun
+                ? std::function<void(const lunker::NewDay&)>([&](const lunker::NewDay& day) {
+                    if (knownDays && knownDays->Holds(lunker::LoggedDayOf(day))) {
+                      ++tally.passedOver;
+                      return;
+                    }
+                    tally.Add(day);
+                  })
+                : nullptr);
+  known.reset();
+  if (failed()) return 2;
+  if (ReportFaults(days)) return 1;
+  if (days.dayCount() == 0) {
     // Nothing to bring in: not even a new log is made.
-    std::printf("%s: no days to import; nothing written\n", days.fileName().c_str());
+    std::printf("%s: no days to import; nothing written\n", input.name.c_str());
     return Finish();
   }
   try {
     lunker::PosixFileSystem fs(directory);
-    return arguments.dryRun ? CheckOnly(fs, days, arguments.keepDoubles)
-                            : StoreDays(fs, days, arguments.keepDoubles, terminal);
+    if (arguments.dryRun) {
+      tally.days += tally.passedOver;
+      return CheckOnly(fs, days.fileName(), tally);
+    }
+    return StoreDays(fs, source, format, days, arguments.keepDoubles, terminal);
   } catch (const lunker::MissingLogFile& missing) {
     // Part of a log (a backup half copied): the days would be linked wrong.
     std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, missing.what());

@@ -73,10 +73,6 @@ LoggedDay LoggedDayOf(const NewDay& day) {
   return logged;
 }
 
-std::size_t DropDoubles(DayCollector& days, LogDays& log) {
-  return days.Drop([&](const NewDay& day) { return log.Holds(LoggedDayOf(day)); });
-}
-
 NewDay NewDayOf(const LoggedDay& day, LogFiles& from) {
   NewDay made;
   made.day = day.day;

@@ -13,7 +13,6 @@
 #include "store/log.h"
 #include "store/log_files.h"
 #include "tools/exchange/day_rows.h"
-#include "tools/import/day_collector.h"
 
 namespace lunker {
 
@@ -36,9 +35,6 @@ class LogDays {
 
 // A new day as a log's reader would give it back once stored.
 LoggedDay LoggedDayOf(const NewDay& day);
-
-// Takes out of days those log holds; how many they were.
-std::size_t DropDoubles(DayCollector& days, LogDays& log);
 
 // A day of another log as a new day for this one: its fields as stored, its
 // remarks from their records (raw, not as the tools show them), links dropped.

@@ -1,7 +1,9 @@
 #pragma once
-// Days from a file the export wrote (or one made like it) brought into a log:
-// everything is read and checked before anything is written, and the days
-// then go in through the store's staged commit, all of them or none.
+// Days from a file the export wrote (or one made like it) brought into a log
+// in two readings: the first checks and counts every day and writes nothing,
+// the second reads the file again and hands each day to the store's commit
+// as it comes, so memory stays bounded whatever the file's size. The days go
+// in all of them or none.
 
 #include <cstdint>
 #include <functional>
@@ -18,20 +20,29 @@ enum class ImportFormat { Csv, Json };
 
 // Reads and checks every day of in; fileName is what the faults are named by.
 void ReadImport(std::istream& in, ImportFormat format, DayCollector& days);
+// The first reading: every day of in read, checked and counted, none kept.
+void CheckImport(std::istream& in, ImportFormat format, DayCollector& days);
 
 // Why days cannot go into a log with those counts, or empty when they fit.
 std::string RoomFault(const DayCollector& days, std::int32_t dayCount, bool fits);
 
 struct ImportSummary {
-  std::int32_t firstDay = 0, lastDay = 0;  // the new days' numbers (0 when none)
-  std::size_t days = 0, details = 0, remarks = 0;
+  std::int32_t firstDay = 0, lastDay = 0;          // the new days' numbers (0 when none)
+  std::size_t days = 0, details = 0, remarks = 0;  // stored
+  std::size_t passedOver = 0;                      // days skip passed over
 };
 
-// Stores the collected days at the end of log. Throws SystemError when they
-// could not be written; the log then holds none of them, and a log that its
-// opening made is taken away again.
-ImportSummary StoreImportedDays(Log& log, DayCollector& days,
-                                const std::function<void(std::int32_t)>& progress = {});
+// The second reading: in, from its start again, checked once more while each
+// day is stored as it is read, in one commit at the end of log. checked is the
+// first reading: a file that no longer gives what it gave then (changed in
+// between) is refused. Throws SystemError when the days could not be read or
+// written; the log then holds none of them, and a log its opening made is
+// taken away again. progress is told how many days are stored so far; skip,
+// when set, passes over the days it names (those the log holds already).
+ImportSummary StoreImportedDays(Log& log, std::istream& in, ImportFormat format,
+                                const DayCollector& checked,
+                                const std::function<void(std::int32_t)>& progress = {},
+                                const std::function<bool(const NewDay&)>& skip = {});
 
 // "N days, N catch lines, N remarks lines" with the right plurals.
 std::string SummaryCounts(std::size_t days, std::size_t details, std::size_t remarks);
