@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/system_error.h"
+#include "store/draft.h"
 #include "store/location_index.h"
 #include "store/log_files.h"
 #include "store/log_rewrite.h"
@@ -182,6 +183,17 @@ TEST(LogRewrite, RefusesADamagedLogAndLeavesNothingBehind) {
   log.WriteDetail(log.ReadDay(4)->firstDetail + 2, last);
   const LogBytes before = BytesOf(fs);
   EXPECT_THROW(RewriteLog(fs, std::move(log), DropPlan({1})), DamagedLog);
+  EXPECT_EQ(BytesOf(fs), before);
+  EXPECT_TRUE(NothingNewBeside(fs));
+}
+
+// A day typed but not stored is numbered at the log's next free records,
+// which a rewrite would move: the rewrite waits until it is stored or dropped.
+TEST(LogRewrite, WaitsForADayTypedButNotStored) {
+  FaultyFileSystem fs = MendableLog();
+  fs.Put(kDraftFileName, {1, 2, 3});
+  const LogBytes before = BytesOf(fs);
+  EXPECT_THROW(Rewrite(fs, DropPlan({1})), RewriteRefused);
   EXPECT_EQ(BytesOf(fs), before);
   EXPECT_TRUE(NothingNewBeside(fs));
 }
