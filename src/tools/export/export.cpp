@@ -20,15 +20,21 @@ namespace {
 struct Value {
   enum class Kind { None, Text, Number } kind = Kind::None;
   std::string text;
+  bool freeText = false;  // typed text, which a spreadsheet could take for a formula
 
-  void SetNone() { kind = Kind::None; }
+  void SetNone() {
+    kind = Kind::None;
+    freeText = false;
+  }
   std::string& SetText() {
     kind = Kind::Text;
+    freeText = false;
     text.clear();
     return text;
   }
   void SetNumber(long number) {
     kind = Kind::Number;
+    freeText = false;
     char digits[24];
     text.assign(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
   }
@@ -60,10 +66,11 @@ void FieldValue(const DayField& field, const DayRecord& day, const DetailRecord&
         const char trend = day.*field.dayTrend;
         AppendTrimmedUtf8(text, std::string_view(&trend, 1));
       } else {
-        AppendTrimmedUtf8(text, field.dayText != nullptr ? day.*field.dayText
-                                                          : line.*field.lineText);
+        AppendTrimmedUtf8(text,
+                          field.dayText != nullptr ? day.*field.dayText : line.*field.lineText);
       }
       if (text.empty()) value.SetNone();
+      value.freeText = field.kind == FieldKind::Text;
       return;
     }
     case FieldKind::Whole: {
@@ -90,9 +97,8 @@ void FieldValue(const DayField& field, const DayRecord& day, const DetailRecord&
     case FieldKind::Date:
     case FieldKind::SolunarTime: {
       const std::string& stored = day.*field.dayText;
-      const std::optional<std::string> converted = field.kind == FieldKind::Date
-                                                       ? IsoDate(stored, currentYear)
-                                                       : SolunarTime(stored);
+      const std::optional<std::string> converted =
+          field.kind == FieldKind::Date ? IsoDate(stored, currentYear) : SolunarTime(stored);
       if (converted) {
         value.SetText() = *converted;
         return;
@@ -254,7 +260,8 @@ void AppendJsonMembers(std::string& out, const std::vector<std::string>& starts,
 // One day as an element of the document's array.
 void AppendJsonDay(std::string& out, const DayValues& values, const LoggedDay& logged) {
   static const std::vector<std::string> dayStarts = MemberStarts("    ", "day", GeneralFields());
-  static const std::vector<std::string> lineStarts = MemberStarts("        ", nullptr, LineFields());
+  static const std::vector<std::string> lineStarts =
+      MemberStarts("        ", nullptr, LineFields());
   out += "  {\n";
   AppendJsonMembers(out, dayStarts, values.day, true);
   if (values.lineCount == 0) {
@@ -297,8 +304,19 @@ void AppendCsvField(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// A typed text cell a spreadsheet would run as a formula gets its mark
+// (numbers, a negative one too, and JSON are written as they are).
+void AppendCsvText(std::string& out, std::string_view text) {
+  if (!NeedsSpreadsheetMark(text)) return AppendCsvField(out, text);
+  std::string marked(1, kSpreadsheetMark);
+  marked += text;
+  AppendCsvField(out, marked);
+}
+
 void AppendCsvValue(std::string& out, const Value& value) {
-  if (value.kind != Value::Kind::None) AppendCsvField(out, value.text);
+  if (value.kind == Value::Kind::None) return;
+  if (value.freeText) return AppendCsvText(out, value.text);
+  AppendCsvField(out, value.text);
 }
 
 void AppendCsvHeader(std::string& out) {
@@ -325,7 +343,7 @@ void AppendCsvDay(std::string& out, const DayValues& values, const LoggedDay& lo
     if (k > 0) remarks += '\n';
     remarks += logged.remarks[k];
   }
-  AppendCsvField(dayPart, remarks);
+  AppendCsvText(dayPart, remarks);
   if (values.lineCount == 0) {
     out += dayPart;
     out += ',';
