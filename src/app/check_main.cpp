@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
   }
   const std::optional<std::string>& directory = arguments.directory;
   if (arguments.noSuchDirectory) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
+    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                 lunker::VisibleText(*directory).c_str());
     return 2;
   }
   const bool repair = arguments.option;
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
     return result.sound() ? 0 : 1;
   } catch (const lunker::SystemError& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }

@@ -16,6 +16,7 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
@@ -76,7 +77,8 @@ class StandardOutput : public std::streambuf {
  public:
   // Flushes what is left; false when anything could not be written.
   bool Finish() {
-    if (error_ == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) error_ = errno != 0 ? errno : EIO;
+    if (error_ == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+      error_ = errno != 0 ? errno : EIO;
     return error_ == 0;
   }
   int error() const { return error_; }
@@ -113,7 +115,8 @@ int main(int argc, char** argv) {
   }
   const std::optional<std::string>& directory = arguments.directory;
   if (arguments.noSuchDirectory) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
+    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                 lunker::VisibleText(*directory).c_str());
     return 2;
   }
   if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
@@ -140,7 +143,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
     return skipped.empty() ? 0 : 1;
   } catch (const lunker::SystemError& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }

@@ -19,6 +19,7 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/output_guard.h"
@@ -109,12 +110,14 @@ bool WritePage(const std::string& path, const std::string& page) {
       std::error_code error;
       std::filesystem::rename(temporary, path, error);
       if (!error) return true;
-      std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), error.message().c_str());
+      std::fprintf(stderr, "%s: %s: %s\n", kProgram, lunker::VisibleText(path).c_str(),
+                   error.message().c_str());
       std::filesystem::remove(temporary, error);
       return false;
     }
   }
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, lunker::VisibleText(path).c_str(),
+               std::strerror(errno));
   std::error_code ignored;
   std::filesystem::remove(temporary, ignored);
   return false;
@@ -236,7 +239,7 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
 int main(int argc, char** argv) {
   Arguments arguments;
   if (const auto refused = Parse(argc, argv, arguments)) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, refused->c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(*refused).c_str());
     return 2;
   }
   if (arguments.help) {
@@ -245,7 +248,8 @@ int main(int argc, char** argv) {
   }
   std::error_code ignored;
   if (arguments.directory && !std::filesystem::is_directory(*arguments.directory, ignored)) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, arguments.directory->c_str());
+    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                 lunker::VisibleText(*arguments.directory).c_str());
     return 2;
   }
   arguments.options.currentYear = lunker::CurrentYear();
@@ -257,7 +261,7 @@ int main(int argc, char** argv) {
   if (owned) {
     if (arguments.output == Output::Html) {
       std::fprintf(stderr, "%s: --html %s: that is the log's %s; nothing written\n", kProgram,
-                   arguments.htmlFile.c_str(), owned->c_str());
+                   lunker::VisibleText(arguments.htmlFile).c_str(), owned->c_str());
     } else {
       std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
                    owned->c_str());
@@ -291,10 +295,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
     return source.skipped().empty() ? 0 : 1;
   } catch (const lunker::NoSuchDay& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   } catch (const lunker::SystemError& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }

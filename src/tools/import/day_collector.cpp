@@ -1,5 +1,6 @@
 #include "tools/import/day_collector.h"
 
+#include "base/text.h"
 #include "layout/stored_text.h"
 #include "store/location_index.h"
 #include "tools/import/field_values.h"
@@ -7,7 +8,7 @@
 namespace lunker {
 
 DayCollector::DayCollector(std::string fileName, int currentYear)
-    : fileName_(std::move(fileName)), currentYear_(currentYear) {}
+    : fileName_(VisibleText(fileName)), currentYear_(currentYear) {}
 
 void DayCollector::BeginDay(long line) {
   EndDay();
@@ -84,8 +85,9 @@ void DayCollector::Fault(long line, std::string_view what, std::string_view why)
     return;
   }
   std::string fault = fileName_ + ":" + std::to_string(line) + ": ";
-  if (!what.empty()) fault += std::string(what) + ": ";
-  faults_.push_back(fault + std::string(why));
+  // The file's own text (a header, a key, a parser's quote) shown harmlessly.
+  if (!what.empty()) fault += VisibleText(what) + ": ";
+  faults_.push_back(fault + VisibleText(why));
 }
 
 }  // namespace lunker
