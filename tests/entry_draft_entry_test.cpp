@@ -244,6 +244,46 @@ TEST(DraftOffer, DiscardAsksOnceMoreAndLaterKeepsItForTheNextStart) {
   }
 }
 
+// At "Discard this day for good?" only Y discards: Esc and every other key
+// (S and D included) answer no, keep the draft as it was, and give the offer
+// back for the next key, which it then takes as usual.
+TEST(DraftOffer, AnyKeyButYAtTheQuestionKeepsTheDraftAndTheOffer) {
+  struct Case {
+    const char* name;
+    KeyPress key;
+  };
+  const Case cases[] = {
+      {"Esc", keys::kEsc},         {"n", KeyPress{'n', 0, 0}}, {"N", KeyPress{'N', 0, 0}},
+      {"Enter", keys::kEnter},     {"space", KeyPress{' ', 0, 0}}, {"S", KeyPress{'S', 0, 0}},
+      {"D", KeyPress{'D', 0, 0}},  {"x", KeyPress{'x', 0, 0}},   {"Up", keys::kUp},
+      {"Backspace", keys::kBackspace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Offered o;
+    const std::vector<std::uint8_t> draft = o.f.FileBytes(kDraftFileName);
+    o.f.Type("D");
+    o.f.Press(c.key);
+    EXPECT_FALSE(o.Start());
+    EXPECT_EQ(o.f.TextAt(7, 20, 35), "A day typed earlier was not stored:");
+    EXPECT_EQ(o.f.RowText(25).substr(0, 52),
+              "S Store it as it is  D Discard it  Esc Decide later ");
+    EXPECT_EQ(o.f.RowText(24), std::string(80, ' '));  // the question is gone
+    EXPECT_EQ(o.f.FileBytes(kDraftFileName), draft);
+
+    // The offer takes the next key: Esc decides later, and the draft stays.
+    Offered later;
+    later.f.Type("D");
+    later.f.Press(c.key);
+    later.f.Press(keys::kEsc);
+    EXPECT_FALSE(later.Start());
+    EXPECT_EQ(later.f.TextAt(10, 30, 28), "1. Add Another Day's Fishin'");
+    EXPECT_EQ(later.f.FileBytes(kDraftFileName), draft);
+    later.f.ReopenLog();
+    EXPECT_EQ(later.f.log->dayCount(), 0);
+  }
+}
+
 TEST(DraftOffer, ADraftThatCannotBeReadWholeIsNamedAndSetAsideNeverStored) {
   Offered o;
   std::filesystem::resize_file(o.f.dir.path() / kDraftFileName, kDayRecordLength + 100);

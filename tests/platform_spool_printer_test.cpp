@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/spool_printer.h"
+#include "store/log_files.h"
 #include "support/temp_dir.h"
 
 namespace lunker {
@@ -67,7 +68,7 @@ class SpoolPrinterTest : public testing::Test {
   std::string Kept(const std::string& name) const { return (bin.path() / name).string(); }
 
   SpoolPrinter Printer(milliseconds bound = milliseconds(5000)) const {
-    return SpoolPrinter(bound, printFile.string());
+    return SpoolPrinter(printFile.string(), bound);
   }
 
   TempDir bin, work;

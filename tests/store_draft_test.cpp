@@ -149,6 +149,40 @@ TEST(Draft, LettersBeyondAsciiAreReadBack) {
   EXPECT_EQ(Images(reading.day), Images(typed));
 }
 
+// Every byte a field takes is read back, the first and the last of each run
+// included (0x20, 0x7D, 0x80, 0xFE): in the day, a catch line and a remark,
+// through the file as the program keeps it. Their neighbours no key types.
+TEST(Draft, TheEdgesOfWhatAFieldTakesAreReadBackWhole) {
+  for (const char* edges : {"\x80\xFE", "\xFE\x80", " }\x80\xFE"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(edges)));
+    NewDay typed = TypedDay(2, 2, std::string("pike ") + edges);
+    typed.day.location = FitText(std::string("LAC ") + edges, kLocationWidth);
+    typed.day.sky = FitText(edges, kSkyWidth);
+    typed.details[1].lure = FitText(std::string(edges) + " spoon", kLureWidth);
+    typed.remarks[1] = std::string(edges) + " at dusk";
+    const DraftReading decoded = DecodeDraft(EncodeDraft(typed, {3, 4, 5}), {3, 4, 5});
+    ASSERT_EQ(decoded.state, DraftReading::State::Whole) << decoded.reason;
+    EXPECT_EQ(Images(decoded.day), Images(typed));
+
+    FaultyFileSystem fs;
+    Log log(fs, kTestYear);
+    log.KeepDraft(typed);
+    const DraftReading read = log.ReadDraft();
+    ASSERT_EQ(read.state, DraftReading::State::Whole) << read.reason;
+    EXPECT_EQ(Images(read.day), Images(typed));
+  }
+  const std::vector<std::uint8_t> sound = EncodeDraft(TypedDay(1, 1), {3, 4, 5});
+  for (const std::uint8_t byte : {0x1F, 0x7F, 0xFF}) {
+    for (const std::size_t offset : {std::size_t{3}, kDayRecordLength + 40,
+                                     kDayRecordLength + kDetailRecordLength + 10}) {
+      std::vector<std::uint8_t> bytes = sound;
+      bytes[offset] = byte;
+      EXPECT_EQ(DecodeDraft(bytes, {3, 4, 5}).state, DraftReading::State::Unreadable)
+          << int(byte) << " at " << offset;
+    }
+  }
+}
+
 // A log of one stored day on the faulty disk, with the draft old already written.
 struct DraftDisk {
   explicit DraftDisk(const NewDay* old) {

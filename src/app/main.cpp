@@ -35,12 +35,13 @@ void PrintHelp() {
       "\n"
       "The log lives in the current directory, in four files created empty at\n"
       "the first start: %s (days), %s (catch lines),\n"
-      "%s (remarks) and %s (index). Only one copy of the program\n"
-      "can use a directory's log at a time. A day being typed is kept in %s\n"
-      "after every finished field, and offered at the next start if it was not\n"
-      "stored. Dates have two-digit years, taken in the hundred years that end\n"
-      "ten years after the current one (now %d-%d): for one location, the\n"
-      "look-up lists the latest day first by that rule.\n"
+      "%s (remarks) and %s (index). A directory holding only\n"
+      "some of them is refused, naming the missing ones. Only one copy of the\n"
+      "program can use a directory's log at a time. A day being typed is kept\n"
+      "in %s after every finished field, and offered at the next start if it\n"
+      "was not stored. Dates have two-digit years, taken in the hundred years\n"
+      "that end ten years after the current one (now %d-%d): for one\n"
+      "location, the look-up lists the latest day first by that rule.\n"
       "\n"
       "  --read-only   open the log for reading only: look-ups, the view of a day\n"
       "                and printing work, nothing of the log is created or\n"
@@ -54,8 +55,13 @@ void PrintHelp() {
       "a day, F1 switches corrections on and off, F2 additions, and F3, F4, F5\n"
       "take the general section, the catch line or the remarks shown.\n"
       "\n"
-      "See also lunkerledger-check (check and repair a log) and\n"
-      "lunkerledger-export (the log as CSV or JSON), and lunkerledger(1).\n",
+      "The tools, each with --help:\n"
+      "  lunkerledger-check    checks a log and repairs it (--repair)\n"
+      "  lunkerledger-export   writes the log as CSV or JSON\n"
+      "  lunkerledger-import   brings days into a log from CSV or JSON\n"
+      "  lunkerledger-stats    tells what the log says across its days\n"
+      "  lunkerledger-delete   removes days\n"
+      "See also lunkerledger(1).\n",
       lunker::kProductVersion, kProgram, lunker::kDayFileName, lunker::kDetailFileName,
       lunker::kRemarksFileName, lunker::kIndexFileName, lunker::kDraftFileName,
       lunker::FirstWindowYear(year), lunker::LastWindowYear(year));
@@ -122,7 +128,7 @@ int main(int argc, char** argv) {
     std::optional<lunker::Log> log;
     log.emplace(fs, lunker::CurrentYear(),
                 readOnly ? lunker::LogAccess::ReadOnly : lunker::LogAccess::OpenOrCreate);
-    lunker::SpoolPrinter printer;
+    lunker::SpoolPrinter printer(lunker::kPrintFileName);
     terminal.emplace();
     lunker::Console console(*terminal);
     lunker::RunProgram(console, log, printer);

@@ -381,7 +381,7 @@ std::optional<std::string> SendToLp(std::string_view bytes, std::chrono::millise
 
 }  // namespace
 
-SpoolPrinter::SpoolPrinter(std::chrono::milliseconds bound, std::string printFile)
+SpoolPrinter::SpoolPrinter(std::string printFile, std::chrono::milliseconds bound)
     : bound_(bound), printFile_(std::move(printFile)) {}
 
 std::optional<std::string> SpoolPrinter::Print(std::string_view bytes) {

@@ -12,13 +12,13 @@
 
 namespace lunker {
 
-inline constexpr const char* kPrintFileName = "LUNKLDG.PRN";
-
 class SpoolPrinter : public Printer {
  public:
-  // bound: how long lp and lpstat may take before they count as not answering.
-  explicit SpoolPrinter(std::chrono::milliseconds bound = std::chrono::seconds(10),
-                        std::string printFile = kPrintFileName);
+  // printFile: where a report goes when no print queue takes it (the store
+  // names it, beside the log's files); bound: how long lp and lpstat may take
+  // before they count as not answering.
+  explicit SpoolPrinter(std::string printFile,
+                        std::chrono::milliseconds bound = std::chrono::seconds(10));
 
   std::optional<std::string> Print(std::string_view bytes) override;
 

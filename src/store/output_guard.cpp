@@ -17,7 +17,7 @@ namespace {
 // The print file is the one the program writes when no printer takes a report.
 constexpr const char* kOwned[] = {kDayFileName,   kDetailFileName, kRemarksFileName,
                                   kIndexFileName, kDraftFileName,  kIndexBackupName,
-                                  "LUNKLDG.PRN"};
+                                  kPrintFileName};
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

@@ -447,6 +447,25 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
                                                "HelpAndMore", {"--help", "x"}, 2, kRefusal}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The help names every tool that comes with the program, in lines a terminal
+// of 80 columns shows whole.
+TEST(CommandLineOutput, HelpNamesEveryToolInLinesOfEightyColumns) {
+  const ProcessResult result = RunProcess({LUNKER_BINARY, "--help"});
+  EXPECT_EQ(result.status, 0);
+  for (const char* tool : {"lunkerledger-check", "lunkerledger-export", "lunkerledger-import",
+                           "lunkerledger-stats", "lunkerledger-delete"}) {
+    EXPECT_NE(result.output.find(std::string("  ") + tool + " "), std::string::npos) << tool;
+  }
+  std::size_t start = 0;
+  while (start < result.output.size()) {
+    const std::size_t end = result.output.find('\n', start);
+    const std::string line = result.output.substr(start, end - start);
+    EXPECT_LE(line.size(), 80u) << line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
+
 TEST(CommandLineOutput, HelpThatCannotBeWrittenIsNoSuccess) {
   const ProcessResult result =
       RunProcess({"sh", "-c", "exec \"$0\" --help 2>&1 >/dev/full", LUNKER_BINARY});

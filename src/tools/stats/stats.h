@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/stats/stats_expression.h"
+#include "tools/query/expression.h"
 #include "tools/stats/stats_log.h"
 #include "tools/stats/stats_table.h"
 

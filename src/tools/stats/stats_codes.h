@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/stats/stats_fields.h"
+#include "tools/query/fields.h"
 
 namespace lunker {
 
