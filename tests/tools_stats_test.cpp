@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -11,7 +13,9 @@
 #include "tools/stats/stats.h"
 #include "tools/stats/stats_like.h"
 #include "tools/stats/stats_log.h"
+#include "tools/stats/stats_page_facts.h"
 #include "tools/stats/stats_render.h"
+#include "tools/stats/stats_words.h"
 
 namespace lunker {
 namespace {
@@ -135,13 +139,22 @@ TEST(StatsTables, OneLuckyDayRanksBelowASteadyOne) {
   options.by = {FindStatsField("species"), FindStatsField("waterTemp")};
   const StatsReport report = worked.Report(std::move(options));
   // Overall 109 / 30 = 3.633 a day; the rate is (fish + 5 x 3.633) / (days + 5).
+  // Categories by rate; a day without catch lines has no species: no catch.
   EXPECT_EQ(TableRows(report, "by species"), (Rows{{"STEADY", "20", "100", "5.00", "4.73"},
                                                    {"lucky", "1", "9", "9.00", "4.53"},
-                                                   {"(not entered)", "9", "0", "0.00", "1.30"}}));
-  EXPECT_EQ(TableRows(report, "by waterTemp"), (Rows{{"55-59", "11", "59", "5.36", "4.82"},
-                                                     {"50-54", "10", "50", "5.00", "4.54"},
+                                                   {"(no catch)", "9", "0", "0.00", "1.30"}}));
+  // Bands in their own order, unless every table is to go by rate.
+  EXPECT_EQ(TableRows(report, "by waterTemp"), (Rows{{"50-54", "10", "50", "5.00", "4.54"},
+                                                     {"55-59", "11", "59", "5.36", "4.82"},
                                                      {"(not entered)", "9", "0", "0.00", "1.30"}}));
   EXPECT_EQ(report.tables.size(), 2u);  // no summary with --by
+  StatsOptions byRate;
+  byRate.by = {FindStatsField("waterTemp")};
+  byRate.order = TableOrder::Rate;
+  EXPECT_EQ(TableRows(worked.Report(std::move(byRate)), "by waterTemp"),
+            (Rows{{"55-59", "11", "59", "5.36", "4.82"},
+                  {"50-54", "10", "50", "5.00", "4.54"},
+                  {"(not entered)", "9", "0", "0.00", "1.30"}}));
 
   // A field asked for twice, in any case, is one table.
   StatsOptions twice;
@@ -194,6 +207,104 @@ TEST(StatsTables, CodePageLettersCompareWithoutRegardToCase) {
   EXPECT_EQ(TableRows(report({}), "species"), (Rows{{"\u00e9crevisse", "1", "5", "50.0", ""},
                                                     {"\u00e5sche", "1", "4", "40.0", ""},
                                                     {"\u00e4sche", "1", "1", "10.0", ""}}));
+}
+
+TEST(StatsTables, TheMoonAndTheSolunarGoInTheirCycle) {
+  WorkedLog worked;
+  StatsOptions options;
+  options.by = {FindStatsField("moonPhase"), FindStatsField("solunar")};
+  const StatsReport report = worked.Report(std::move(options));
+  std::vector<int> phases;
+  for (const auto& row : TableRows(report, "by moonPhase"))
+    phases.push_back(static_cast<int>(*MoonPhaseNamed(row[0])));
+  EXPECT_TRUE(std::is_sorted(phases.begin(), phases.end()));
+  EXPECT_GT(phases.size(), 1u);
+  // No solunar time typed: nothing to tell; a day without lines: no catch.
+  EXPECT_EQ(TableRows(report, "by solunar"), (Rows{{"(not entered)", "21", "109", "5.19", "4.89"},
+                                                   {"(no catch)", "9", "0", "0.00", "1.30"}}));
+}
+
+// Two logs with a day alike: the day once, the table of logs saying where.
+TEST(StatsTables, SeveralLogsCountADayAlikeOnce) {
+  WorkedLog first;
+  FaultyFileSystem secondFs;
+  LogBuilder second;
+  second.Day(first.log.days()[0], {first.log.lines()[0]});  // day 1 again, its line too
+  DayRecord differs = first.log.days()[0];
+  differs.comment = "ANOTHER";  // one field apart: a day of its own
+  second.Day(differs, {first.log.lines()[0]});
+  second.PutInto(secondFs);
+  StatsSource one(first.fs), two(secondFs);
+  StatsSource* logs[] = {&one, &two};
+  StatsOptions options;
+  options.currentYear = kYear;
+  options.logNames = {"mine", "dads"};
+  const StatsReport report = BuildReport(logs, options);
+  EXPECT_EQ(TableRows(report, "summary")[0][0], "31");
+  EXPECT_EQ(TableRows(report, "log"),
+            (Rows{{"mine", "30", "109", "3.63", "0"}, {"dads", "1", "5", "5.00", "1"}}));
+}
+
+TEST(StatsPageFacts, BestsKeepUnitsApartAndEachPlaceHasItsBestDay) {
+  EXPECT_EQ(UnitOfSize("22in").unit, "in");
+  EXPECT_EQ(UnitOfSize("7 LBS").name, "pounds");
+  EXPECT_EQ(UnitOfSize("3.5#").unit, "lb");
+  EXPECT_EQ(UnitOfSize("60cm").name, "centimetres");
+  EXPECT_EQ(UnitOfSize("12").name, "no unit");
+  EXPECT_EQ(UnitOfSize("9 fl").unit, "fl");  // unknown: as typed
+
+  FaultyFileSystem fs;
+  LogBuilder log;
+  const auto line = [](const char* species, const char* size, int quantity, int time) {
+    DetailRecord l = Catch(species, quantity);
+    l.fishSize = size;
+    l.time = static_cast<std::int16_t>(time);
+    l.lure = "JIG";
+    return l;
+  };
+  // Pounds and inches kept apart: 8 lb is not "larger" than 20 in.
+  log.Day(DayAt("LAKE A", " 51024"), {line("BASS", "20in", 1, 630), line("BASS", "8lb", 2, 715)});
+  log.Day(DayAt("LAKE A", " 61024"), {line("BASS", "22in", 5, 2430)});
+  log.Day(DayAt("LAKE B", " 51024"), {line("bass", "big", 1, 0)});
+  log.PutInto(fs);
+  PageFacts facts;
+  StatsOptions options;
+  options.currentYear = kYear;
+  options.page = &facts;
+  StatsSource source(fs);
+  BuildPageReport(source, options);
+
+  const std::vector<PersonalBest> bests = facts.Bests();
+  ASSERT_EQ(bests.size(), 2u);
+  EXPECT_EQ(bests[0].unit.name, "inches");
+  EXPECT_EQ(bests[0].sizeText, "22in");
+  EXPECT_EQ(bests[0].date, "2024-06-10");
+  EXPECT_EQ(bests[1].unit.name, "pounds");
+  EXPECT_EQ(bests[1].sizeText, "8lb");
+  const std::vector<BestDay> days = facts.BestDays();
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[0].location, "LAKE A");
+  EXPECT_EQ(days[0].fish, 5);
+  EXPECT_EQ(days[0].total, 8);
+  // Two days on one date are one date; hour 24 is after midnight.
+  const std::vector<DateCatch> dates = facts.Dates();
+  ASSERT_EQ(dates.size(), 2u);
+  EXPECT_EQ(dates[0].days, 2);
+  EXPECT_EQ(dates[0].fish, 4);
+  EXPECT_EQ(facts.hours()[5][0], 5);
+  EXPECT_EQ(facts.hours()[4][6], 1);
+  EXPECT_EQ(facts.untimed(), 1);
+}
+
+TEST(StatsWords, HeadingsComeFromTheCaptions) {
+  const std::pair<const char*, const char*> words[] = {
+      {"baroTrend", "Barometer tendency"}, {"waterTemp", "Water temperature"},
+      {"levelTrend", "Water level tendency"}, {"windVelocity", "Wind velocity"},
+      {"airTemp", "Air temperature"}, {"lureColor", "Lure color"},
+      {"majorLo", "Major solunar time, low"}, {"sky", "Sky"}};
+  for (const auto& [name, heading] : words) EXPECT_EQ(FieldWords(name), heading) << name;
+  EXPECT_EQ(FieldUnit("barometer"), "inches");
+  EXPECT_EQ(FieldPlural("location"), "locations");
 }
 
 TEST(StatsLike, ADayIsNearestToItselfAndTiesGoByNumber) {
@@ -279,7 +390,8 @@ TEST(StatsOutput, CsvAndJsonShapes) {
 
   EXPECT_EQ(StatsCsv(report),
             "table,depth,days,fish,fishPerDay,rate\r\n"
-            "by depth,(not entered),30,109,3.63,3.63\r\n");
+            "by depth,(not entered),21,109,5.19,4.89\r\n"
+            "by depth,(no catch),9,0,0.00,1.30\r\n");
 
   const auto json = nlohmann::json::parse(StatsJson(worked.Report({})));
   ASSERT_EQ(json["tables"].size(), 5u);
