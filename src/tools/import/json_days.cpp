@@ -102,10 +102,11 @@ class DaysHandler {
     const Context context = stack_.back();
     // Keys inside a value being passed over are not the export's to check.
     if (context != Context::Day && context != Context::Line) return true;
+    keyField_ = FindField(name);
     const bool known = context == Context::Day
                            ? (name == "day" || name == "lines" || name == "remarks" ||
-                              (FindField(name) && FindField(name)->of == FieldOf::Day))
-                           : (FindField(name) && FindField(name)->of == FieldOf::Line);
+                              (keyField_ && keyField_->of == FieldOf::Day))
+                           : (keyField_ && keyField_->of == FieldOf::Line);
     if (!known) {
       skipValue_ = true;
       return Fault(
@@ -174,10 +175,10 @@ class DaysHandler {
         if (key_ == "lines" || key_ == "remarks") {
           return text ? Fault(key_, "must be an array", number) : true;
         }
-        days_.DayValue(*FindField(key_), text ? *text : "", Line(number));
+        days_.DayValue(*keyField_, text ? *text : "", Line(number));
         return !days_.Stopped();
       case Context::Line:
-        days_.LineValue(*FindField(key_), text ? *text : "", Line(number));
+        days_.LineValue(*keyField_, text ? *text : "", Line(number));
         return !days_.Stopped();
       case Context::Skip:
         break;
@@ -237,6 +238,7 @@ class DaysHandler {
   ReadState& read_;
   std::vector<Context> stack_;
   std::string key_;
+  const DayField* keyField_ = nullptr;  // the field key_ names, looked up once
   bool skipValue_ = false;
 };
 
