@@ -73,7 +73,8 @@ void FieldValue(const DayField& field, const DayRecord& day, const DetailRecord&
     }
     case FieldKind::Date:
     case FieldKind::SolunarTime: {
-      const std::string& stored = day.*field.dayText;
+      const std::string& stored =
+          field.dayText != nullptr ? day.*field.dayText : line.*field.lineText;
       const std::optional<std::string> converted =
           field.kind == FieldKind::Date ? IsoDate(stored, currentYear) : SolunarTime(stored);
       if (converted) {

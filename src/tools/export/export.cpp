@@ -88,38 +88,43 @@ void AppendJsonValue(std::string& out, const ExportValue& value) {
   }
 }
 
-// The start of each member's line, '    "name": ', made once per field.
-std::vector<std::string> MemberStarts(std::string_view indent, const char* first,
-                                      std::span<const DayField> fields) {
-  std::vector<std::string> starts;
-  const auto add = [&](const char* name) {
-    std::string start(indent);
-    AppendJsonString(start, name);
-    start += ": ";
-    starts.push_back(std::move(start));
-  };
-  if (first != nullptr) add(first);
-  for (const DayField& field : fields) add(field.name);
-  return starts;
-}
+// The start of each member's line, '    "name": ', made once per field, and
+// the same with null after it.
+struct MemberStarts {
+  std::vector<std::string> starts, nulls;
+
+  MemberStarts(std::string_view indent, const char* first, std::span<const DayField> fields) {
+    const auto add = [&](const char* name) {
+      std::string start(indent);
+      AppendJsonString(start, name);
+      start += ": ";
+      starts.push_back(start);
+      nulls.push_back(start + "null");
+    };
+    if (first != nullptr) add(first);
+    for (const DayField& field : fields) add(field.name);
+  }
+};
 
 // An object's members, one a line, as the JSON library prints them with an
 // indent of 2; more says a member follows them.
-void AppendJsonMembers(std::string& out, const std::vector<std::string>& starts,
+void AppendJsonMembers(std::string& out, const MemberStarts& members,
                        const std::vector<ExportValue>& values, bool more) {
   for (std::size_t k = 0; k < values.size(); ++k) {
-    out += starts[k];
-    AppendJsonValue(out, values[k]);
-    if (k + 1 < values.size() || more) out += ',';
-    out += '\n';
+    if (values[k].kind == ExportValue::Kind::None) {
+      out += members.nulls[k];
+    } else {
+      out += members.starts[k];
+      AppendJsonValue(out, values[k]);
+    }
+    out += k + 1 < values.size() || more ? ",\n" : "\n";
   }
 }
 
 // One day as an element of the document's array.
 void AppendJsonDay(std::string& out, const DayValues& values, const LoggedDay& logged) {
-  static const std::vector<std::string> dayStarts = MemberStarts("    ", "day", GeneralFields());
-  static const std::vector<std::string> lineStarts =
-      MemberStarts("        ", nullptr, LineFields());
+  static const MemberStarts dayStarts("    ", "day", GeneralFields());
+  static const MemberStarts lineStarts("        ", nullptr, LineFields());
   out += "  {\n";
   AppendJsonMembers(out, dayStarts, values.day, true);
   if (values.lineCount == 0) {
