@@ -20,6 +20,7 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
@@ -144,7 +145,7 @@ bool Confirmed(std::size_t count) {
 
 int Fail(const std::string& why) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
+  std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(why).c_str());
   return 2;
 }
 
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ignored;
   if (arguments.directory && !std::filesystem::is_directory(*arguments.directory, ignored)) {
-    return Fail(*arguments.directory + ": no such directory");
+    return Fail(lunker::VisibleText(*arguments.directory) + ": no such directory");
   }
   if (!arguments.dryRun && !arguments.yes && !::isatty(STDIN_FILENO)) {
     return Fail("no terminal to ask on: give --yes to delete without asking");

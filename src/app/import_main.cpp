@@ -17,6 +17,7 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/day_commit.h"
 #include "store/day_reader.h"
@@ -168,7 +169,7 @@ struct Input {
 Input OpenInput(const std::string& file) {
   Input input;
   const bool standardInput = file == "-";
-  input.name = standardInput ? "standard input" : file;
+  input.name = standardInput ? "standard input" : lunker::VisibleText(file);
   if (standardInput) return input;
   std::error_code ignored;
   if (std::filesystem::is_directory(file, ignored)) {
@@ -321,9 +322,9 @@ class OtherLogDrops : public lunker::DropReporter {
 
 // --log: the days of the log in other, read under its lock through the
 // store's reader, twice (to count, then to store), each field as stored.
-int ImportOtherLog(lunker::FileSystem& fs, const std::string& other, bool dryRun,
-                   bool keepDoubles) {
-  lunker::PosixFileSystem otherFs(other);
+int ImportOtherLog(lunker::FileSystem& fs, const std::string& other, const std::string& otherPath,
+                   bool dryRun, bool keepDoubles) {
+  lunker::PosixFileSystem otherFs(otherPath);
   lunker::LogFiles from = lunker::LogFiles::OpenExisting(otherFs, lunker::LogAccess::ReadOnly);
   const std::string note = lunker::RewriteNote(from.rewriteState());
   if (!note.empty()) std::fprintf(stderr, "%s: %s: %s\n", kProgram, other.c_str(), note.c_str());
@@ -408,29 +409,34 @@ int main(int argc, char** argv) {
   if (arguments.directory) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(directory, ignored)) {
-      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory.c_str());
+      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                   lunker::VisibleText(directory).c_str());
       return 2;
     }
   }
   if (arguments.otherLog) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(*arguments.otherLog, ignored)) {
-      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, arguments.otherLog->c_str());
+      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                   lunker::VisibleText(*arguments.otherLog).c_str());
       return 2;
     }
     if (std::filesystem::equivalent(*arguments.otherLog, directory, ignored)) {
       std::fprintf(stderr, "%s: %s: the log imported into; nothing imported\n", kProgram,
-                   arguments.otherLog->c_str());
+                   lunker::VisibleText(*arguments.otherLog).c_str());
       return 2;
     }
     try {
       lunker::PosixFileSystem fs(directory);
-      return ImportOtherLog(fs, *arguments.otherLog, arguments.dryRun, arguments.keepDoubles);
+      return ImportOtherLog(fs, lunker::VisibleText(*arguments.otherLog), *arguments.otherLog,
+                            arguments.dryRun, arguments.keepDoubles);
     } catch (const lunker::MissingLogFile& missing) {
-      std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, missing.what());
+      std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                   lunker::VisibleText(missing.what()).c_str());
       return 1;
     } catch (const lunker::SystemError& error) {
-      std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, error.what());
+      std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                   lunker::VisibleText(error.what()).c_str());
       return 2;
     }
   }
@@ -490,10 +496,12 @@ int main(int argc, char** argv) {
     return StoreDays(fs, source, format, days, arguments.keepDoubles, terminal);
   } catch (const lunker::MissingLogFile& missing) {
     // Part of a log (a backup half copied): the days would be linked wrong.
-    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, missing.what());
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                 lunker::VisibleText(missing.what()).c_str());
     return 1;
   } catch (const lunker::SystemError& error) {
-    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                 lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }
