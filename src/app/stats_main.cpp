@@ -37,7 +37,7 @@ constexpr const char* kProgram = "lunkerledger-stats";
 
 void PrintHelp() {
   std::printf(
-      "%s (LUNKERLEDGER %s) - what a log of fishing days says across its days.\n"
+      "%s (LUNKERLEDGER %s) - what a log of fishing days says.\n"
       "\n"
       "Usage: %s [OPTIONS] [DIRECTORY...]\n"
       "\n"
@@ -94,7 +94,7 @@ void PrintHelp() {
       "times as HH:MM, baroTrend as \"+\" or \"-\". For example:\n"
       "  --where 'species=bass and waterTemp<55 and moonPhase=\"full\"'\n"
       "\n"
-      "Days like: %s\n"
+      "Days like:\n%s\n"
       "\n"
       "A two-digit year is taken in the hundred years that end ten years after the\n"
       "current one (now %d-%d), for its month, year and moon phase. The log is\n"
@@ -253,6 +253,7 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = lunker::PrintVersion(argc, argv, kProgram)) return *status;
   Arguments arguments;
   if (const auto refused = Parse(argc, argv, arguments)) {
     std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(*refused).c_str());
