@@ -284,7 +284,11 @@ int main(int argc, char** argv) {
     }
   }
   arguments.options.currentYear = lunker::CurrentYear();
-  if (several) arguments.options.logNames = directories;
+  // The logs' names go into the tables as a terminal can show them.
+  if (several) {
+    for (const std::string& directory : directories)
+      arguments.options.logNames.push_back(lunker::VisibleText(directory));
+  }
   // A page or a table written over a log would destroy it: refused before anything is read.
   for (const std::string& logDirectory : directories) {
     const std::optional<std::string> owned =
@@ -327,7 +331,8 @@ int main(int argc, char** argv) {
         sources.push_back(std::make_unique<lunker::StatsSource>(*files.back()));
       } catch (const lunker::SystemError& error) {
         if (!several) throw;
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, directory.c_str(), error.what());
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, lunker::VisibleText(directory).c_str(),
+                     error.what());
         return 2;
       }
       logs.push_back(sources.back().get());
