@@ -496,7 +496,12 @@ void LongList(svg::RowChart& chart, const StatsTable& table, std::string_view pl
   rest.rest = true;
   if (rate) {
     rest.value = (fish + kPriorDays * overall) / (days + kPriorDays);
-    rest.numbers = Number(fish, 0) + " fish, " + Number(days, 0) + " days, rate " + Number(rest.value, 2);
+    // A catch line's values share days: a day of two lures among the rest is
+    // in both their counts, so their sum is a bound.
+    const StatsField* field = FindStatsField(table.field);
+    const bool shared = field != nullptr && field->ofLine;
+    rest.numbers = Number(fish, 0) + " fish, " + (shared ? "up to " : "") + Number(days, 0) +
+                   " days, rate " + Number(rest.value, 2);
     const auto [low, high] = RateRange(rest.value, days);
     rest.low = low;
     rest.high = high;
