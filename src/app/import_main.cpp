@@ -41,8 +41,10 @@ void PrintHelp() {
   std::printf(
       "%s (LUNKERLEDGER %s) - adds days to a log from CSV or JSON.\n"
       "\n"
-      "Usage: %s [--json] [--dry-run] [--keep-doubles] FILE|- [DIRECTORY]\n"
-      "       %s [--dry-run] [--keep-doubles] --log OTHERDIR [DIRECTORY]\n"
+      "Usage: %s [--json] [--dry-run] [--keep-doubles] FILE|-\n"
+      "                           [DIRECTORY]\n"
+      "       %s [--dry-run] [--keep-doubles] --log OTHERDIR\n"
+      "                           [DIRECTORY]\n"
       "\n"
       "Reads FILE (standard input for -) in the form lunkerledger-export writes it\n"
       "and adds each of its days at the end of the log in DIRECTORY (the current\n"
