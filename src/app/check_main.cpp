@@ -9,11 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
@@ -86,6 +87,7 @@ int Refuse(const std::string& why) { return lunker::RefuseCommandLine(kProgram, 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = lunker::PrintVersion(argc, argv, kProgram)) return *status;
   std::optional<std::string> directoryGiven;
   bool repair = false, compact = false, help = false;
   static constexpr lunker::OptionSpec kOptions[] = {{"--repair"}, {"--compact"}};
@@ -113,7 +115,8 @@ int main(int argc, char** argv) {
       directoryGiven && !std::filesystem::is_directory(*directoryGiven, notThere);
   const std::optional<std::string>& directory = arguments.directory;
   if (arguments.noSuchDirectory) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
+    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                 lunker::VisibleText(*directory).c_str());
     return 2;
   }
   if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
@@ -169,7 +172,7 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const lunker::SystemError& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }

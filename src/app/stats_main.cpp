@@ -20,6 +20,7 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/output_guard.h"
@@ -36,7 +37,7 @@ constexpr const char* kProgram = "lunkerledger-stats";
 
 void PrintHelp() {
   std::printf(
-      "%s (LUNKERLEDGER %s) - what a log of fishing days says across its days.\n"
+      "%s (LUNKERLEDGER %s) - what a log of fishing days says.\n"
       "\n"
       "Usage: %s [OPTIONS] [DIRECTORY...]\n"
       "\n"
@@ -93,7 +94,7 @@ void PrintHelp() {
       "times as HH:MM, baroTrend as \"+\" or \"-\". For example:\n"
       "  --where 'species=bass and waterTemp<55 and moonPhase=\"full\"'\n"
       "\n"
-      "Days like: %s\n"
+      "Days like:\n%s\n"
       "\n"
       "A two-digit year is taken in the hundred years that end ten years after the\n"
       "current one (now %d-%d), for its month, year and moon phase. The log is\n"
@@ -122,12 +123,14 @@ bool WritePage(const std::string& path, const std::string& page) {
       std::error_code error;
       std::filesystem::rename(temporary, path, error);
       if (!error) return true;
-      std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), error.message().c_str());
+      std::fprintf(stderr, "%s: %s: %s\n", kProgram, lunker::VisibleText(path).c_str(),
+                   error.message().c_str());
       std::filesystem::remove(temporary, error);
       return false;
     }
   }
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, lunker::VisibleText(path).c_str(),
+               std::strerror(errno));
   std::error_code ignored;
   std::filesystem::remove(temporary, ignored);
   return false;
@@ -250,9 +253,10 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = lunker::PrintVersion(argc, argv, kProgram)) return *status;
   Arguments arguments;
   if (const auto refused = Parse(argc, argv, arguments)) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, refused->c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(*refused).c_str());
     return 2;
   }
   if (arguments.help) {
@@ -265,20 +269,26 @@ int main(int argc, char** argv) {
   for (std::size_t k = 0; k < directories.size(); ++k) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(directories[k], ignored)) {
-      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directories[k].c_str());
+      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                   lunker::VisibleText(directories[k]).c_str());
       return 2;
     }
     // The same log twice would be locked against itself.
     for (std::size_t j = 0; j < k; ++j) {
       if (std::filesystem::equivalent(directories[j], directories[k], ignored)) {
         std::fprintf(stderr, "%s: %s and %s are the same directory\n", kProgram,
-                     directories[j].c_str(), directories[k].c_str());
+                     lunker::VisibleText(directories[j]).c_str(),
+                     lunker::VisibleText(directories[k]).c_str());
         return 2;
       }
     }
   }
   arguments.options.currentYear = lunker::CurrentYear();
-  if (several) arguments.options.logNames = directories;
+  // The logs' names go into the tables as a terminal can show them.
+  if (several) {
+    for (const std::string& directory : directories)
+      arguments.options.logNames.push_back(lunker::VisibleText(directory));
+  }
   // A page or a table written over a log would destroy it: refused before anything is read.
   for (const std::string& logDirectory : directories) {
     const std::optional<std::string> owned =
@@ -289,10 +299,11 @@ int main(int argc, char** argv) {
     const std::string whose = several ? logDirectory + "'s " : std::string("the log's ");
     if (arguments.output == Output::Html) {
       std::fprintf(stderr, "%s: --html %s: that is %s%s; nothing written\n", kProgram,
-                   arguments.htmlFile.c_str(), whose.c_str(), owned->c_str());
+                   lunker::VisibleText(arguments.htmlFile).c_str(),
+                   lunker::VisibleText(whose).c_str(), owned->c_str());
     } else {
       std::fprintf(stderr, "%s: standard output is %s%s; nothing written\n", kProgram,
-                   whose.c_str(), owned->c_str());
+                   lunker::VisibleText(whose).c_str(), owned->c_str());
     }
     return 2;
   }
@@ -304,7 +315,8 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < sources.size(); ++k) {
       for (const std::string& line : sources[k]->skipped()) {
         if (several) {
-          std::fprintf(stderr, "%s: %s: %s\n", kProgram, directories[k].c_str(), line.c_str());
+          std::fprintf(stderr, "%s: %s: %s\n", kProgram,
+                       lunker::VisibleText(directories[k]).c_str(), line.c_str());
         } else {
           std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
         }
@@ -319,7 +331,8 @@ int main(int argc, char** argv) {
         sources.push_back(std::make_unique<lunker::StatsSource>(*files.back()));
       } catch (const lunker::SystemError& error) {
         if (!several) throw;
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, directory.c_str(), error.what());
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, lunker::VisibleText(directory).c_str(),
+                     error.what());
         return 2;
       }
       logs.push_back(sources.back().get());
@@ -352,10 +365,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   } catch (const lunker::NoSuchDay& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   } catch (const lunker::SystemError& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }

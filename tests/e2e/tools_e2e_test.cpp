@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,11 +109,12 @@ TEST(ToolsEndToEnd, AnOutputThatFailsIsSaid) {
   for (const Case& c :
        {Case{"\"$0\" \"$1\" \"$2\" >/dev/full; echo \"status $?\"",
              "lunkerledger-export: standard output: No space left on device\nstatus 2\n"},
-        Case{"trap '' PIPE; { \"$0\" \"$1\" \"$2\"; echo \"status $?\" >&2; } | head -c 1 >/dev/null",
+        Case{"trap '' PIPE; { \"$0\" \"$1\" \"$2\"; echo \"status $?\" >&2; } | head -c 1 "
+             ">/dev/null",
              "lunkerledger-export: standard output: Broken pipe\nstatus 2\n"}}) {
     for (const char* format : {"--json", "--"}) {
-      const ProcessResult result = RunProcess(
-          {"sh", "-c", std::string("exec 2>&1; ") + c.shell, LUNKER_EXPORT_BINARY, format, log.str()});
+      const ProcessResult result = RunProcess({"sh", "-c", std::string("exec 2>&1; ") + c.shell,
+                                               LUNKER_EXPORT_BINARY, format, log.str()});
       EXPECT_EQ(result.output, c.said) << c.shell << " " << format;
     }
   }
@@ -187,9 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, ToolsCommandLine,
     ::testing::Values(
         ArgumentCase{"CheckHelp", LUNKER_CHECK_BINARY, {"--help"}, 0, kCheckHelp},
-        ArgumentCase{"CheckVersion", LUNKER_CHECK_BINARY, {"--version"}, 0, kCheckHelp},
+        ArgumentCase{"CheckVersion",
+                     LUNKER_CHECK_BINARY,
+                     {"--version"},
+                     0,
+                     {"lunkerledger-check (LUNKERLEDGER) 1.5\n"}},
         ArgumentCase{"ExportHelp", LUNKER_EXPORT_BINARY, {"--help"}, 0, kExportHelp},
-        ArgumentCase{"ExportVersion", LUNKER_EXPORT_BINARY, {"--version"}, 0, kExportHelp},
+        ArgumentCase{"ExportVersion",
+                     LUNKER_EXPORT_BINARY,
+                     {"--version"},
+                     0,
+                     {"lunkerledger-export (LUNKERLEDGER) 1.5\n"}},
         ArgumentCase{
             "CheckUnknownOption", LUNKER_CHECK_BINARY, {"--fix"}, 2, {"unknown option --fix"}},
         ArgumentCase{"ExportTwoDirectories",
@@ -198,6 +208,64 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      {"one directory at most"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every message that quotes what it was given shows a control byte or a byte
+// that is not UTF-8 as a glyph: a header holding ESC [2J clears no terminal.
+TEST(ToolsEndToEnd, MessagesQuoteInputWithoutControls) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  const std::string hostile = "\x1b[2J\x1b]0;owned\x07\xff";
+  const fs::path csv = scratch.path() / "days.csv";
+  std::ofstream(csv, std::ios::binary) << "day," << hostile << "\r\n1,x\r\n";
+  const fs::path json = scratch.path() / "days.json";
+  std::ofstream(json, std::ios::binary) << "[{\"sky\": \"a\"} \xff" << hostile << "]";
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {LUNKER_CHECK_BINARY, {hostile}},
+      {LUNKER_EXPORT_BINARY, {"--" + hostile}},
+      {LUNKER_STATS_BINARY, {"--by", hostile, log.str()}},
+      {LUNKER_STATS_BINARY, {"--where", "sky=a " + hostile, log.str()}},
+      {LUNKER_STATS_BINARY, {"--html", scratch.str() + "/" + hostile + "/page.html", log.str()}},
+      {LUNKER_IMPORT_BINARY, {csv.string(), log.str()}},
+      {LUNKER_IMPORT_BINARY, {"--json", json.string(), log.str()}},
+      {LUNKER_IMPORT_BINARY, {scratch.str() + "/" + hostile, log.str()}},
+  };
+  for (const auto& [binary, arguments] : cases) {
+    const ToolRun run = RunTool(scratch, binary, arguments);
+    EXPECT_NE(run.status, 0) << binary;
+    // The parser's own quote stops at the stray byte, shown as its glyph.
+    const bool json = arguments[0] == "--json";
+    EXPECT_NE(run.err.find(json ? "\u00a0" : "\u2190[2J"), std::string::npos)
+        << binary << ": " << run.err;
+    for (char c : run.err) {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte >= 0x20 || c == '\n') << binary << ": " << run.err;
+      EXPECT_NE(byte, 0xFF) << binary << ": " << run.err;
+    }
+  }
+}
+
+// --version prints the version alone, and every line of --help fits 80 columns.
+TEST(ToolsEndToEnd, VersionAloneAndHelpWithinEightyColumns) {
+  TempDir scratch;
+  const std::pair<const char*, const char*> tools[] = {
+      {LUNKER_CHECK_BINARY, "lunkerledger-check"},   {LUNKER_EXPORT_BINARY, "lunkerledger-export"},
+      {LUNKER_IMPORT_BINARY, "lunkerledger-import"}, {LUNKER_STATS_BINARY, "lunkerledger-stats"},
+      {LUNKER_DELETE_BINARY, "lunkerledger-delete"}, {LUNKER_BINARY, "lunkerledger"}};
+  for (const auto& [binary, name] : tools) {
+    const ToolRun version = RunTool(scratch, binary, {"--version"});
+    EXPECT_EQ(version.status, 0) << name;
+    if (std::string_view(name) != "lunkerledger") {
+      EXPECT_EQ(version.out, std::string(name) + " (LUNKERLEDGER) 1.5\n");
+    }
+    const ToolRun help = RunTool(scratch, binary, {"--help"});
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t columns = 0;
+      for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << name << ": " << line;
+    }
+  }
+}
 
 // A slip of tab completion must not write a page or a table over the log.
 TEST(ToolsEndToEnd, NoToolWritesOverTheLog) {

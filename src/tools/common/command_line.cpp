@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/text.h"
+#include "base/version.h"
+
 namespace lunker {
 
 std::optional<std::string> ReadCommandLine(int argc, char** argv, const CommandLineReader& reader,
@@ -76,8 +79,14 @@ ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option)
   return parsed;
 }
 
+std::optional<int> PrintVersion(int argc, char** argv, const char* program) {
+  if (argc != 2 || std::string_view(argv[1]) != "--version") return std::nullopt;
+  const std::string line = std::string(program) + " (LUNKERLEDGER) " + kProductVersion + "\n";
+  return WriteStandardOutput(program, line) ? 0 : 2;
+}
+
 int RefuseCommandLine(const char* program, const std::string& refusal) {
-  std::fprintf(stderr, "%s: %s\n", program, refusal.c_str());
+  std::fprintf(stderr, "%s: %s\n", program, VisibleText(refusal).c_str());
   return 2;
 }
 
