@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
     if (!arguments.dryRun) spool.emplace(input.name);
     CheckDays(input, source.stream(), format, terminal, days, spool ? &*spool : nullptr);
   } catch (const lunker::SystemError& error) {
-    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                 lunker::VisibleText(error.what()).c_str());
     return 2;
   }
   if (!source.fault().empty()) {
