@@ -63,14 +63,14 @@ DayCollector Read(const std::string& text, ImportFormat format, int year = kTest
 // The import of text into disk (a new log when it is empty); the faults, if any.
 std::vector<std::string> Import(FaultyFileSystem& disk, const std::string& text,
                                 ImportFormat format) {
-  // Checked in a first reading, stored in a second, as the tool does.
+  // Checked and kept in a first pass, stored from what was kept, as the tool does.
   DayCollector days("in", kTestYear);
-  std::istringstream first(text);
-  CheckImport(first, format, days);
+  DaySpool spool("in");
+  std::istringstream in(text);
+  CheckImport(in, format, days, &spool);
   if (!days.faults().empty()) return days.faults();
   Log log(disk, kTestYear);
-  std::istringstream second(text);
-  StoreImportedDays(log, second, format, days);
+  StoreImportedDays(log, spool, days);
   return {};
 }
 
@@ -503,6 +503,54 @@ TEST(ToolsImport, ASpreadsheetsCsvIsTakenAsItComes) {
   }
 }
 
+// The edges of the CSV form a spreadsheet or an editor leaves, each read as
+// its meaning is: the days, catch lines and remarks lines it gives.
+TEST(ToolsImport, EdgesOfTheCsvFormReadAsTheyMean) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t days, lines;
+    std::vector<std::string> remarks;  // of the first day
+  };
+  const std::string header = "day,date,location,species,remarks\r\n";
+  const Case cases[] = {
+      {"byte order mark", "\xEF\xBB\xBF" + header + "1,2024-06-14,POND,BASS,a\r\n", 1, 1, {"a"}},
+      {"blank lines between rows",
+       header + "\r\n\r\n1,2024-06-14,POND,BASS,a\r\n\r\n\r\n2,2024-06-15,POND,,\r\n\r\n",
+       2,
+       1,
+       {"a"}},
+      {"a last quoted field without a line end",
+       header + "1,2024-06-14,POND,BASS,\"a, b\"",
+       1,
+       1,
+       {"a, b"}},
+      {"CR LF inside the remarks",
+       header + "1,2024-06-14,POND,,\"first\r\nsecond\"\r\n",
+       1,
+       0,
+       {"first", "second"}},
+  };
+  for (const Case& c : cases) {
+    const DayCollector days = Read(c.text, ImportFormat::Csv);
+    ASSERT_EQ(days.faults(), std::vector<std::string>{}) << c.name;
+    ASSERT_EQ(days.days().size(), c.days) << c.name;
+    EXPECT_EQ(days.days()[0].details.size(), c.lines) << c.name;
+    EXPECT_EQ(days.days()[0].remarks, c.remarks) << c.name;
+  }
+}
+
+// One day more than a log holds is refused, naming the log's limit (and so,
+// with its fault, nothing is written).
+TEST(ToolsImport, MoreDaysThanALogHoldsAreRefused) {
+  std::string text = "date,location,airTemp\r\n";
+  for (int k = 0; k <= LocationIndex::kCapacity; ++k)
+    text += "2024-06-14,POND," + std::to_string(k % 100) + "\r\n";
+  const DayCollector days = Read(text, ImportFormat::Csv);
+  EXPECT_EQ(days.faults(),
+            std::vector<std::string>{"in:32769: more days than a log holds (32767)"});
+}
+
 // An import into a log that already holds days: the numbers go on from its
 // last, the index holds the old entries and the new, and sorts them together.
 TEST(ToolsImport, DaysGoOnAfterThoseOfTheLog) {
@@ -629,45 +677,6 @@ TEST(ToolsImport, APowerCutLeavesNoneOrAllOfTheDays) {
   }
   EXPECT_TRUE(sawNone);
   EXPECT_TRUE(sawAll);
-}
-
-// The second reading must give what the first checked: a file changed in
-// between is refused with nothing written, and a log made for the import is
-// taken away again.
-TEST(ToolsImport, AFileChangedBetweenItsReadingsIsRefused) {
-  const std::string checkedText = "location,date\r\nPOND,2001-05-06\r\nLAKE,1999-01-02\r\n";
-  DayCollector checked("in", kTestYear);
-  std::istringstream first(checkedText);
-  CheckImport(first, ImportFormat::Csv, checked);
-  ASSERT_TRUE(checked.faults().empty());
-  ASSERT_EQ(checked.dayCount(), 2u);
-  EXPECT_TRUE(checked.days().empty());  // counted, not kept
-
-  for (const std::string& changed :
-       {std::string("location,date\r\nPOND,2001-05-06\r\n"),
-        std::string("location,date\r\nPOND,2001-05-06\r\nLAKE,1999-01-32\r\n")}) {
-    FaultyFileSystem disk = ForeignLog();
-    const FaultyFileSystem before = disk.Clone();
-    {
-      Log log(disk, kTestYear);
-      std::istringstream second(changed);
-      try {
-        StoreImportedDays(log, second, ImportFormat::Csv, checked);
-        ADD_FAILURE() << "a changed file was imported";
-      } catch (const SystemError& error) {
-        EXPECT_STREQ(error.what(), "in: changed while it was imported");
-      }
-    }
-    for (const char* name : kLogFiles) EXPECT_EQ(Bytes(disk, name), Bytes(before, name)) << name;
-
-    FaultyFileSystem empty;
-    {
-      Log log(empty, kTestYear);
-      std::istringstream second(changed);
-      EXPECT_THROW(StoreImportedDays(log, second, ImportFormat::Csv, checked), SystemError);
-    }
-    for (const char* name : kLogFiles) EXPECT_FALSE(empty.Exists(name)) << name;
-  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/progress.h"
 #include "tools/import/day_collector.h"
+#include "tools/import/day_spool.h"
 #include "tools/import/doubles.h"
 #include "tools/import/import.h"
 #include "tools/import/import_source.h"
@@ -195,7 +196,7 @@ Input OpenInput(const std::string& file) {
 // The first reading: every day of the input checked and counted, with a bar
 // of the days read; nothing is kept or written.
 void CheckDays(const Input& input, std::istream& in, lunker::ImportFormat format, bool terminal,
-               lunker::DayCollector& days,
+               lunker::DayCollector& days, lunker::DaySpool* keep,
                const std::function<void(const lunker::NewDay&)>& onDay) {
   lunker::ProgressBar bar(stderr, terminal, "days read");
   days.progress = [&](std::size_t read, std::uint64_t bytes) {
@@ -209,7 +210,7 @@ void CheckDays(const Input& input, std::istream& in, lunker::ImportFormat format
     lunker::ReadImport(in, format, days);
     days.onDay = nullptr;
   } else {
-    lunker::CheckImport(in, format, days);
+    lunker::CheckImport(in, format, days, keep);
   }
   days.progress = nullptr;
 }
@@ -287,8 +288,8 @@ int Summary(const std::string& name, const lunker::ImportSummary& summary) {
 
 // The second reading: the days stored at the end of the log (a new one
 // where there is none) as they are read again, those it holds passed over.
-int StoreDays(lunker::FileSystem& fs, lunker::ImportSource& source, lunker::ImportFormat format,
-              const lunker::DayCollector& days, bool keepDoubles, bool terminal) {
+int StoreDays(lunker::FileSystem& fs, lunker::DaySpool& spool, const lunker::DayCollector& days,
+              bool keepDoubles, bool terminal) {
   lunker::Log log(fs, lunker::CurrentYear());
   // The room asked for counts the days passed over too: the file is read once
   // more only to store.
@@ -301,7 +302,7 @@ int StoreDays(lunker::FileSystem& fs, lunker::ImportSource& source, lunker::Impo
   lunker::ProgressBar bar(stderr, terminal, "days stored");
   const long total = static_cast<long>(days.dayCount());
   const lunker::ImportSummary summary = lunker::StoreImportedDays(
-      log, source.Second(), format, days, [&](std::int32_t done) { bar.Show(done, total); },
+      log, spool, days, [&](std::int32_t done) { bar.Show(done, total); },
       [&](const lunker::NewDay& day) { return known && known->Holds(lunker::LoggedDayOf(day)); });
   bar.Clear();
   return Summary(days.fileName(), summary);
@@ -445,19 +446,13 @@ int main(int argc, char** argv) {
   }
   const Input input = OpenInput(*arguments.file);
   if (input.status != 0) return input.status;
-  lunker::ImportSource source(input.fd, input.name, !arguments.dryRun);
-  const auto failed = [&source] {
-    if (source.fault().empty()) return false;
-    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, source.fault().c_str());
-    return true;
-  };
-  if (failed()) return 2;
-
+  lunker::ImportSource source(input.fd, input.name);
   const bool terminal = isatty(STDERR_FILENO) == 1;
   const lunker::ImportFormat format =
       arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv;
   lunker::DayCollector days(input.name, lunker::CurrentYear());
-  // A dry run reads once: the days the log holds already are found then.
+  // A dry run reads once and keeps nothing: the days the log holds already
+  // are found as they are read.
   Tally tally;
   std::optional<lunker::Log> known;
   std::optional<lunker::LogDays> knownDays;
@@ -472,18 +467,29 @@ int main(int argc, char** argv) {
       // Said below, where the log is opened again.
     }
   }
-  CheckDays(input, source.First(), format, terminal, days,
-            arguments.dryRun
-                ? std::function<void(const lunker::NewDay&)>([&](const lunker::NewDay& day) {
-                    if (knownDays && knownDays->Holds(lunker::LoggedDayOf(day))) {
-                      ++tally.passedOver;
-                      return;
-                    }
-                    tally.Add(day);
-                  })
-                : nullptr);
+  const auto look = [&](const lunker::NewDay& day) {
+    if (knownDays && knownDays->Holds(lunker::LoggedDayOf(day))) {
+      ++tally.passedOver;
+      return;
+    }
+    tally.Add(day);
+  };
+  // The days checked sound wait there to be written; a dry run keeps none.
+  std::optional<lunker::DaySpool> spool;
+  try {
+    if (!arguments.dryRun) spool.emplace(input.name);
+    CheckDays(input, source.stream(), format, terminal, days, spool ? &*spool : nullptr,
+              arguments.dryRun ? std::function<void(const lunker::NewDay&)>(look) : nullptr);
+  } catch (const lunker::SystemError& error) {
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                 lunker::VisibleText(error.what()).c_str());
+    return 2;
+  }
   known.reset();
-  if (failed()) return 2;
+  if (!source.fault().empty()) {
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, source.fault().c_str());
+    return 2;
+  }
   if (ReportFaults(days)) return 1;
   if (days.dayCount() == 0) {
     // Nothing to bring in: not even a new log is made.
@@ -496,7 +502,7 @@ int main(int argc, char** argv) {
       tally.days += tally.passedOver;
       return CheckOnly(fs, days.fileName(), tally);
     }
-    return StoreDays(fs, source, format, days, arguments.keepDoubles, terminal);
+    return StoreDays(fs, *spool, days, arguments.keepDoubles, terminal);
   } catch (const lunker::MissingLogFile& missing) {
     // Part of a log (a backup half copied): the days would be linked wrong.
     std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,

@@ -21,9 +21,13 @@ void ReadImport(std::istream& in, ImportFormat format, DayCollector& days) {
   }
 }
 
-void CheckImport(std::istream& in, ImportFormat format, DayCollector& days) {
-  days.onDay = [](const NewDay&) {};
-  days.countOnly = true;
+void CheckImport(std::istream& in, ImportFormat format, DayCollector& days, DaySpool* keep) {
+  if (keep) {
+    days.onDay = [keep](const NewDay& day) { keep->Put(day); };
+  } else {
+    days.onDay = [](const NewDay&) {};
+    days.countOnly = true;
+  }
   ReadImport(in, format, days);
   days.countOnly = false;
   days.onDay = nullptr;
@@ -37,8 +41,7 @@ std::string RoomFault(const DayCollector& days, std::int32_t dayCount, bool fits
          std::to_string(LocationIndex::kCapacity) + " at most";
 }
 
-ImportSummary StoreImportedDays(Log& log, std::istream& in, ImportFormat format,
-                                const DayCollector& checked,
+ImportSummary StoreImportedDays(Log& log, DaySpool& spool, const DayCollector& checked,
                                 const std::function<void(std::int32_t)>& progress,
                                 const std::function<bool(const NewDay&)>& skip) {
   ImportSummary summary;
@@ -49,8 +52,7 @@ ImportSummary StoreImportedDays(Log& log, std::istream& in, ImportFormat format,
   summary.firstDay = log.dayCount() + 1;
   try {
     log.StoreNewDays([&](DayCommit& commit) {
-      DayCollector again(checked.fileName(), checked.currentYear());
-      again.onDay = [&](const NewDay& day) {
+      spool.ForEach([&](const NewDay& day) {
         if (skip && skip(day)) {
           ++summary.passedOver;
           summary.details -= day.details.size();
@@ -59,13 +61,9 @@ ImportSummary StoreImportedDays(Log& log, std::istream& in, ImportFormat format,
         }
         commit.Add(day);
         if (progress && commit.days() % 512 == 0) progress(commit.days());
-      };
-      ReadImport(in, format, again);
-      if (!again.faults().empty() || again.dayCount() != checked.dayCount() ||
-          again.detailCount() != checked.detailCount() ||
-          again.remarksCount() != checked.remarksCount()) {
-        throw SystemError(checked.fileName(), "changed while it was imported");
-      }
+      });
+      if (static_cast<std::size_t>(commit.days()) + summary.passedOver != summary.days)
+        throw SystemError(checked.fileName(), "the checked days cannot be read back");
       if (progress) progress(commit.days());
     });
   } catch (const SystemError&) {
