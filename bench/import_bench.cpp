@@ -115,7 +115,8 @@ void BM_Export(benchmark::State& state) {
   state.SetLabel(format == ExportFormat::Json ? "json" : "csv");
 }
 
-// The whole import as the tool does it: read, check, open a new log, store, sync.
+// The whole import as the tool does it: a reading to check, a new log, a
+// second reading that stores, the syncs.
 void BM_Import(benchmark::State& state) {
   const Exports& exports = TheExports();
   const bool json = state.range(0) != 0;
@@ -124,13 +125,15 @@ void BM_Import(benchmark::State& state) {
     state.PauseTiming();
     auto dir = std::make_unique<ScratchDir>();
     state.ResumeTiming();
+    const ImportFormat format = json ? ImportFormat::Json : ImportFormat::Csv;
     DayCollector days("bench", CurrentYear());
-    std::istringstream in(text);
-    ReadImport(in, json ? ImportFormat::Json : ImportFormat::Csv, days);
+    std::istringstream first(text);
+    CheckImport(first, format, days);
     if (!days.faults().empty()) state.SkipWithError(days.faults().front().c_str());
     PosixFileSystem fs(dir->str());
     Log log(fs, CurrentYear());
-    StoreImportedDays(log, days);
+    std::istringstream second(text);
+    StoreImportedDays(log, second, format, days);
     state.PauseTiming();
     dir.reset();
     state.ResumeTiming();

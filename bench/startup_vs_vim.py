@@ -14,8 +14,12 @@ and 2114 days) the program and vim are started alternately on an 80 x 25 pty:
            user takes to read the title) the key to the menu drawn; their sum
            is the start-up with the wait for the key left out.
   vim:     exec to its first screen drawn (its file message on the last line).
+  floor:   the same set-up for a C program that prints one word and exits
+           (/usr/bin/printf): what the pty.fork() of this Python process and
+           an exec cost every program here, the program and vim alike.
 
-Prints the medians and the ratio program / vim. A key delay of 0 sends the key
+Prints the medians and the ratio program / vim; the floor's ratio to vim is
+the least any program could reach on this set-up. A key delay of 0 sends the key
 as soon as the title is seen, as a key typed ahead would be.
 """
 
@@ -140,6 +144,13 @@ def run_vim(directory):
     return screen - child.start
 
 
+def run_floor(directory):
+    child = Pty(["printf", "FLOOR"], directory)
+    seen = child.wait_for(b"FLOOR")
+    child.close(b"")
+    return seen - child.start
+
+
 def ms(seconds):
     return seconds * 1000.0
 
@@ -158,24 +169,28 @@ def main():
 
     print("runs %d per log, key sent %.0f ms after the title is seen; medians in ms"
           % (args.runs, args.key_delay_ms))
-    print("%6s %10s %10s %10s %10s %8s" % ("days", "to title", "key-menu", "together", "vim",
-                                          "ratio"))
+    print("%6s %10s %10s %10s %10s %8s %10s %8s" % ("days", "to title", "key-menu", "together",
+                                                   "vim", "ratio", "floor", "floor/vim"))
     for days in args.days:
         with tempfile.TemporaryDirectory(prefix="lunker-startup-") as directory:
             write_log(directory, days, days)
-            titles, menus, vims = [], [], []
-            run_program(binary, directory, 0)  # warm the page cache for both
+            titles, menus, vims, floors = [], [], [], []
+            run_program(binary, directory, 0)  # warm the page cache for all
             run_vim(directory)
+            run_floor(directory)
             for _ in range(args.runs):
                 title, menu = run_program(binary, directory, args.key_delay_ms / 1000.0)
                 titles.append(title)
                 menus.append(menu)
                 vims.append(run_vim(directory))
+                floors.append(run_floor(directory))
             together = [t + m for t, m in zip(titles, menus)]
-            print("%6d %10.2f %10.2f %10.2f %10.2f %8.2f" % (
+            vim = statistics.median(vims)
+            floor = statistics.median(floors)
+            print("%6d %10.2f %10.2f %10.2f %10.2f %8.2f %10.2f %8.2f" % (
                 days, ms(statistics.median(titles)), ms(statistics.median(menus)),
-                ms(statistics.median(together)), ms(statistics.median(vims)),
-                statistics.median(together) / statistics.median(vims)))
+                ms(statistics.median(together)), ms(vim), statistics.median(together) / vim,
+                ms(floor), floor / vim))
 
 
 if __name__ == "__main__":

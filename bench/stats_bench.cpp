@@ -19,6 +19,9 @@
 #include "store/records.h"
 #include "tools/stats/stats.h"
 #include "tools/stats/stats_log.h"
+#include "tools/stats/stats_page.h"
+#include "tools/stats/stats_page_facts.h"
+#include "tools/stats/stats_render.h"
 
 // The heap in use, for the peak while a report is built.
 namespace {
@@ -86,6 +89,37 @@ void BM_ByAll(benchmark::State& state) {
   state.counters["peakHeapKiB"] = static_cast<double>(peak) / 1024;
 }
 
+// The default tables, as the terminal gets them.
+void BM_Summary(benchmark::State& state) {
+  PosixFileSystem fs(FullLogOf(static_cast<int>(state.range(0))).string());
+  for (auto _ : state) {
+    StatsOptions options;
+    options.currentYear = 2026;
+    StatsSource source(fs);
+    const std::string text = StatsText(BuildReport(source, options), 80, true);
+    benchmark::DoNotOptimize(text.size());
+  }
+}
+
+// --html: every table, the page's own facts and the page written out.
+void BM_Page(benchmark::State& state) {
+  PosixFileSystem fs(FullLogOf(static_cast<int>(state.range(0))).string());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    StatsOptions options;
+    options.currentYear = 2026;
+    PageFacts facts;
+    options.page = &facts;
+    StatsSource source(fs);
+    const std::string page = StatsPage(BuildPageReport(source, options), facts, "What the log says");
+    bytes = page.size();
+    benchmark::DoNotOptimize(page.data());
+  }
+  state.counters["pageKiB"] = static_cast<double>(bytes) / 1024;
+}
+
+BENCHMARK(BM_Summary)->Arg(kFullLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page)->Arg(kFullLog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFileBytes)->Arg(kFullLog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLog)->Arg(4096)->Arg(kFullLog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ByAll)->Arg(4096)->Arg(kFullLog)->Unit(benchmark::kMillisecond);

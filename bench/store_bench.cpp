@@ -1,5 +1,6 @@
 // The start-up sort of the index against its literal form and std::stable_sort,
-// and the loading of a full index file from disk.
+// the loading of an index file from disk, and the sort start-up owes as the
+// first look-up runs it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,32 +109,65 @@ void BM_StableSort(benchmark::State& state) {
   }
 }
 
-void BM_LoadIndexFile(benchmark::State& state) {
+// A log folder whose index file holds count entries of RealisticEntries (with
+// one day and the other files, so that the log opens); empty when it cannot
+// be made.
+std::filesystem::path IndexFolder(int count) {
   std::string pattern = (std::filesystem::temp_directory_path() / "lunker-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  const std::filesystem::path dir = pattern;
+  std::ofstream out(dir / kIndexFileName, std::ios::binary);
+  for (const auto& e : RealisticEntries(count)) {
+    std::string text = e.key.Text();
+    auto image = Encode(
+        IndexEntry{text.substr(0, 25), text.substr(25, 2), text.substr(27, 2), e.dayRecord});
+    out.write(reinterpret_cast<const char*>(image.data()), image.size());
+  }
+  std::ofstream day(dir / kDayFileName, std::ios::binary);
+  std::string blank(kDayRecordLength, ' ');
+  day.write(blank.data(), blank.size());
+  std::ofstream(dir / kDetailFileName).close();
+  std::ofstream(dir / kRemarksFileName).close();
+  return dir;
+}
+
+// The log's files opened and the index file read, as at every start.
+void BM_LoadIndexFile(benchmark::State& state) {
+  const std::filesystem::path dir = IndexFolder(static_cast<int>(state.range(0)));
+  if (dir.empty()) {
     state.SkipWithError("mkdtemp failed");
     return;
-  }
-  const std::filesystem::path dir = pattern;
-  {
-    std::ofstream out(dir / kIndexFileName, std::ios::binary);
-    for (const auto& e : RealisticEntries(LocationIndex::kCapacity)) {
-      std::string text = e.key.Text();
-      auto image = Encode(
-          IndexEntry{text.substr(0, 25), text.substr(25, 2), text.substr(27, 2), e.dayRecord});
-      out.write(reinterpret_cast<const char*>(image.data()), image.size());
-    }
-    std::ofstream day(dir / kDayFileName, std::ios::binary);
-    std::string blank(kDayRecordLength, ' ');
-    day.write(blank.data(), blank.size());
-    std::ofstream(dir / kDetailFileName).close();
-    std::ofstream(dir / kRemarksFileName).close();
   }
   PosixFileSystem fs(dir.string());
   for (auto _ : state) {
     LocationIndex index(kTestYear);
     LogFiles files = LogFiles::Open(fs, index);
     benchmark::DoNotOptimize(index.count());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The sort start-up owes, as the first look-up runs it: on the entries as the
+// load left them, then unpacked.
+void BM_OwedSort(benchmark::State& state) {
+  const std::filesystem::path dir = IndexFolder(static_cast<int>(state.range(0)));
+  if (dir.empty()) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  PosixFileSystem fs(dir.string());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<LocationIndex> index(std::in_place, kTestYear);
+    std::optional<LogFiles> files(LogFiles::Open(fs, *index));
+    index->SortLater();
+    state.ResumeTiming();
+    index->Settle();
+    benchmark::DoNotOptimize(index->at(1));
+    state.PauseTiming();
+    files.reset();
+    index.reset();
+    state.ResumeTiming();
   }
   std::filesystem::remove_all(dir);
 }
@@ -165,7 +200,8 @@ BENCHMARK(BM_SortCrafted)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadIndexFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadIndexFile)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwedSort)->Arg(2114)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendFileImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

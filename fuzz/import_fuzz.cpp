@@ -29,15 +29,17 @@ std::string ExportOf(FaultyFileSystem& disk, ExportFormat format) {
 
 // Imports text into a new log and returns its export; false when refused.
 bool ImportAndExport(const std::string& text, bool json, std::string& exported) {
+  const ImportFormat format = json ? ImportFormat::Json : ImportFormat::Csv;
   DayCollector days("fuzz", kYear);
-  std::istringstream in(text);
-  ReadImport(in, json ? ImportFormat::Json : ImportFormat::Csv, days);
+  std::istringstream first(text);
+  CheckImport(first, format, days);
   FUZZ_CHECK(days.faults().size() <= DayCollector::kMaxFaults);
   if (!days.faults().empty()) return false;
   FaultyFileSystem disk;
   {
     Log log(disk, kYear);
-    StoreImportedDays(log, days);
+    std::istringstream second(text);
+    StoreImportedDays(log, second, format, days);
   }
   exported = ExportOf(disk, json ? ExportFormat::Json : ExportFormat::Csv);
   return true;

@@ -1,8 +1,9 @@
 // The statistics of a log from arbitrary bytes, filtered by an expression from
 // the same bytes: a refused expression names a column inside it; an accepted
 // one gives tables whose JSON parses back, whose terminal lines fit their
-// width, and whose page draws one bar per row and lets no text of the log
-// become markup.
+// width, and whose page draws a chart, an image with its title, for every
+// table by condition and lets no text of the log become markup.
+#include <cctype>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "support/test_year.h"
 #include "tools/stats/stats.h"
 #include "tools/stats/stats_page.h"
+#include "tools/stats/stats_page_facts.h"
 #include "tools/stats/stats_render.h"
 
 using namespace lunker;
@@ -44,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzLog log = LogFromBytes(data + 1 + length, size - 1 - length);
   try {
     StatsSource source(log.fs);
+    PageFacts facts;
+    options.page = &facts;
     const StatsReport report = BuildPageReport(source, options);
     const nlohmann::json json = nlohmann::json::parse(StatsJson(report));
     FUZZ_CHECK(json["tables"].size() == report.tables.size());
@@ -51,12 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string line; std::getline(lines, line);) {
       FUZZ_CHECK(line.rfind("Rate: ", 0) == 0 || DisplayWidth(line) <= 60);
     }
-    std::size_t bars = 0;
+    const std::string page = StatsPage(report, facts, "What the log says");
     for (const StatsTable& table : report.tables) {
-      if (table.barColumn >= 0) bars += table.rows.size();
+      if (table.field.empty() || table.field == "month" || table.field == "year") continue;
+      std::string id = "id=\"chart-";
+      for (char c : table.name) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+      FUZZ_CHECK(Count(page, id + "\"") == 1);
     }
-    const std::string page = StatsPage(report, "What the log says");
-    FUZZ_CHECK(Count(page, "<g class=\"bar\"") == bars);
+    FUZZ_CHECK(Count(page, "<svg class=\"plot\"") == Count(page, "role=\"img\""));
+    FUZZ_CHECK(Count(page, "role=\"img\"") == Count(page, "<title id="));
     FUZZ_CHECK(page.find("<script") == std::string::npos);
     // Every "<" of the page is one of its own tags.
     for (std::size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -318,6 +321,41 @@ TEST(TerminalDevice, ColourDisplayFromTheEnvironment) {
   }
   savedTerm ? setenv("TERM", term.c_str(), 1) : unsetenv("TERM");
   savedNoColour ? setenv("NO_COLOR", noColour.c_str(), 1) : unsetenv("NO_COLOR");
+}
+
+// The locale's name settles UTF-8 where it names the C locale or a codeset;
+// where the C library has the locale, it agrees with the name.
+TEST(TerminalDevice, Utf8FromTheLocalesName) {
+  struct Case {
+    const char* name;
+    std::optional<bool> utf8;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"C", false},
+      {"POSIX", false},
+      {"C.UTF-8", true},
+      {"C.utf8", true},
+      {"en_US.UTF-8", true},
+      {"de_DE.utf-8@euro", true},
+      {"fr_FR.ISO-8859-1", false},
+      {"ja_JP.eucJP", false},
+      {"de_DE@euro", std::nullopt},
+      {"en_US", std::nullopt},
+      {"german", std::nullopt},
+      {"/usr/lib/locale/C.utf8", std::nullopt},
+      {"en_US.", std::nullopt},
+      {".UTF-8", std::nullopt},
+      {"xx_XX.ISO-8859-1@utf8", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocaleNameSaysUtf8(c.name), c.utf8) << c.name;
+    if (!c.utf8 || *c.name == '\0') continue;
+    if (locale_t locale = newlocale(LC_CTYPE_MASK, c.name, static_cast<locale_t>(0))) {
+      EXPECT_EQ(std::string(nl_langinfo_l(CODESET, locale)) == "UTF-8", *c.utf8) << c.name;
+      freelocale(locale);
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "shell/program.h"
 #include "store/draft.h"
 #include "store/log.h"
+#include "store/log_rewrite.h"
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/day_typing.h"
@@ -388,7 +389,10 @@ void WalkEveryOperation(const ScriptedSession& session, Cut cut, int error) {
       EXPECT_TRUE(outcome.error || outcome.offeredAgain || draftFailed);
       if (outcome.error) {
         EXPECT_EQ(outcome.error->error(), error);
-        EXPECT_TRUE(kLogFiles.count(outcome.error->file())) << outcome.error->what();
+        // The open looks for a rewrite's commit record beside the four files.
+        EXPECT_TRUE(kLogFiles.count(outcome.error->file()) ||
+                    outcome.error->file() == kRewriteRecordName)
+            << outcome.error->what();
       }
     } else {
       fs.FailOperation(0, 0);

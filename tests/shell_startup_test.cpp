@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/system_error.h"
+#include "review/look_up.h"
+#include "session/session.h"
 #include "store/records.h"
 #include "support/screen_fixture.h"
 #include "support/test_year.h"
@@ -101,18 +103,27 @@ TEST_F(StartUpTest, StoredDaysShowNoWelcomeAndIndexIsSortedInMemory) {
   EXPECT_EQ(f.FileBytes(kIndexFileName)[0], 'S');
 }
 
-// The sort needs no answer, so it is done while the title waits for its key:
-// the key is answered by the menu at once.
-TEST_F(StartUpTest, IndexIsSortedWhileTheTitleWaitsForItsKey) {
+// Neither the title nor the menu needs the index's order, so the sort is owed
+// until a look-up needs it; it then runs as work that Ctrl-C may cut short.
+TEST_F(StartUpTest, TheIndexSortWaitsForTheFirstLookUp) {
   DayRecord day;
   day.location = "LAKE";
   WriteRecords(kDayFileName, std::vector<DayImage>(2, Encode(day)));
   WriteRecords(kIndexFileName, std::vector<IndexImage>{Encode(IndexEntry{"POND", "91", "06", 1}),
                                                        Encode(IndexEntry{"LAKE", "91", "06", 2})});
+  std::vector<std::pair<bool, bool>> interruptible;  // (begun, sort still owed)
+  f.device.onInterruptible = [&](bool begun) {
+    interruptible.emplace_back(begun, log->IndexSortOwed());
+  };
+  f.Type("x");
 
-  ASSERT_FALSE(RunStartUp());  // no key: stopped in the title's wait
+  ASSERT_TRUE(RunStartUp());
+  EXPECT_TRUE(log->IndexSortOwed());
+  EXPECT_TRUE(interruptible.empty());
 
-  EXPECT_EQ(f.RowText(25).substr(0, 28), "Press any key to Continue...");
+  Session session{f.console, *result, *log, f.printer};
+  ASSERT_FALSE(f.Run([&] { LookUp(session, 2); }));  // stopped at its first question
+  EXPECT_EQ(interruptible, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}}));
   ASSERT_EQ(log->index().count(), 2);
   EXPECT_EQ(log->index().at(1).dayRecord, 2);
   EXPECT_EQ(log->index().at(2).dayRecord, 1);

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "store/file_io.h"
 #include "store/location_index.h"
+#include "store/log_files.h"
+#include "store/records.h"
 #include "support/crafted_sort_input.h"
 #include "support/literal_sort.h"
 #include "support/test_year.h"
@@ -167,6 +172,137 @@ TEST(StoreLocationIndex, FileImageLoadsInFileOrder) {
   full.AppendFileImage(image);
   EXPECT_EQ(full.count(), LocationIndex::kCapacity);
   EXPECT_EQ(full.at(full.count()).key, MakeIndexKey("POND", "95", "07"));
+}
+
+// An index file held in memory, for the loads that read one.
+class ImageFile : public File {
+ public:
+  explicit ImageFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  const std::string& Name() const override { return name_; }
+  std::uint64_t Size() override { return bytes_.size(); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(out.size(), bytes_.size() - offset);
+    std::memcpy(out.data(), bytes_.data() + offset, n);
+    return n;
+  }
+  void WriteAt(std::uint64_t, std::span<const std::uint8_t>) override { std::abort(); }
+  void Sync() override {}
+  void LockExclusive() override {}
+
+ private:
+  std::string name_ = kIndexFileName;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// An index file of size entries with many equal keys, years across the
+// century window and damaged, months stored with a leading blank.
+std::vector<std::uint8_t> IndexFileOf(int size, unsigned seed) {
+  const char* const years[] = {"95", "26", "36", "37", "00", "9 "};
+  const char* const months[] = {" 6", "06", "11", "  "};
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < size; ++i) {
+    const unsigned k = random() % 60;
+    const IndexImage image = Encode(IndexEntry{"L" + std::to_string(k % 7), years[k % 6],
+                                               months[k / 15], static_cast<std::int16_t>(i + 1)});
+    bytes.insert(bytes.end(), image.begin(), image.end());
+  }
+  return bytes;
+}
+
+// A sort owed at load is the sort run then, whatever first needs the order:
+// the same permutation, the same generator, and what follows it as after an
+// eager sort. The load itself is the file's order, as the image load gives it.
+TEST(StoreLocationIndex, AnOwedSortIsTheSortRunWhenItWasOwed) {
+  struct Use {
+    const char* what;
+    int smallest;  // the fewest entries it applies to
+    std::function<void(LocationIndex&)> run;
+  };
+  const Use uses[] = {
+      {"read", 1, [](LocationIndex& index) { (void)index.at(1); }},
+      {"insert", 0, [](LocationIndex& index) { index.InsertIndexEntry(Key("L3", "36", "06"), 999); }},
+      {"append", 0, [](LocationIndex& index) { index.Append({Key("A"), 998}); }},
+      {"draw", 0, [](LocationIndex& index) { index.PickPivot(1, 10); }},
+      {"correct and sort", 2,
+       [](LocationIndex& index) {
+         index.SetKey(2, Key("L4", "00", "11"));
+         index.SortIndex();
+       }},
+      {"sort part", 0, [](LocationIndex& index) { index.SortIndex(3, 40); }},
+      {"sort again", 0, [](LocationIndex& index) { index.SortIndex(); }},
+      {"settle", 0, [](LocationIndex& index) { index.Settle(); }},
+  };
+  for (int size : {0, 1, 2, 3, 500, 2114}) {
+    const std::vector<std::uint8_t> file = IndexFileOf(size, static_cast<unsigned>(size));
+    LocationIndex inFileOrder(kTestYear);
+    inFileOrder.AppendFileImage(file);
+    std::vector<LocationEntry> reference;
+    for (int p = 1; p <= inFileOrder.count(); ++p) reference.push_back(inFileOrder.at(p));
+    LiteralSort literal(reference, kTestYear);
+    literal.SortIndex(1, size);
+
+    for (const Use& use : uses) {
+      if (size < use.smallest) continue;
+      const std::string label = std::string(use.what) + " size " + std::to_string(size);
+      ImageFile image(file);
+      LocationIndex eager(kTestYear), owed(kTestYear);
+      eager.AppendFromFile(image, static_cast<std::size_t>(size));
+      owed.AppendFromFile(image, static_cast<std::size_t>(size));
+      eager.SortIndex();
+      owed.SortLater();
+      ASSERT_EQ(owed.count(), size) << label;
+      use.run(eager);
+      use.run(owed);
+      EXPECT_FALSE(owed.SortOwed()) << label;
+      ASSERT_EQ(owed.count(), eager.count()) << label;
+      for (int p = 1; p <= owed.count(); ++p) {
+        ASSERT_EQ(owed.at(p).key, eager.at(p).key) << label << " position " << p;
+        ASSERT_EQ(owed.at(p).dayRecord, eager.at(p).dayRecord) << label << " position " << p;
+      }
+      ASSERT_EQ(NextDraw(owed), NextDraw(eager)) << label;
+    }
+
+    // And the order is the literal algorithm's, with its generator after.
+    ImageFile image(file);
+    LocationIndex owed(kTestYear);
+    owed.AppendFromFile(image, static_cast<std::size_t>(size));
+    owed.SortLater();
+    for (int p = 1; p <= size; ++p) {
+      ASSERT_EQ(owed.at(p).key, reference[p - 1].key) << "size " << size << " position " << p;
+      ASSERT_EQ(owed.at(p).dayRecord, reference[p - 1].dayRecord) << "size " << size;
+    }
+    ASSERT_EQ(NextDraw(owed), static_cast<int>(literal.PickPivot(0, (1 << 24) - 1)));
+  }
+}
+
+// Loaded without a sort, the index is the file's entries in file order, as
+// many as asked for and whole: a cut-off entry at the end is left out.
+TEST(StoreLocationIndex, FileLoadKeepsFileOrder) {
+  std::vector<std::uint8_t> file = IndexFileOf(300, 7);
+  LocationIndex expected(kTestYear);
+  expected.AppendFileImage(file);
+  file.resize(file.size() - 5);
+  for (std::size_t asked : {std::size_t{0}, std::size_t{1}, std::size_t{120}, std::size_t{300}}) {
+    ImageFile image(file);
+    LocationIndex index(kTestYear);
+    index.AppendFromFile(image, asked);
+    const int want = static_cast<int>(std::min<std::size_t>(asked, 299));
+    ASSERT_EQ(index.count(), want) << asked;
+    for (int p = 1; p <= want; ++p) {
+      ASSERT_EQ(index.at(p).key, expected.at(p).key) << asked << " position " << p;
+      ASSERT_EQ(index.at(p).dayRecord, expected.at(p).dayRecord) << asked << " position " << p;
+    }
+  }
+  // After entries already there, the file's come next.
+  ImageFile image(file);
+  LocationIndex index(kTestYear);
+  index.Append({Key("FIRST"), 9});
+  index.AppendFromFile(image, 2);
+  ASSERT_EQ(index.count(), 3);
+  EXPECT_EQ(index.at(1).dayRecord, 9);
+  EXPECT_EQ(index.at(3).key, expected.at(2).key);
 }
 
 TEST(StoreLocationIndex, NothingIsStoredPastCapacity) {

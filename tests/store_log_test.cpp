@@ -121,6 +121,30 @@ TEST(StoreLog, ChangeDayKeyRewritesTheEntryInPlaceAndSortsAgain) {
   EXPECT_EQ(again.index().at(4).key, key);
 }
 
+// A day stored while the start-up's sort is still owed goes where it would
+// have gone after the sort: the sort runs first, then the insertion.
+TEST(StoreLog, ADayStoredWhileTheSortIsOwedGoesWhereItWouldHave) {
+  auto tiedLog = [] {
+    FaultyFileSystem disk;
+    Log log(disk, kTestYear);
+    for (const char* location : {"LAKE", "RIVER", "LAKE", "POND", "LAKE", "LAKE"}) {
+      log.StoreNewDay(SampleNewDay(location, "060189", 0, 0));
+    }
+    return disk;
+  };
+  FaultyFileSystem eagerDisk = tiedLog();
+  FaultyFileSystem owedDisk = tiedLog();
+  Log eager(eagerDisk, kTestYear);
+  Log owed(owedDisk, kTestYear);
+  eager.SortIndex();
+  owed.SortIndexLater();
+  eager.StoreNewDay(SampleNewDay("LAKE", "060189", 0, 0));
+  owed.StoreNewDay(SampleNewDay("LAKE", "060189", 0, 0));
+  EXPECT_FALSE(owed.IndexSortOwed());
+  EXPECT_EQ(Order(owed.index()), Order(eager.index()));
+  EXPECT_EQ(owedDisk.Bytes(kIndexFileName), eagerDisk.Bytes(kIndexFileName));
+}
+
 std::vector<DetailRecord> Lines(std::initializer_list<const char*> species) {
   std::vector<DetailRecord> lines;
   for (const char* name : species) {

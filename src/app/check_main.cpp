@@ -1,12 +1,15 @@
 // lunkerledger-check: finds damage in a log (the current directory, or the one
-// given) without changing it, and with --repair mends what can be mended.
+// given) without changing it, with --repair mends what can be mended, and
+// with --compact rewrites a sound log without its dead space.
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
+#include "store/log_rewrite.h"
 #include "store/output_guard.h"
 #include "tools/check/check.h"
 #include "tools/common/command_line.h"
@@ -26,7 +30,7 @@ void PrintHelp() {
   std::printf(
       "%s (LUNKERLEDGER %s) - checks a log of fishing days.\n"
       "\n"
-      "Usage: %s [--repair] [DIRECTORY]\n"
+      "Usage: %s [--repair | --compact] [DIRECTORY]\n"
       "\n"
       "Reads the log in DIRECTORY (the current one by default) without changing it\n"
       "and reports, one line each with its record number: partial trailing records;\n"
@@ -46,15 +50,24 @@ void PrintHelp() {
       "             the first), a record's day is set to the day that reaches it,\n"
       "             and partial trailing records are cut off. Every write is\n"
       "             synced; a sound log is left byte for byte as it was.\n"
+      "  --compact  write a sound log anew without its dead space (the records\n"
+      "             no chain reaches that a store cut short leaves), the same\n"
+      "             rewrite as lunkerledger-delete's with no day deleted: the\n"
+      "             records kept in their order, renumbered, every field as it\n"
+      "             was; a cut at any moment leaves the old log or the new one.\n"
+      "             A damaged log is refused: --repair it first.\n"
       "  --help, --version   this text\n"
       "\n"
       "The log is locked while it is read, like the program locks it: a log in use\n"
       "is not read. Nothing is created: a directory without all four log files is\n"
-      "refused.\n"
+      "refused. A rewrite of the log cut short (by lunkerledger-delete or\n"
+      "--compact) is no damage: it is said in a line, and the next open that may\n"
+      "write completes it or throws it away.\n"
       "\n"
       "Exit status: 0 the log is sound (after --repair: it is sound now), 1 it is\n"
-      "damaged (after --repair: damage is left that could not be mended), 2 the log\n"
-      "could not be read or written, or is in use.\n",
+      "damaged (after --repair: damage is left that could not be mended; with\n"
+      "--compact: nothing compacted), 2 the log could not be read or written, or is\n"
+      "in use.\n",
       kProgram, lunker::kProductVersion, kProgram, lunker::kIndexBackupName);
 }
 
@@ -73,18 +86,36 @@ int Refuse(const std::string& why) { return lunker::RefuseCommandLine(kProgram, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const lunker::ToolArguments arguments = lunker::ParseToolArguments(argc, argv, "--repair");
-  if (arguments.refused) return Refuse(*arguments.refused);
-  if (arguments.help) {
+  std::optional<std::string> directoryGiven;
+  bool repair = false, compact = false, help = false;
+  static constexpr lunker::OptionSpec kOptions[] = {{"--repair"}, {"--compact"}};
+  const auto option = [&](const lunker::OptionSpec& spec,
+                          const std::string&) -> std::optional<std::string> {
+    (spec.name == "--repair" ? repair : compact) = true;
+    if (repair && compact) return "--repair or --compact, not both" + std::string(lunker::kSeeHelp);
+    return std::nullopt;
+  };
+  const auto operand = [&](const std::string& arg) -> std::optional<std::string> {
+    if (directoryGiven) return "takes one directory at most" + std::string(lunker::kSeeHelp);
+    directoryGiven = arg;
+    return std::nullopt;
+  };
+  if (auto refused = lunker::ReadCommandLine(argc, argv, {kOptions, option, operand}, help))
+    return Refuse(*refused);
+  if (help) {
     PrintHelp();
     return Flushed() ? 0 : 1;
   }
+  lunker::ToolArguments arguments;
+  arguments.directory = directoryGiven;
+  std::error_code notThere;
+  arguments.noSuchDirectory =
+      directoryGiven && !std::filesystem::is_directory(*directoryGiven, notThere);
   const std::optional<std::string>& directory = arguments.directory;
   if (arguments.noSuchDirectory) {
     std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
     return 2;
   }
-  const bool repair = arguments.option;
   if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
     std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
                  owned->c_str());
@@ -95,7 +126,9 @@ int main(int argc, char** argv) {
     lunker::PosixFileSystem fs(directory.value_or("."));
     std::optional<lunker::LogFiles> log;
     log.emplace(lunker::LogFiles::OpenExisting(
-        fs, repair ? lunker::LogAccess::Repair : lunker::LogAccess::ReadOnly));
+        fs, repair || compact ? lunker::LogAccess::Repair : lunker::LogAccess::ReadOnly));
+    const std::string rewrite = lunker::RewriteNote(log->rewriteState());
+    if (!rewrite.empty()) std::printf("%s\n", rewrite.c_str());
     lunker::CheckResult result = lunker::CheckLog(*log);
     PrintLines(result.problems);
     PrintLines(result.notes);
@@ -110,8 +143,30 @@ int main(int argc, char** argv) {
       PrintLines(result.problems, "still: ");
       std::printf("after the repair: %s\n", result.Summary(*log).c_str());
     }
+    if (compact) {
+      if (!result.sound()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: the log is damaged; nothing compacted: --repair it first\n",
+                     kProgram);
+        return 1;
+      }
+      const lunker::RewriteOutcome compacted =
+          lunker::RewriteLog(fs, std::move(*log), lunker::RewritePlan{});
+      log.reset();
+      std::printf("compacted: %lld detail and %lld remarks records no day reached left out\n",
+                  static_cast<long long>(compacted.deadDetails),
+                  static_cast<long long>(compacted.deadRemarks));
+      log.emplace(lunker::LogFiles::OpenExisting(fs, lunker::LogAccess::ReadOnly));
+      result = lunker::CheckLog(*log);
+      PrintLines(result.problems, "still: ");
+      std::printf("after compacting: %s\n", result.Summary(*log).c_str());
+    }
     if (!Flushed()) return 2;
     return result.sound() ? 0 : 1;
+  } catch (const lunker::RewriteRefused& refused) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s; nothing compacted\n", kProgram, refused.what());
+    return 1;
   } catch (const lunker::SystemError& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", kProgram, error.what());

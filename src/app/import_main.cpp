@@ -25,6 +25,7 @@
 #include "tools/common/progress.h"
 #include "tools/import/day_collector.h"
 #include "tools/import/import.h"
+#include "tools/import/import_source.h"
 
 namespace {
 
@@ -111,32 +112,6 @@ ImportArguments ParseArguments(int argc, char** argv) {
   return parsed;
 }
 
-// A file read through its descriptor, so that a failing read is told apart
-// from the end of the file instead of passing for it.
-class FileBuffer : public std::streambuf {
- public:
-  explicit FileBuffer(int fd) : fd_(fd) {}
-  int error() const { return error_; }
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error_ = errno;
-      if (got <= 0) return traits_type::eof();
-      setg(buffer_, buffer_, buffer_ + got);
-      return traits_type::to_int_type(*gptr());
-    }
-  }
-
- private:
-  int fd_;
-  int error_ = 0;
-  char buffer_[1 << 16];
-};
-
 // The day count of the log in the directory, read under its lock without
 // writing anything (a directory without a log holds none; part of one throws).
 std::int32_t ExistingDays(lunker::FileSystem& fs) {
@@ -184,16 +159,17 @@ Input OpenInput(const std::string& file) {
   return input;
 }
 
-// Reads and checks every day of the input, with a bar of the days read.
-void ReadDays(const Input& input, std::istream& in, lunker::ImportFormat format, bool terminal,
-              lunker::DayCollector& days) {
+// The first reading: every day of the input checked and counted, with a bar
+// of the days read; nothing is kept or written.
+void CheckDays(const Input& input, std::istream& in, lunker::ImportFormat format, bool terminal,
+               lunker::DayCollector& days) {
   lunker::ProgressBar bar(stderr, terminal, "days read");
   days.progress = [&](std::size_t read, std::uint64_t bytes) {
     const std::string text = std::to_string(read) + " days read";
     bar.Show(input.size > 0 ? static_cast<double>(bytes) / static_cast<double>(input.size) : -1.0,
              text);
   };
-  lunker::ReadImport(in, format, days);
+  lunker::CheckImport(in, format, days);
   days.progress = nullptr;
 }
 
@@ -217,7 +193,7 @@ int CheckOnly(lunker::FileSystem& fs, const lunker::DayCollector& days,
               const std::string& counts) {
   const std::int32_t existing = ExistingDays(fs);
   const bool fits =
-      days.days().size() <= static_cast<std::size_t>(lunker::LocationIndex::kCapacity - existing);
+      days.dayCount() <= static_cast<std::size_t>(lunker::LocationIndex::kCapacity - existing);
   if (const std::string fault = lunker::RoomFault(days, existing, fits); !fault.empty()) {
     std::fprintf(stderr, "%s\n", fault.c_str());
     return 1;
@@ -227,19 +203,20 @@ int CheckOnly(lunker::FileSystem& fs, const lunker::DayCollector& days,
   return Finish();
 }
 
-// Stores the days at the end of the log (a new one where there is none).
-int StoreDays(lunker::FileSystem& fs, lunker::DayCollector& days, const std::string& counts,
-              bool terminal) {
+// The second reading: the days stored at the end of the log (a new one
+// where there is none) as they are read again.
+int StoreDays(lunker::FileSystem& fs, lunker::ImportSource& source, lunker::ImportFormat format,
+              const lunker::DayCollector& days, const std::string& counts, bool terminal) {
   lunker::Log log(fs, lunker::CurrentYear());
-  const bool fits = log.RoomFor(days.days().size(), days.detailCount(), days.remarksCount());
+  const bool fits = log.RoomFor(days.dayCount(), days.detailCount(), days.remarksCount());
   if (const std::string fault = lunker::RoomFault(days, log.dayCount(), fits); !fault.empty()) {
     std::fprintf(stderr, "%s\n", fault.c_str());
     return 1;
   }
   lunker::ProgressBar bar(stderr, terminal, "days stored");
-  const long total = static_cast<long>(days.days().size());
-  const lunker::ImportSummary summary =
-      lunker::StoreImportedDays(log, days, [&](std::int32_t done) { bar.Show(done, total); });
+  const long total = static_cast<long>(days.dayCount());
+  const lunker::ImportSummary summary = lunker::StoreImportedDays(
+      log, source.Second(), format, days, [&](std::int32_t done) { bar.Show(done, total); });
   bar.Clear();
   std::printf("%s: %s imported as days %d to %d\n", days.fileName().c_str(), counts.c_str(),
               summary.firstDay, summary.lastDay);
@@ -268,29 +245,32 @@ int main(int argc, char** argv) {
   }
   const Input input = OpenInput(*arguments.file);
   if (input.status != 0) return input.status;
-  FileBuffer buffer(input.fd);
-  std::istream in(&buffer);
+  lunker::ImportSource source(input.fd, input.name, !arguments.dryRun);
+  const auto failed = [&source] {
+    if (source.fault().empty()) return false;
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, source.fault().c_str());
+    return true;
+  };
+  if (failed()) return 2;
 
   const bool terminal = isatty(STDERR_FILENO) == 1;
+  const lunker::ImportFormat format =
+      arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv;
   lunker::DayCollector days(input.name, lunker::CurrentYear());
-  ReadDays(input, in, arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv,
-           terminal, days);
-  if (buffer.error() != 0) {
-    std::fprintf(stderr, "%s: %s: %s; nothing imported\n", kProgram, input.name.c_str(),
-                 std::strerror(buffer.error()));
-    return 2;
-  }
+  CheckDays(input, source.First(), format, terminal, days);
+  if (failed()) return 2;
   if (ReportFaults(days)) return 1;
   const std::string counts =
-      lunker::SummaryCounts(days.days().size(), days.detailCount(), days.remarksCount());
-  if (days.days().empty()) {
+      lunker::SummaryCounts(days.dayCount(), days.detailCount(), days.remarksCount());
+  if (days.dayCount() == 0) {
     // Nothing to bring in: not even a new log is made.
     std::printf("%s: no days to import; nothing written\n", input.name.c_str());
     return Finish();
   }
   try {
     lunker::PosixFileSystem fs(directory);
-    return arguments.dryRun ? CheckOnly(fs, days, counts) : StoreDays(fs, days, counts, terminal);
+    return arguments.dryRun ? CheckOnly(fs, days, counts)
+                            : StoreDays(fs, source, format, days, counts, terminal);
   } catch (const lunker::MissingLogFile& missing) {
     // Part of a log (a backup half copied): the days would be linked wrong.
     std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, missing.what());

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "tools/stats/stats.h"
 #include "tools/stats/stats_like.h"
 #include "tools/stats/stats_page.h"
+#include "tools/stats/stats_page_facts.h"
 #include "tools/stats/stats_render.h"
 
 namespace {
@@ -36,7 +38,7 @@ void PrintHelp() {
   std::printf(
       "%s (LUNKERLEDGER %s) - what a log of fishing days says across its days.\n"
       "\n"
-      "Usage: %s [OPTIONS] [DIRECTORY]\n"
+      "Usage: %s [OPTIONS] [DIRECTORY...]\n"
       "\n"
       "Reads the log in DIRECTORY (the current one by default). With no options:\n"
       "days fished, first and last date, fish caught, and tables by species (days\n"
@@ -45,7 +47,10 @@ void PrintHelp() {
       "\n"
       "  --by FIELD     one table per FIELD (repeat it, or --by all for every one but\n"
       "                 date and comment): for each value the days fished with it,\n"
-      "                 the fish, fish per day and a rate, sorted by the rate\n"
+      "                 the fish, fish per day and a rate; bands, months, years,\n"
+      "                 moon phases and solunar classes in their own order, the\n"
+      "                 rest by the rate\n"
+      "  --sort ORDER   band (the default, as above) or rate: every table by rate\n"
       "  --species NAME count that species only (case ignored)\n"
       "  --where EXPR   keep only the days and catch lines EXPR holds for\n"
       "  --like DAY     the ten stored days most like day number DAY\n"
@@ -54,8 +59,10 @@ void PrintHelp() {
       "                 windVelocity, moonPhase, location)\n"
       "  --csv, --json  the same tables as CSV (RFC 4180, CR LF; each table a header\n"
       "                 row led by \"table\", then its rows) or as one JSON document\n"
-      "  --html FILE    a page with charts of the summary and the tables by\n"
-      "                 condition (every field unless --by names some) in FILE\n"
+      "  --html FILE    a page in FILE: a calendar of the seasons, the best times\n"
+      "                 (month by hour), the years, species, locations, personal\n"
+      "                 bests, the moon and a chart for each condition (every\n"
+      "                 field unless --by names some), with --like its table\n"
       "  --help, --version   this text\n"
       "\n"
       "Fields: those of the export (date, location, airTemp, sky, barometer,\n"
@@ -67,7 +74,13 @@ void PrintHelp() {
       "waning crescent, from the date) and solunar (major: the catch within an hour\n"
       "of a major time; minor: within half an hour of a minor time; else neither).\n"
       "Tables band water and air temperature, wind velocity and depth by 5, the\n"
-      "barometer by 0.10 inch and times by the hour; a blank is \"(not entered)\".\n"
+      "barometer by 0.10 inch and times by the hour; a blank is \"(not entered)\",\n"
+      "a catch line's field on a day without catch lines \"(no catch)\".\n"
+      "\n"
+      "Several DIRECTORY: the logs are read as one, each under its own lock, and\n"
+      "the summary adds fish by log. A day stored alike in two of them (its\n"
+      "general section, catch lines and remarks, every field) counts once, in the\n"
+      "first; --like DAY is a day of the first log.\n"
       "\n"
       "Rate: (fish + %g x overall) / (days + %g), overall being the fish per day of\n"
       "all days counted: a prior worth %g days at the log's own rate, so a value\n"
@@ -145,7 +158,7 @@ struct Arguments {
   lunker::StatsOptions options;
   Output output = Output::Text;
   std::string htmlFile;
-  std::optional<std::string> directory;
+  std::vector<std::string> directories;
   bool help = false;
 };
 
@@ -172,7 +185,7 @@ std::unique_ptr<lunker::Condition> Expression(const char* option, const std::str
 std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
   static constexpr lunker::OptionSpec kOptions[] = {
       {"--csv"},           {"--json"},        {"--html", true}, {"--by", true},
-      {"--species", true}, {"--where", true}, {"--like", true}};
+      {"--species", true}, {"--where", true}, {"--like", true}, {"--sort", true}};
   bool outputGiven = false;
   const auto option = [&](const lunker::OptionSpec& spec,
                           const std::string& value) -> std::optional<std::string> {
@@ -196,6 +209,10 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
         return "--by: no field \"" + value + "\"; the nearest is " +
                lunker::NearestFieldName(value);
       parsed.options.by.push_back(field);
+    } else if (arg == "--sort") {
+      if (value != "band" && value != "rate")
+        return "--sort: \"" + value + "\" is neither band nor rate";
+      parsed.options.order = value == "rate" ? lunker::TableOrder::Rate : lunker::TableOrder::Band;
     } else if (arg == "--species") {
       if (parsed.options.species) return std::string("--species once at most; see --help");
       parsed.options.species = value;
@@ -224,8 +241,7 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
     return std::nullopt;
   };
   const auto operand = [&](const std::string& arg) -> std::optional<std::string> {
-    if (parsed.directory) return std::string("takes one directory at most; see --help");
-    parsed.directory = arg;
+    parsed.directories.push_back(arg);
     return std::nullopt;
   };
   return lunker::ReadCommandLine(argc, argv, {kOptions, option, operand}, parsed.help);
@@ -243,37 +259,80 @@ int main(int argc, char** argv) {
     PrintHelp();
     return WriteOut("") ? 0 : 1;
   }
-  std::error_code ignored;
-  if (arguments.directory && !std::filesystem::is_directory(*arguments.directory, ignored)) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, arguments.directory->c_str());
-    return 2;
+  std::vector<std::string>& directories = arguments.directories;
+  const bool several = directories.size() > 1;
+  if (directories.empty()) directories.push_back(".");
+  for (std::size_t k = 0; k < directories.size(); ++k) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(directories[k], ignored)) {
+      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directories[k].c_str());
+      return 2;
+    }
+    // The same log twice would be locked against itself.
+    for (std::size_t j = 0; j < k; ++j) {
+      if (std::filesystem::equivalent(directories[j], directories[k], ignored)) {
+        std::fprintf(stderr, "%s: %s and %s are the same directory\n", kProgram,
+                     directories[j].c_str(), directories[k].c_str());
+        return 2;
+      }
+    }
   }
   arguments.options.currentYear = lunker::CurrentYear();
-  // A page or a table written over the log would destroy it: refused before anything is read.
-  const std::string logDirectory = arguments.directory.value_or(".");
-  const std::optional<std::string> owned =
-      arguments.output == Output::Html ? lunker::LogFileReachedBy(logDirectory, arguments.htmlFile)
-                                       : lunker::LogFileOpenAs(logDirectory, STDOUT_FILENO);
-  if (owned) {
+  if (several) arguments.options.logNames = directories;
+  // A page or a table written over a log would destroy it: refused before anything is read.
+  for (const std::string& logDirectory : directories) {
+    const std::optional<std::string> owned =
+        arguments.output == Output::Html
+            ? lunker::LogFileReachedBy(logDirectory, arguments.htmlFile)
+            : lunker::LogFileOpenAs(logDirectory, STDOUT_FILENO);
+    if (!owned) continue;
+    const std::string whose = several ? logDirectory + "'s " : std::string("the log's ");
     if (arguments.output == Output::Html) {
-      std::fprintf(stderr, "%s: --html %s: that is the log's %s; nothing written\n", kProgram,
-                   arguments.htmlFile.c_str(), owned->c_str());
+      std::fprintf(stderr, "%s: --html %s: that is %s%s; nothing written\n", kProgram,
+                   arguments.htmlFile.c_str(), whose.c_str(), owned->c_str());
     } else {
-      std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
-                   owned->c_str());
+      std::fprintf(stderr, "%s: standard output is %s%s; nothing written\n", kProgram,
+                   whose.c_str(), owned->c_str());
     }
     return 2;
   }
 
+  // Each log's own messages, named by its directory when there are several.
+  std::vector<std::unique_ptr<lunker::PosixFileSystem>> files;
+  std::vector<std::unique_ptr<lunker::StatsSource>> sources;
+  const auto tellSkipped = [&] {
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+      for (const std::string& line : sources[k]->skipped()) {
+        if (several) {
+          std::fprintf(stderr, "%s: %s: %s\n", kProgram, directories[k].c_str(), line.c_str());
+        } else {
+          std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+        }
+      }
+    }
+  };
   try {
-    lunker::PosixFileSystem fs(arguments.directory.value_or("."));
-    lunker::StatsSource source(fs);
+    std::vector<lunker::StatsSource*> logs;
+    for (const std::string& directory : directories) {
+      files.push_back(std::make_unique<lunker::PosixFileSystem>(directory));
+      try {
+        sources.push_back(std::make_unique<lunker::StatsSource>(*files.back()));
+      } catch (const lunker::SystemError& error) {
+        if (!several) throw;
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, directory.c_str(), error.what());
+        return 2;
+      }
+      logs.push_back(sources.back().get());
+    }
     std::string out;
     if (arguments.output == Output::Html) {
-      const lunker::StatsReport report = lunker::BuildPageReport(source, arguments.options);
-      if (!WritePage(arguments.htmlFile, lunker::StatsPage(report, "What the log says"))) return 2;
+      lunker::PageFacts facts;
+      arguments.options.page = &facts;
+      const lunker::StatsReport page = lunker::BuildPageReport(logs, arguments.options);
+      const std::string title = several ? "What the logs say" : "What the log says";
+      if (!WritePage(arguments.htmlFile, lunker::StatsPage(page, facts, title))) return 2;
     } else {
-      const lunker::StatsReport report = lunker::BuildReport(source, arguments.options);
+      const lunker::StatsReport report = lunker::BuildReport(logs, arguments.options);
       switch (arguments.output) {
         case Output::Csv:
           out = lunker::StatsCsv(report);
@@ -287,9 +346,11 @@ int main(int argc, char** argv) {
       // Written only once whole, as the export does.
       if (!WriteOut(out)) return 2;
     }
-    for (const std::string& line : source.skipped())
-      std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
-    return source.skipped().empty() ? 0 : 1;
+    tellSkipped();
+    for (const auto& source : sources) {
+      if (!source->skipped().empty()) return 1;
+    }
+    return 0;
   } catch (const lunker::NoSuchDay& error) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
     return 2;

@@ -368,6 +368,7 @@ class DayEntryScreen {
 }  // namespace
 
 void DayEntry(Session& session) {
+  SettleIndex(session);  // a stored day is inserted in the index's order
   DayEntryKeyboard keyboard(session.console, session.scheme);
   DayEntryScreen screen(session);
   for (;;) {

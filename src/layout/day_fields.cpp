@@ -1,5 +1,6 @@
 #include "layout/day_fields.h"
 
+#include <algorithm>
 #include <cassert>
 #include <initializer_list>
 #include <iterator>
@@ -316,11 +317,13 @@ void SetStoredText(const DayField& field, DayRecord& day, DetailRecord& line,
                    std::string_view text) {
   if (field.dayTrend) {
     day.*field.dayTrend = text.empty() ? ' ' : text.front();
-  } else if (field.dayText) {
-    day.*field.dayText = FitText(text, field.width);
   } else {
-    assert(field.lineText && "a number has no stored text");
-    line.*field.lineText = FitText(text, field.width);
+    assert((field.dayText || field.lineText) && "a number has no stored text");
+    // Fitted in the member's own storage, as FitText would: the import sets
+    // millions of them.
+    std::string& to = field.dayText ? day.*field.dayText : line.*field.lineText;
+    to.assign(text.substr(0, std::min(field.width, text.size())));
+    to.resize(field.width, ' ');
   }
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -192,29 +193,64 @@ bool EnvironmentIs(const char* name, std::initializer_list<std::string_view> val
   return std::find(values.begin(), values.end(), std::string_view(value)) != values.end();
 }
 
+// Whether "utf-8" or "utf8", in any case, is anywhere in text.
+bool NameSaysUtf8(std::string_view text) {
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const std::string_view rest = text.substr(k);
+    for (const std::string_view form : {std::string_view("utf-8"), std::string_view("utf8")}) {
+      if (rest.size() >= form.size() && strncasecmp(rest.data(), form.data(), form.size()) == 0)
+        return true;
+    }
+  }
+  return false;
+}
+
 // Whether the terminal sends UTF-8, as the user's locale says (LC_ALL, LC_CTYPE,
 // LANG), without changing the program's own locale. A locale named but not
 // installed is judged by its name, as terminal multiplexers do.
 bool LocaleSendsUtf8() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  // Most names settle it without reading the locale's files.
+  if (const std::optional<bool> settled = LocaleNameSaysUtf8(name ? name : "")) return *settled;
   if (locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
     const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
     freelocale(locale);
     return utf8;
   }
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    const std::string_view text(value);
-    for (std::size_t k = 0; k + 4 <= text.size(); ++k) {
-      if (strncasecmp(value + k, "utf-8", 5) == 0 || strncasecmp(value + k, "utf8", 4) == 0)
-        return true;
-    }
-    return false;
-  }
-  return false;
+  return name != nullptr && NameSaysUtf8(name);
 }
 
 }  // namespace
+
+std::optional<bool> LocaleNameSaysUtf8(std::string_view name) {
+  // The C locale (also what no name at all means) has ASCII for its characters.
+  if (name.empty() || name == "C" || name == "POSIX") return false;
+  // language[_territory].codeset[@modifier]; other forms (a path, no codeset)
+  // only the locale itself can answer.
+  if (name.find('/') != std::string_view::npos) return std::nullopt;
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  const std::string_view codeset = name.substr(dot + 1, name.find('@', dot) - (dot + 1));
+  // Compared as the C library compares codesets: letters and digits, any case.
+  std::string normal;
+  for (const char c : codeset) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (normal.empty()) return std::nullopt;
+  if (normal == "utf8") return true;
+  // Another codeset, unless the rest of the name says UTF-8 too: a locale
+  // that is not installed is judged by its whole name.
+  if (NameSaysUtf8(name)) return std::nullopt;
+  return false;
+}
 
 void TerminalDevice::RequireTerminal(int inputFd, int outputFd) {
   if (!isatty(inputFd)) throw SystemError("terminal", "standard input is not a terminal");

@@ -16,6 +16,12 @@
 
 namespace lunker {
 
+// Whether a locale of this name (the first set of LC_ALL, LC_CTYPE and LANG;
+// empty for none) has UTF-8 for its characters, when the name alone settles
+// it: the C locale, or a codeset named after the dot. None when only loading
+// the locale can tell (no codeset, a path).
+std::optional<bool> LocaleNameSaysUtf8(std::string_view name);
+
 class TerminalDevice : public Device {
  public:
   // Throws SystemError when either side is not a terminal or cannot be set up.

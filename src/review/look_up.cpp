@@ -462,6 +462,7 @@ void LookUp(Session& session, int choice) {
   const LookUpMode mode = choice == 2   ? LookUpMode::ByLocation
                           : choice == 3 ? LookUpMode::ByMonth
                                         : LookUpMode::ByLocationAndMonth;
+  SettleIndex(session);
   LookUpScreen screen(session, mode);
   screen.Run();
 }

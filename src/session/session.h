@@ -8,6 +8,7 @@
 
 #include "console/colour_scheme.h"
 #include "console/console.h"
+#include "console/device.h"
 #include "console/printer.h"
 #include "store/log.h"
 
@@ -27,5 +28,13 @@ struct Session {
   // Slot n - 1 holds the n-th remarks line shown; grows as lines are shown.
   std::vector<RemarkLine> remarkLines{};
 };
+
+// Runs the index sort that start-up left owed, before a screen that needs the
+// index's order; it changes only memory, so Ctrl-C may cut it short.
+inline void SettleIndex(Session& session) {
+  if (!session.log.IndexSortOwed()) return;
+  InterruptibleWork sorting(session.console.device());
+  session.log.SettleIndex();
+}
 
 }  // namespace lunker

@@ -98,6 +98,7 @@ class OfferScreen {
       Status(" Not stored: the log is full ");
       return false;
     }
+    SettleIndex(session_);
     try {
       session_.log.StoreNewDay(day);
     } catch (const SystemError& error) {

@@ -44,8 +44,7 @@ void WelcomeScreen(Console& console) {
   console.Pause(kWelcomePause);
 }
 
-void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly,
-                 const std::function<void()>& meanwhile) {
+void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly) {
   console.SetPrintWindow();
   console.SetColours(scheme.normal);
   console.ClearWindow();
@@ -62,10 +61,6 @@ void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly,
   if (readOnly) {
     console.MoveTo(25, 80 - static_cast<int>(std::string_view(kReadOnlyNotice).size()));
     console.Write(kReadOnlyNotice);
-  }
-  if (meanwhile) {
-    console.Present();
-    meanwhile();
   }
   // No trap is on yet, so every key, the arrows too, ends the wait.
   console.WaitForKey();
@@ -95,12 +90,11 @@ ColourScheme StartUp(Console& console, Log& log) {
   const ColourScheme scheme = colourDisplay ? ColourScheme::Colour() : ColourScheme::Monochrome();
 
   // Sorted at every start, as the index file keeps the order in which days were
-  // stored: while the title waits for its key, so the menu follows the key at
-  // once. Only memory changes, so Ctrl-C need not wait for a large index.
-  TitleScreen(console, scheme, log.readOnly(), [&] {
-    InterruptibleWork sorting(console.device());
-    log.SortIndex();
-  });
+  // stored; but neither the menu nor leaving needs the order, so the sort is
+  // owed and runs when a screen first needs it (SettleIndex): the menu follows
+  // the title's key at once, even a key typed ahead.
+  log.SortIndexLater();
+  TitleScreen(console, scheme, log.readOnly());
 
   console.SetPrintWindow();
   console.SetColours(scheme.normal);

@@ -1,8 +1,7 @@
 #pragma once
 // The program's start: open the log, learn the display kind, show the first-run
-// welcome and the title, sort the index and draw the permanent heading box.
+// welcome and the title, owe the index its sort and draw the permanent heading box.
 
-#include <functional>
 #include <optional>
 
 #include "base/version.h"
@@ -26,11 +25,8 @@ ColourScheme StartUp(Console& console, Log& log);
 void WelcomeScreen(Console& console);
 
 // The title, then waits for any key, which is consumed. A log that can only
-// be read says so on the footer. meanwhile runs once the title is on the
-// screen and before the key is read: work that needs no answer from the
-// user, done while the title is being read.
-void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly = false,
-                 const std::function<void()>& meanwhile = {});
+// be read says so on the footer.
+void TitleScreen(Console& console, const ColourScheme& scheme, bool readOnly = false);
 
 // The product name framed on rows 1 to 3, kept there until the exit.
 void HeadingBox(Console& console, const ColourScheme& scheme);

@@ -70,21 +70,26 @@ std::int32_t DayCommit::Add(const NewDay& day) {
 // free numbers, each naming the next and its day, and the day names its first.
 void DayCommit::Build(const NewDay& newDay) {
   const std::int32_t d = files_.dayCount_ + days() + 1;
-  DayRecord day = newDay.day;
+  // The records are built in storage kept from day to day.
+  DayRecord& day = day_;
+  day = newDay.day;
   day.firstDetail = newDay.details.empty() ? 0 : lastDetail_ + 1;
   for (std::size_t k = 0; k < newDay.details.size(); ++k) {
-    DetailRecord line = newDay.details[k];
+    line_ = newDay.details[k];
     const std::int32_t n = ++lastDetail_;
-    line.dayRecord = d;
-    line.nextDetail = k + 1 < newDay.details.size() ? n + 1 : 0;
-    Put(StageOf(LogPart::Detail).built, Encode(line));
+    line_.dayRecord = d;
+    line_.nextDetail = k + 1 < newDay.details.size() ? n + 1 : 0;
+    Put(StageOf(LogPart::Detail).built, Encode(line_));
   }
   day.firstRemark = newDay.remarks.empty() ? 0 : lastRemark_ + 1;
   for (std::size_t k = 0; k < newDay.remarks.size(); ++k) {
     const std::int32_t n = ++lastRemark_;
-    Put(StageOf(LogPart::Remarks).built,
-        Encode(RemarksRecord{FitText(newDay.remarks[k], kRemarksTextWidth), d,
-                             k + 1 < newDay.remarks.size() ? n + 1 : 0}));
+    const std::string& text = newDay.remarks[k];
+    remark_.text.assign(text, 0, std::min(text.size(), kRemarksTextWidth));
+    remark_.text.resize(kRemarksTextWidth, ' ');
+    remark_.dayRecord = d;
+    remark_.nextRemark = k + 1 < newDay.remarks.size() ? n + 1 : 0;
+    Put(StageOf(LogPart::Remarks).built, Encode(remark_));
   }
   Put(StageOf(LogPart::Day).built, Encode(day));
   entries_.push_back(Encode(IndexEntryOf(day, d)));

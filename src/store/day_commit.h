@@ -79,6 +79,9 @@ class DayCommit {
   Stage stages_[4];  // by LogPart
   std::int32_t lastDetail_ = 0, lastRemark_ = 0;  // the last record numbers given
   std::vector<IndexImage> entries_;
+  DayRecord day_;  // storage for the records being built, kept from day to day
+  DetailRecord line_;
+  RemarksRecord remark_;
   bool finished_ = false;
 };
 

@@ -31,13 +31,16 @@ void StoreBigEndian64(std::uint64_t v, std::uint8_t* p) {
   std::memcpy(p, &v, sizeof v);
 }
 
-// Replaces a two-digit year at key[kYearOffset] by its value in table.
+// Replaces a two-digit year by its value in table.
+void MapYear(std::uint8_t& tens, std::uint8_t& ones, const std::array<std::uint8_t, 100>& table) {
+  if (!Digit(tens) || !Digit(ones)) return;
+  const int mapped = table[(tens - '0') * 10 + (ones - '0')];
+  tens = static_cast<std::uint8_t>('0' + mapped / 10);
+  ones = static_cast<std::uint8_t>('0' + mapped % 10);
+}
+
 void MapYear(std::uint8_t* key, const std::array<std::uint8_t, 100>& table) {
-  std::uint8_t* year = key + kYearOffset;
-  if (!Digit(year[0]) || !Digit(year[1])) return;
-  const int mapped = table[(year[0] - '0') * 10 + (year[1] - '0')];
-  year[0] = static_cast<std::uint8_t>('0' + mapped / 10);
-  year[1] = static_cast<std::uint8_t>('0' + mapped % 10);
+  MapYear(key[kYearOffset], key[kYearOffset + 1], table);
 }
 
 }  // namespace
@@ -63,53 +66,18 @@ IndexKey KeyOrder::Stored(const IndexKey& sortable) const {
   return key;
 }
 
+void KeyOrder::SortableYear(std::uint8_t& tens, std::uint8_t& ones) const {
+  MapYear(tens, ones, place_);
+}
+
+void KeyOrder::StoredYear(std::uint8_t& tens, std::uint8_t& ones) const {
+  MapYear(tens, ones, year_);
+}
+
 int KeyOrder::Compare(const IndexKey& a, const IndexKey& b) const {
   const IndexKey x = Sortable(a);
   const IndexKey y = Sortable(b);
   return std::memcmp(x.bytes.data(), y.bytes.data(), kIndexKeyLength);
-}
-
-void LocationIndex::AppendFromFile(File& file, std::size_t entries) {
-  entries = std::min(entries, static_cast<std::size_t>(kCapacity - count()));
-  entries_.reserve(entries_.size() + entries);
-  // A piece at a time through a small buffer: no copy of the whole file.
-  constexpr std::size_t kPiece = 1024;
-  std::array<std::uint8_t, kPiece * kIndexEntryLength> piece;
-  for (std::size_t done = 0; done < entries;) {
-    const std::size_t want = std::min(kPiece, entries - done) * kIndexEntryLength;
-    const std::size_t got =
-        file.ReadAt(done * kIndexEntryLength, std::span<std::uint8_t>(piece.data(), want));
-    AppendFileImage(std::span<const std::uint8_t>(piece.data(), got));
-    if (got < want) break;
-    done += got / kIndexEntryLength;
-  }
-}
-
-bool LocationIndex::Append(const LocationEntry& entry) {
-  if (Full()) return false;
-  entries_.push_back(entry);
-  return true;
-}
-
-void LocationIndex::AppendFileImage(std::span<const std::uint8_t> image) {
-  const std::size_t room = static_cast<std::size_t>(kCapacity - count());
-  const std::size_t whole = std::min(image.size() / kIndexEntryLength, room);
-  entries_.reserve(entries_.size() + whole);
-  for (std::size_t k = 0; k < whole; ++k) {
-    const std::uint8_t* bytes = image.data() + k * kIndexEntryLength;
-    LocationEntry& entry = entries_.emplace_back();
-    std::memcpy(entry.key.bytes.data(), bytes, kIndexKeyLength);
-    // IndexMonth: a month stored with a leading blank is read with a leading zero.
-    if (entry.key.bytes[kMonthOffset] == ' ') entry.key.bytes[kMonthOffset] = '0';
-    entry.dayRecord =
-        static_cast<std::int16_t>(bytes[kDayRecordOffset] | bytes[kDayRecordOffset + 1] << 8);
-  }
-}
-
-int LocationIndex::PickPivot(int low, int high) {
-  x_ = static_cast<std::uint32_t>((std::uint64_t{x_} * 16598013u + 12820163u) & 0xFFFFFFu);
-  auto span = static_cast<std::uint64_t>(high - low + 1);
-  return low + static_cast<int>((std::uint64_t{x_} * span) >> 24);
 }
 
 namespace {
@@ -203,18 +171,11 @@ class RankTree {
   std::vector<Node> nodes_;
 };
 
-// An entry as the sort moves it: the sortable key in four big-endian words,
-// the last holding key bytes 24-28 above the day number, so that comparing
-// words compares keys and the entry is rebuilt from it at the end.
-struct SortItem {
-  std::uint64_t words[4];
-};
-
 constexpr int kDayBits = 16;
 
-SortItem ItemOf(const IndexKey& sortable, std::int16_t dayRecord) {
+PackedEntry ItemOf(const IndexKey& sortable, std::int16_t dayRecord) {
   const std::uint8_t* key = sortable.bytes.data();
-  SortItem item;
+  PackedEntry item;
   for (std::size_t w = 0; w < 3; ++w) item.words[w] = BigEndian64(key + 8 * w);
   std::uint64_t tail = 0;
   for (std::size_t b = 24; b < kIndexKeyLength; ++b) tail = tail << 8 | key[b];
@@ -222,20 +183,45 @@ SortItem ItemOf(const IndexKey& sortable, std::int16_t dayRecord) {
   return item;
 }
 
-LocationEntry EntryOf(const SortItem& item, const KeyOrder& order) {
-  IndexKey sortable;
-  std::uint8_t* key = sortable.bytes.data();
+// The entry back from its packed form, its key as stored. Written in place,
+// byte by byte where the bytes change, so that nothing is read back narrower
+// than it was written.
+void UnpackInto(const PackedEntry& item, const KeyOrder& order, LocationEntry& entry) {
+  std::uint8_t* key = entry.key.bytes.data();
   for (std::size_t w = 0; w < 3; ++w) StoreBigEndian64(item.words[w], key + 8 * w);
-  std::uint64_t tail = item.words[3] >> kDayBits;
-  for (std::size_t b = kIndexKeyLength; b-- > 24;) {
-    key[b] = static_cast<std::uint8_t>(tail);
-    tail >>= 8;
-  }
-  return {order.Stored(sortable), static_cast<std::int16_t>(item.words[3] & 0xFFFF)};
+  const std::uint64_t tail = item.words[3] >> kDayBits;
+  auto byte = [tail](int fromEnd) { return static_cast<std::uint8_t>(tail >> (8 * fromEnd)); };
+  std::uint8_t tens = byte(3), ones = byte(2);
+  order.StoredYear(tens, ones);
+  key[24] = byte(4);
+  key[kYearOffset] = tens;
+  key[kYearOffset + 1] = ones;
+  key[kMonthOffset] = byte(1);
+  key[kMonthOffset + 1] = byte(0);
+  entry.dayRecord = static_cast<std::int16_t>(item.words[3] & 0xFFFF);
+}
+
+// An index file entry's bytes packed for the sort, the month taken by
+// IndexMonth (a leading blank read as a zero). Reads every byte before the
+// caller writes the result, which may overlap them.
+PackedEntry PackFileEntry(const std::uint8_t* bytes, const KeyOrder& order) {
+  static_assert(kYearOffset == 25 && kMonthOffset == 27 && kIndexKeyLength == 29);
+  PackedEntry item;
+  for (std::size_t w = 0; w < 3; ++w) item.words[w] = BigEndian64(bytes + 8 * w);
+  std::uint8_t tens = bytes[kYearOffset], ones = bytes[kYearOffset + 1];
+  order.SortableYear(tens, ones);
+  const std::uint8_t month = bytes[kMonthOffset] == ' ' ? '0' : bytes[kMonthOffset];
+  const std::uint64_t tail = std::uint64_t{bytes[24]} << 32 | std::uint64_t{tens} << 24 |
+                             std::uint64_t{ones} << 16 | std::uint64_t{month} << 8 |
+                             bytes[kMonthOffset + 1];
+  const auto day = static_cast<std::uint16_t>(bytes[kDayRecordOffset] |
+                                              bytes[kDayRecordOffset + 1] << 8);
+  item.words[3] = tail << kDayBits | day;
+  return item;
 }
 
 // The first word that differs decides, picked without a branch.
-bool Less(const SortItem& a, const SortItem& b) {
+bool Less(const PackedEntry& a, const PackedEntry& b) {
   std::uint64_t x = a.words[3] >> kDayBits, y = b.words[3] >> kDayBits;
   for (int w = 2; w >= 0; --w) {
     const bool differ = a.words[w] != b.words[w];
@@ -252,9 +238,9 @@ bool Less(const SortItem& a, const SortItem& b) {
 // scans reach them: a swap changes only the two places swapped, so the keys
 // between i and j, classified ahead, stay as they were.
 template <typename Swap>
-int ScanAndSwap(std::vector<SortItem>& items, int from, int to, const Swap& swap) {
+int ScanAndSwap(std::span<PackedEntry> items, int from, int to, const Swap& swap) {
   constexpr int kBlock = 64;
-  const SortItem pivot = items[to];
+  const PackedEntry pivot = items[to];
   int i = from, j = to;
   // A short range is quicker scanned key by key.
   if (to - from < kBlock) {
@@ -314,9 +300,9 @@ int ScanAndSwap(std::vector<SortItem>& items, int from, int to, const Swap& swap
 }
 
 // Dense ranks of the items' keys (equal keys, equal ranks), for the tree.
-std::vector<int> DenseRanks(const std::vector<SortItem>& items) {
+std::vector<int> DenseRanks(std::span<const PackedEntry> items) {
   struct Ranked {
-    SortItem item;
+    PackedEntry item;
     int origin;
   };
   std::vector<Ranked> order(items.size());
@@ -333,6 +319,80 @@ std::vector<int> DenseRanks(const std::vector<SortItem>& items) {
 
 }  // namespace
 
+bool LocationIndex::Append(const LocationEntry& entry) {
+  Settle();
+  if (Full()) return false;
+  entries_.push_back(entry);
+  return true;
+}
+
+void LocationIndex::AppendFileImage(std::span<const std::uint8_t> image) {
+  Settle();
+  const std::size_t room = static_cast<std::size_t>(kCapacity - count());
+  const std::size_t whole = std::min(image.size() / kIndexEntryLength, room);
+  entries_.reserve(entries_.size() + whole);
+  for (std::size_t k = 0; k < whole; ++k) {
+    const std::uint8_t* bytes = image.data() + k * kIndexEntryLength;
+    LocationEntry& entry = entries_.emplace_back();
+    std::memcpy(entry.key.bytes.data(), bytes, kIndexKeyLength);
+    // IndexMonth: a month stored with a leading blank is read with a leading zero.
+    if (entry.key.bytes[kMonthOffset] == ' ') entry.key.bytes[kMonthOffset] = '0';
+    entry.dayRecord =
+        static_cast<std::int16_t>(bytes[kDayRecordOffset] | bytes[kDayRecordOffset + 1] << 8);
+  }
+}
+
+void LocationIndex::AppendFromFile(File& file, std::size_t entries) {
+  entries = std::min(entries, static_cast<std::size_t>(kCapacity - count()));
+  if (entries == 0) return;
+  // The file's bytes go into the end of the packed entries' own storage, one
+  // byte per entry short of its start; packing front to back then overwrites
+  // only bytes already packed.
+  PackedEntries packed(entries);
+  static_assert(sizeof(PackedEntry) == kIndexEntryLength + 1);
+  auto* storage = reinterpret_cast<std::uint8_t*>(packed.data());
+  std::uint8_t* image = storage + entries;
+  const std::size_t whole =
+      file.ReadAt(0, std::span<std::uint8_t>(image, entries * kIndexEntryLength)) /
+      kIndexEntryLength;
+  for (std::size_t k = 0; k < whole; ++k)
+    packed[k] = PackFileEntry(image + k * kIndexEntryLength, order_);
+  packed.resize(whole);
+  Settle();
+  if (entries_.empty()) {
+    packed_ = std::move(packed);
+  } else {
+    // Not the first load: unpacked at once, after the entries already there.
+    packed_.swap(packed);
+    Unpack();
+  }
+}
+
+void LocationIndex::SettleNow() const {
+  if (sortOwed_) {
+    sortOwed_ = false;
+    if (!packed_.empty()) {
+      SortPacked(packed_, 1);
+    } else {
+      SortEntries(1, count());
+    }
+  }
+  Unpack();
+}
+
+void LocationIndex::Unpack() const {
+  if (packed_.empty()) return;
+  entries_.reserve(entries_.size() + packed_.size());
+  for (const PackedEntry& item : packed_) UnpackInto(item, order_, entries_.emplace_back());
+  PackedEntries().swap(packed_);
+}
+
+int LocationIndex::Draw(int low, int high) const {
+  x_ = static_cast<std::uint32_t>((std::uint64_t{x_} * 16598013u + 12820163u) & 0xFFFFFFu);
+  auto span = static_cast<std::uint64_t>(high - low + 1);
+  return low + static_cast<int>((std::uint64_t{x_} * span) >> 24);
+}
+
 // The quicksort makes exactly the swaps and pivot draws of the log's written
 // algorithm, so equal keys end in its order and later sorts draw on from the
 // same generator state. Even with distinct keys, where any sort would give the
@@ -346,18 +406,36 @@ std::vector<int> DenseRanks(const std::vector<SortItem>& items) {
 // each scan jumps to the next key on the wrong side of the pivot, the swaps of
 // a partition are at most its smaller side, and the rest is O(n log^2 n).
 void LocationIndex::SortIndex(int low, int high) {
+  // What is owed comes first: it would have run before this sort.
+  if (sortOwed_) Settle();
   low = std::max(low, 1);
   high = std::min(high, count());
   if (low >= high) return;
+  if (!packed_.empty() && low == 1 && high == count()) {
+    // The entries as loaded are sorted where they lie.
+    SortPacked(packed_, 1);
+    Unpack();
+    return;
+  }
+  Settle();
+  SortEntries(low, high);
+}
+
+void LocationIndex::SortEntries(int low, int high) const {
+  if (low >= high) return;
   const int size = high - low + 1;
   LocationEntry* first = entries_.data() + (low - 1);
-
   // The sort runs on compact copies that compare as words; the entries are
   // rebuilt from them once at the end.
-  std::vector<SortItem> items(static_cast<std::size_t>(size));
+  PackedEntries items(static_cast<std::size_t>(size));
   for (int k = 0; k < size; ++k)
     items[k] = ItemOf(order_.Sortable(first[k].key), first[k].dayRecord);
+  SortPacked(items, low);
+  for (int k = 0; k < size; ++k) UnpackInto(items[k], order_, first[k]);
+}
 
+void LocationIndex::SortPacked(std::span<PackedEntry> items, int low) const {
+  const int size = static_cast<int>(items.size());
   // Only once the tree takes over: the ranks it is built on, moved with the items.
   std::vector<int> rank;
   std::optional<RankTree> tree;
@@ -381,7 +459,7 @@ void LocationIndex::SortIndex(int low, int high) {
         if (Less(items[to], items[from])) swap(from, to);
         return;
       }
-      swap(to, PickPivot(low + from, low + to) - low);
+      swap(to, Draw(low + from, low + to) - low);
       scanBudget -= to - from + 1;
       if (!tree && scanBudget < 0) {
         rank = DenseRanks(items);
@@ -411,11 +489,10 @@ void LocationIndex::SortIndex(int low, int high) {
     }
   };
   sort(sort, 0, size - 1);
-
-  for (int k = 0; k < size; ++k) first[k] = EntryOf(items[k], order_);
 }
 
 bool LocationIndex::InsertIndexEntry(const IndexKey& key, std::int16_t dayRecord) {
+  Settle();
   if (Full()) return false;
   // After the last key smaller than the new one: before every equal key.
   int n = count();

@@ -23,10 +23,16 @@ Log::Log(FileSystem& fs, int currentYear, LogAccess access)
 
 bool Log::Full() const { return files_.LogFull() || index_.Full(); }
 
-StoredDay Log::StoreNewDay(const NewDay& newDay) { return files_.StoreNewDay(index_, newDay); }
+// An owed sort runs before anything is written, so that once the day is
+// committed only its insertion into memory is left.
+StoredDay Log::StoreNewDay(const NewDay& newDay) {
+  index_.Settle();
+  return files_.StoreNewDay(index_, newDay);
+}
 
 void Log::StoreNewDays(const std::vector<NewDay>& days,
                        const std::function<void(std::int32_t)>& progress) {
+  index_.Settle();
   files_.StoreNewDays(index_, days, progress);
   if (!days.empty()) index_.SortIndex();
 }

@@ -22,7 +22,7 @@ namespace lunker {
 class Log {
  public:
   // Opens or creates the log in fs's directory and loads the index in file
-  // order; SortIndex puts it in key order (start-up does it under the title).
+  // order; SortIndex puts it in key order (start-up owes it, SortIndexLater).
   // The current year places two-digit years in their century for that order.
   // With LogAccess::ReadOnly (asked for, or a log that cannot be written)
   // nothing is created or written, not even an interrupted store's completion:
@@ -63,6 +63,13 @@ class Log {
   bool Full() const;
 
   void SortIndex() { index_.SortIndex(); }
+  // The same sort owed instead, run when the index's order is first needed
+  // (see LocationIndex::SortLater): start-up's, so that the menu need not wait.
+  void SortIndexLater() { index_.SortLater(); }
+  bool IndexSortOwed() const { return index_.SortOwed(); }
+  // Runs an owed sort now; screens that need the order call it as work that
+  // Ctrl-C may cut short.
+  void SettleIndex() { index_.Settle(); }
 
   // Throws SystemError when the day could not be stored; the log then holds
   // no index entry for it, and a second call stores it whole.

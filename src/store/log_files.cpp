@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "base/system_error.h"
+#include "store/log_rewrite.h"
 #include "store/day_commit.h"
 
 namespace lunker {
@@ -263,7 +264,11 @@ void LogFiles::OpenOrCreateFiles(FileSystem& fs) {
   std::vector<std::string> missing;
   for (Slot& slot : slots) {
     slot.file = fs.OpenExisting(slot.name);
-    if (slot.file && &slot.file == &dayFile_) slot.file->LockExclusive();
+    if (slot.file && &slot.file == &dayFile_) {
+      slot.file->LockExclusive();
+      // A rewrite cut short is settled before the other files are opened.
+      SettleRewriteOnOpen(fs, true);
+    }
     if (!slot.file) missing.emplace_back(slot.name);
   }
   // Part of a log is never completed: new files there would take record
@@ -301,6 +306,11 @@ void LogFiles::OpenExistingFiles(FileSystem& fs, bool writable) {
                                   : part == LogPart::Detail  ? detailFile_
                                   : part == LogPart::Remarks ? remarksFile_
                                                              : indexFile_;
+    if (part != LogPart::Day) {
+      file = writable ? fs.OpenExisting(FileNameOf(part), true) : OpenToRead(fs, part);
+      if (!file) missing.emplace_back(FileNameOf(part));
+      continue;
+    }
     file = fs.OpenExisting(FileNameOf(part), writable);
     if (!file) {
       missing.emplace_back(FileNameOf(part));
@@ -308,7 +318,13 @@ void LogFiles::OpenExistingFiles(FileSystem& fs, bool writable) {
     }
     // The day file carries the lock; nothing is read before it is held. A
     // read-only descriptor takes it too, so a writer stays out meanwhile.
-    if (part == LogPart::Day) file->LockExclusive();
+    file->LockExclusive();
+    SettleRewriteOnOpen(fs, writable);
+    if (rewriteState_ != RewriteState::Committed) continue;
+    if (auto rewritten = fs.OpenExisting(TemporaryNameOf(LogPart::Day), false)) {
+      lockHolder_ = std::move(file);
+      file = std::move(rewritten);
+    }
   }
   if (!missing.empty()) {
     dayFile_.reset();
@@ -317,6 +333,20 @@ void LogFiles::OpenExistingFiles(FileSystem& fs, bool writable) {
     indexFile_.reset();
     throw MissingLogFile(std::move(missing));
   }
+}
+
+void LogFiles::SettleRewriteOnOpen(FileSystem& fs, bool writable) {
+  RewriteSettlement settled = SettleRewrite(fs, writable);
+  rewriteState_ = settled.state;
+  // The new day file, locked, now bears the day file's name.
+  if (settled.dayFile) dayFile_ = std::move(settled.dayFile);
+}
+
+std::unique_ptr<File> LogFiles::OpenToRead(FileSystem& fs, LogPart part) const {
+  if (rewriteState_ == RewriteState::Committed) {
+    if (auto file = fs.OpenExisting(TemporaryNameOf(part), false)) return file;
+  }
+  return fs.OpenExisting(FileNameOf(part), false);
 }
 
 void LogFiles::Measure() {

@@ -84,6 +84,21 @@ enum class LogAccess {
   Repair,
 };
 
+// What an open found of a rewrite of the whole log (store/log_rewrite.h).
+enum class RewriteState {
+  None,
+  // New files of a rewrite cut short before its commit: thrown away.
+  ThrownAway,
+  // A committed rewrite cut short: completed, the log is the new one.
+  RolledForward,
+  // Only read: a rewrite cut short before its commit; the old log is read.
+  Uncommitted,
+  // Only read: a committed rewrite cut short; the new log is read.
+  Committed,
+};
+// One line telling a user what was found, empty for None.
+std::string RewriteNote(RewriteState state);
+
 // Log files that are not there, named in one line: every one missing, where
 // nothing may be created or where the others are.
 class MissingLogFile : public SystemError {
@@ -140,6 +155,8 @@ class LogFiles {
   bool openedEmpty() const { return openedEmpty_; }
   // Whether the log was opened for reading only: every write then throws.
   bool readOnly() const { return readOnly_; }
+  // What the open found of a rewrite cut short, and did about it.
+  RewriteState rewriteState() const { return rewriteState_; }
   // A log whose four files this open created, and that still holds nothing (a
   // commit that failed to fill it was taken back), is removed again, so the
   // directory is as it was found. True when it was; nothing is written after.
@@ -246,7 +263,17 @@ class LogFiles {
   // Throws before any write of a log opened for reading only.
   void RequireWritable(const File& file) const;
 
+  // Settles a rewrite cut short, once the day file is locked (log_rewrite.h).
+  void SettleRewriteOnOpen(FileSystem& fs, bool writable);
+  // Opens part for reading: a committed rewrite not yet complete is read
+  // from the new file where it has not been renamed yet.
+  std::unique_ptr<File> OpenToRead(FileSystem& fs, LogPart part) const;
+
   std::unique_ptr<File> dayFile_, detailFile_, remarksFile_, indexFile_;
+  // The day file whose lock is held while a committed rewrite's new day file
+  // is read under its temporary name.
+  std::unique_ptr<File> lockHolder_;
+  RewriteState rewriteState_ = RewriteState::None;
   std::int32_t dayCount_ = 0, detailCount_ = 0, remarksCount_ = 0, indexCount_ = 0;
   // Per LogPart: the bytes after the last whole record when opened.
   std::uint64_t trailing_[4] = {};

@@ -200,7 +200,42 @@ Record DecodeWith(const Field<Record> (&fields)[N], std::span<const std::uint8_t
   return record;
 }
 
+// Writes value into the 32-bit field of member, wherever the table puts it.
+template <class Record, std::size_t N>
+void SetLink(const Field<Record> (&fields)[N], std::span<std::uint8_t> image,
+             std::int32_t Record::*member, std::int32_t value) {
+  for (const Field<Record>& field : fields) {
+    const auto* link = std::get_if<std::int32_t Record::*>(&field.member);
+    if (link && *link == member) Writer(image).Int32(field.offset, value);
+  }
+}
+
 }  // namespace
+
+void SetDayLinks(std::span<std::uint8_t, kDayRecordLength> image, std::int32_t firstDetail,
+                 std::int32_t firstRemark) {
+  SetLink(kDayFields, image, &DayRecord::firstDetail, firstDetail);
+  SetLink(kDayFields, image, &DayRecord::firstRemark, firstRemark);
+}
+
+void SetDetailLinks(std::span<std::uint8_t, kDetailRecordLength> image, std::int32_t dayRecord,
+                    std::int32_t nextDetail) {
+  SetLink(kDetailFields, image, &DetailRecord::dayRecord, dayRecord);
+  SetLink(kDetailFields, image, &DetailRecord::nextDetail, nextDetail);
+}
+
+void SetRemarksLinks(std::span<std::uint8_t, kRemarksRecordLength> image, std::int32_t dayRecord,
+                     std::int32_t nextRemark) {
+  SetLink(kRemarksFields, image, &RemarksRecord::dayRecord, dayRecord);
+  SetLink(kRemarksFields, image, &RemarksRecord::nextRemark, nextRemark);
+}
+
+void SetIndexDay(std::span<std::uint8_t, kIndexEntryLength> image, std::int16_t dayRecord) {
+  for (const Field<IndexEntry>& field : kIndexFields) {
+    const auto* day = std::get_if<std::int16_t IndexEntry::*>(&field.member);
+    if (day && *day == &IndexEntry::dayRecord) Writer(image).Int16(field.offset, dayRecord);
+  }
+}
 
 DayImage Encode(const DayRecord& r) { return EncodeWith<kDayRecordLength>(kDayFields, r); }
 DetailImage Encode(const DetailRecord& r) {

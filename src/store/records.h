@@ -121,6 +121,16 @@ void DecodeInto(std::span<const std::uint8_t, kDayRecordLength> image, DayRecord
 void DecodeInto(std::span<const std::uint8_t, kDetailRecordLength> image, DetailRecord& record);
 void DecodeInto(std::span<const std::uint8_t, kRemarksRecordLength> image, RemarksRecord& record);
 
+// A record's links set in its byte image, every other byte kept as stored: a
+// rewrite of the log moves records to new numbers without touching a field.
+void SetDayLinks(std::span<std::uint8_t, kDayRecordLength> image, std::int32_t firstDetail,
+                 std::int32_t firstRemark);
+void SetDetailLinks(std::span<std::uint8_t, kDetailRecordLength> image, std::int32_t dayRecord,
+                    std::int32_t nextDetail);
+void SetRemarksLinks(std::span<std::uint8_t, kRemarksRecordLength> image, std::int32_t dayRecord,
+                     std::int32_t nextRemark);
+void SetIndexDay(std::span<std::uint8_t, kIndexEntryLength> image, std::int16_t dayRecord);
+
 // Location + year + month (25 + 2 + 2), compared as unsigned bytes.
 struct IndexKey {
   std::array<std::uint8_t, kIndexKeyLength> bytes{};

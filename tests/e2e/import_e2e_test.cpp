@@ -253,5 +253,28 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Three", {"a", "b", "c"}, 2, "one file and one directory at most"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// From a pipe, the file is read twice from a copy kept in the temporary
+// directory; where none can be kept, nothing is imported.
+TEST(ImportEndToEnd, FromAPipeTheDaysComeFromACopy) {
+  TempDir log, scratch;
+  const fs::path csv = kFixtures / "foreign-log.csv";
+  const std::string pipe = "FILE=\"$IN\"; IN=/dev/stdin; cat \"$FILE\" | ";
+  const ToolRun imported = RunTool(scratch, LUNKER_IMPORT_BINARY, {"-", log.str()}, csv, pipe);
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out,
+            "standard input: 4 days, 6 catch lines, 4 remarks lines imported as days 1 to 4\n");
+  const ToolRun exported = RunTool(scratch, LUNKER_EXPORT_BINARY, {log.str()});
+  EXPECT_EQ(exported.out, Slurp(csv));
+
+  TempDir fresh;
+  const ToolRun refused = RunTool(scratch, LUNKER_IMPORT_BINARY, {"-", fresh.str()}, csv,
+                                  "export TMPDIR=" + (scratch.path() / "none").string() + "; " + pipe);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "lunkerledger-import: standard input: no copy can be kept to read it "
+                         "twice (" + (scratch.path() / "none").string() +
+                         ": No such file or directory); nothing imported\n");
+  EXPECT_TRUE(Empty(fresh.path()));
+}
+
 }  // namespace
 }  // namespace lunker

@@ -2,7 +2,6 @@
 // page opened in a real browser.
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +34,7 @@ ToolRun RunStats(const TempDir& scratch, const std::vector<std::string>& argumen
 }
 
 // Forty days over three years at four places, with a few catch lines each.
-void WriteGeneratedLog(const fs::path& dir) {
+LogBuilder GeneratedLog() {
   static const char* const kPlaces[] = {"TOLEDO BEND", "SAM RAYBURN", "LAKE FORK", "CADDO"};
   static const char* const kSpecies[] = {"BASS", "CRAPPIE", "BLUEGILL", "CATFISH", "STRIPER"};
   static const char* const kSkies[] = {"CLEAR", "CLOUDY", "RAIN & WIND", "HAZY"};
@@ -62,8 +61,10 @@ void WriteGeneratedLog(const fs::path& dir) {
     }
     log.Day(day, lines, {"remark one", "remark two"});
   }
-  log.WriteTo(dir);
+  return log;
 }
+
+void WriteGeneratedLog(const fs::path& dir) { GeneratedLog().WriteTo(dir); }
 
 struct StatusCase {
   const char* name;
@@ -223,154 +224,13 @@ TEST(StatsEndToEnd, WritesNothingIntoTheLog) {
   EXPECT_EQ(after, before);
 }
 
-// --- the page in a real browser ---
+// --- the page (tried in a real browser by tests/browser) and several logs ---
 
-struct Browser {
-  TempDir profile;
-
-  // Runs headless Chromium on a file; returns its standard output, and its
-  // standard error in err.
-  std::string Open(const TempDir& scratch, const fs::path& page, int width, int height,
-                   const std::string& action, std::string& err) {
-    std::vector<std::string> arguments = {
-        "--headless",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--hide-scrollbars",
-        "--force-device-scale-factor=1",
-        "--enable-logging=stderr",
-        "--v=0",
-        "--user-data-dir=" + profile.str(),
-        "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-        action};
-    // Its sandbox cannot start as root; anyone else keeps it.
-    if (::geteuid() == 0) arguments.insert(arguments.begin(), "--no-sandbox");
-    arguments.push_back("file://" + page.string());
-    const ToolRun run = RunStats(scratch, arguments, "chromium");
-    err = run.err;
-    return run.out;
-  }
-};
-
-// The page in a frame of the width asked for (the browser's window is never
-// narrower than 500 pixels), measured by a script outside it: the page proper
-// runs none.
-std::string ProbePage(const std::string& page, int width) {
-  std::string quoted;
-  for (char c : page) quoted += c == '&' ? "&amp;" : c == '"' ? "&quot;" : std::string(1, c);
-  return R"(<!DOCTYPE html><html><body style="margin:0"><iframe id="f" style="border:0;display:block;width:)" +
-         std::to_string(width) + R"(px;height:30000px" srcdoc=")" + quoted + R"("></iframe>
-<pre id="probe"></pre><script>
-window.addEventListener('load', () => {
-  const d = document.getElementById('f').contentDocument;
-  const out = {charts: [], scrollWidth: d.documentElement.scrollWidth,
-               innerWidth: d.documentElement.clientWidth, height: d.documentElement.scrollHeight};
-  for (const f of d.querySelectorAll('figure.chart')) {
-    const r = f.querySelector('svg').getBoundingClientRect();
-    const bars = [...f.querySelectorAll('g.bar')];
-    out.charts.push({id: f.id,
-      labels: bars.map(g => g.querySelector('text.label').textContent),
-      data: bars.map(g => g.dataset.label),
-      rects: bars.map(g => g.querySelectorAll('rect').length),
-      box: [r.left, r.top, r.width, r.height]});
-  }
-  document.getElementById('probe').textContent = JSON.stringify(out);
-});
-</script></body></html>)";
-}
-
-nlohmann::json Probe(Browser& browser, const TempDir& scratch, const std::string& page, int width) {
-  const fs::path path = scratch.path() / "probe.html";
-  std::ofstream(path) << ProbePage(page, width);
-  std::string err;
-  const std::string dom = browser.Open(scratch, path, std::max(width, 500), 900, "--dump-dom", err);
-  const std::size_t start = dom.find("<pre id=\"probe\">");
-  if (start == std::string::npos) {
-    ADD_FAILURE() << "no probe in the page:\n" << err;
-    return {};
-  }
-  std::string text = dom.substr(start + 16, dom.find("</pre>", start) - start - 16);
-  for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
-           {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
-    for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
-      text.replace(at, entity.size(), c);
-  }
-  if (text.empty()) {
-    ADD_FAILURE() << "the probe did not run:\n" << err;
-    return {};
-  }
-  return nlohmann::json::parse(text);
-}
-
-struct Picture {
-  std::size_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-};
-
-Picture ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
-  picture.width = image.width;
-  picture.height = image.height;
-  return picture;
-}
-
-// Pixels inside a box that are not the page's white.
-std::size_t Drawn(const Picture& picture, const nlohmann::json& box) {
-  std::size_t drawn = 0;
-  const auto x0 = box[0].get<double>(), y0 = box[1].get<double>();
-  for (std::size_t y = static_cast<std::size_t>(y0);
-       y <
-       std::min<std::size_t>(picture.height, static_cast<std::size_t>(y0 + box[3].get<double>()));
-       ++y) {
-    for (std::size_t x = static_cast<std::size_t>(x0);
-         x <
-         std::min<std::size_t>(picture.width, static_cast<std::size_t>(x0 + box[2].get<double>()));
-         ++x) {
-      const std::uint8_t* p = &picture.rgb[(y * picture.width + x) * 3];
-      drawn += p[0] != 255 || p[1] != 255 || p[2] != 255;
-    }
-  }
-  return drawn;
-}
-
-// The values each chart must show, from the same log's JSON.
-std::map<std::string, std::vector<std::string>> ExpectedCharts(const TempDir& scratch,
-                                                               const TempDir& log) {
-  std::map<std::string, std::vector<std::string>> charts;
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"--json", log.str()}, {"--json", "--by", "all", log.str()}}) {
-    const ToolRun run = RunStats(scratch, arguments);
-    const nlohmann::json document = nlohmann::json::parse(run.out);
-    for (const auto& table : document["tables"]) {
-      if (table["name"] == "summary") continue;
-      std::string id = "chart-";
-      for (char c : table["name"].get<std::string>())
-        id += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
-      const std::string key = table["columns"][0];
-      for (const auto& row : table["rows"]) {
-        charts[id].push_back(row[key].is_number() ? std::to_string(row[key].get<int>())
-                                                  : row[key].get<std::string>());
-      }
-    }
-  }
-  return charts;
-}
-
-TEST(StatsPage, DrawsEveryChartInARealBrowser) {
+TEST(StatsPage, IsOnePageOfItsOwnInWords) {
   TempDir log, scratch;
   WriteGeneratedLog(log.path());
   const fs::path page = scratch.path() / "stats.html";
-  const ToolRun written = RunStats(scratch, {"--html", page.string(), log.str()});
+  const ToolRun written = RunStats(scratch, {"--html", page.string(), "--like", "3", log.str()});
   ASSERT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(written.out, "");
   const std::string html = Slurp(page);
@@ -379,53 +239,48 @@ TEST(StatsPage, DrawsEveryChartInARealBrowser) {
   EXPECT_EQ(html.find("http:"), std::string::npos);
   EXPECT_EQ(html.find("https:"), std::string::npos);
   EXPECT_NE(html.find("RAIN &amp; WIND"), std::string::npos);
+  // Headings in words, units on the axes, the --like days on the page.
+  for (const char* part : {"<h2>Barometer tendency</h2>", "<h2>Water temperature</h2>",
+                           "<h2>Wind direction</h2>", ">Degrees, bands of 5</text>",
+                           "id=\"table-like\"", "id=\"chart-calendar\"", "id=\"chart-hours\"",
+                           "id=\"table-bests\""}) {
+    EXPECT_NE(html.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(html.find("<h2>baroTrend</h2>"), std::string::npos);
+}
 
-  Browser browser;
-  const nlohmann::json wide = Probe(browser, scratch, html, 1280);
-  ASSERT_TRUE(wide.is_object());
-  const auto expected = ExpectedCharts(scratch, log);
-  std::set<std::string> seen;
-  for (const auto& chart : wide["charts"]) {
-    const std::string id = chart["id"];
-    seen.insert(id);
-    ASSERT_TRUE(expected.count(id)) << id;
-    EXPECT_EQ(chart["labels"].get<std::vector<std::string>>(), expected.at(id)) << id;
-    EXPECT_EQ(chart["data"].get<std::vector<std::string>>(), expected.at(id)) << id;
-    for (const auto& rects : chart["rects"]) EXPECT_EQ(rects, 1) << id;
-  }
-  EXPECT_EQ(seen.size(), expected.size());
-  EXPECT_TRUE(seen.count("chart-month") && seen.count("chart-year") &&
-              seen.count("chart-species") && seen.count("chart-by-waterTemp"));
+TEST(StatsEndToEnd, SeveralLogsCountEachDayOnce) {
+  TempDir first, second, scratch;
+  WriteGeneratedLog(first.path());
+  // The second log: the first's forty days again, and one of its own.
+  LogBuilder other = GeneratedLog();
+  other.Day(DayAt("ELSEWHERE", " 7 426"), {Catch("BASS", 3)});
+  other.WriteTo(second.path());
 
-  // The page itself, as a reader opens it: no console message, every chart drawn.
-  const int height = wide["height"].get<int>();
-  const fs::path shot = scratch.path() / "wide.png";
-  std::string err;
-  browser.Open(scratch, page, 1280, height, "--screenshot=" + shot.string(), err);
-  EXPECT_EQ(err.find(":CONSOLE"), std::string::npos) << err;
-  const Picture picture = ReadPng(shot);
-  ASSERT_EQ(picture.width, 1280u);
-  for (const auto& chart : wide["charts"]) {
-    EXPECT_GT(Drawn(picture, chart["box"]), 500u) << chart["id"];
-  }
+  const ToolRun both = RunStats(scratch, {"--json", first.str(), second.str()});
+  ASSERT_EQ(both.status, 0) << both.err;
+  const nlohmann::json tables = nlohmann::json::parse(both.out)["tables"];
+  EXPECT_EQ(tables[0]["rows"][0]["daysFished"], 41);
+  const nlohmann::json& logs = tables.back();
+  EXPECT_EQ(logs["name"], "log");
+  ASSERT_EQ(logs["rows"].size(), 2u);
+  EXPECT_EQ(logs["rows"][0]["log"], first.str());
+  EXPECT_EQ(logs["rows"][1]["days"], 1);
+  EXPECT_EQ(logs["rows"][1]["fish"], 3);
+  EXPECT_EQ(logs["rows"][1]["repeated"], 40);
 
-  // A phone's width: nothing reaches past the window sideways.
-  const nlohmann::json narrow = Probe(browser, scratch, html, 400);
-  ASSERT_TRUE(narrow.is_object());
-  EXPECT_LE(narrow["scrollWidth"].get<int>(), narrow["innerWidth"].get<int>());
-  for (const auto& chart : narrow["charts"]) {
-    EXPECT_LE(chart["box"][0].get<double>() + chart["box"][2].get<double>(), 400.0) << chart["id"];
-  }
-  // Kept for a look with the eye when asked for.
-  if (const char* keep = std::getenv("LUNKER_KEEP_SCREENSHOTS")) {
-    const fs::path framed = scratch.path() / "framed.html";
-    std::ofstream(framed) << ProbePage(html, 400);
-    browser.Open(scratch, framed, 500, narrow["height"].get<int>(),
-                 "--screenshot=" + (fs::path(keep) / "narrow.png").string(), err);
-    fs::copy_file(shot, fs::path(keep) / "wide.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(page, fs::path(keep) / "stats.html", fs::copy_options::overwrite_existing);
-    fs::copy_file(framed, fs::path(keep) / "framed.html", fs::copy_options::overwrite_existing);
-  }
+  // The same log twice, and a log in use among them: refused, and named.
+  const ToolRun twice = RunStats(scratch, {first.str(), first.str()});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "lunkerledger-stats: " + first.str() + " and " + first.str() +
+                           " are the same directory\n");
+  PosixFileSystem files(second.str());
+  LogFiles holder = LogFiles::OpenExisting(files, LogAccess::ReadOnly);
+  const ToolRun inUse = RunStats(scratch, {first.str(), second.str()});
+  EXPECT_EQ(inUse.status, 2);
+  EXPECT_EQ(inUse.out, "");
+  EXPECT_EQ(inUse.err, "lunkerledger-stats: " + second.str() +
+                           ": LUNKLDG.HDR: the log is in use by another LUNKERLEDGER\n");
 }
 
 }  // namespace

@@ -106,12 +106,23 @@ void FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   files_[to] = contents;
   undurableNames_.erase(from);
   undurableNames_.erase(to);
+  removedUndurable_.erase(to);
 }
 
 bool FaultyFileSystem::Remove(const std::string& name) {
+  auto it = files_.find(name);
+  if (it == files_.end()) return false;
+  try {
+    Tick(name, "remove");
+  } catch (const SystemError&) {
+    return false;
+  }
   ++changes_;
-  undurableNames_.erase(name);
-  return files_.erase(name) > 0;
+  // A name removed comes back after a power failure until the directory is
+  // synced; one created since the last sync is simply gone.
+  if (undurableNames_.erase(name) == 0) removedUndurable_[name] = it->second;
+  files_.erase(it);
+  return true;
 }
 
 void FaultyFileSystem::SyncDirectory() {
@@ -119,6 +130,7 @@ void FaultyFileSystem::SyncDirectory() {
   ++changes_;
   ++directorySyncs_;
   undurableNames_.clear();
+  removedUndurable_.clear();
 }
 
 void FaultyFileSystem::Tick(const std::string& name, const char* action) {
@@ -146,6 +158,8 @@ void FaultyFileSystem::FailFrom(long n, int error) {
 void FaultyFileSystem::PowerFail() {
   for (const std::string& name : undurableNames_) files_.erase(name);
   undurableNames_.clear();
+  for (auto& [name, contents] : removedUndurable_) files_[name] = contents;
+  removedUndurable_.clear();
   for (auto& [name, contents] : files_) contents->current = contents->durable;
 }
 
@@ -155,6 +169,9 @@ FaultyFileSystem FaultyFileSystem::Clone() const {
     copy.files_[name] = std::make_shared<Contents>(*contents);
   }
   copy.undurableNames_ = undurableNames_;
+  for (const auto& [name, contents] : removedUndurable_) {
+    copy.removedUndurable_[name] = std::make_shared<Contents>(*contents);
+  }
   return copy;
 }
 

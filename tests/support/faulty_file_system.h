@@ -2,8 +2,8 @@
 // An in-memory disk under the store that misbehaves on request: the Nth
 // operation fails with an errno of choice (a failing write leaves half its bytes
 // behind, as a torn write would), and a power failure loses every write made
-// since each file's last sync, and every file created since the last sync of
-// the directory.
+// since each file's last sync, and every file created or removed since the
+// last sync of the directory.
 
 #include <cstdint>
 #include <map>
@@ -30,7 +30,8 @@ class FaultyFileSystem : public FileSystem {
   // Operation n from now and every one after it throw: the machine is off, and
   // nothing written since a file's last sync may survive (see PowerFail).
   void FailFrom(long n, int error);
-  // Open, create, size, read, write, sync, lock, truncate and rename operations performed so far.
+  // Open, create, size, read, write, sync, lock, truncate, rename and remove
+  // (of a file that is there) operations performed so far.
   long operations() const { return operations_; }
   // From now on only operations on these files count towards FailOperation
   // and FailFrom (all of them when empty), so a test can aim at the log's own
@@ -67,6 +68,7 @@ class FaultyFileSystem : public FileSystem {
  private:
   std::map<std::string, std::shared_ptr<Contents>> files_;
   std::set<std::string> undurableNames_;
+  std::map<std::string, std::shared_ptr<Contents>> removedUndurable_;
   long directorySyncs_ = 0;
   long operations_ = 0;
   long aimed_ = 0;  // operations on the files aimed at

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -52,12 +53,20 @@ class ScriptedDevice : public Device {
   void Tone(int hertz, int milliseconds) override { tones.emplace_back(hertz, milliseconds); }
   void Pause(std::chrono::milliseconds length) override { pauses.push_back(length); }
   bool ColourDisplay() override { return colour; }
+  void BeginInterruptible() override {
+    if (onInterruptible) onInterruptible(true);
+  }
+  void EndInterruptible() override {
+    if (onInterruptible) onInterruptible(false);
+  }
 
   bool colour = true;
   int beeps = 0;
   std::vector<std::pair<int, int>> tones;
   std::vector<std::chrono::milliseconds> pauses;
   int presents = 0;
+  // Told as work that Ctrl-C may cut short begins (true) and ends (false).
+  std::function<void(bool)> onInterruptible;
   ScreenBuffer lastFrame;
   CursorState lastCursor;
 

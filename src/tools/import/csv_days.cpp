@@ -120,7 +120,8 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
       continue;
     }
     days.Reached(reader.consumed());
-    const std::string dayText = dayColumn ? row[*dayColumn].text : "";
+    static const std::string kNoDay;
+    const std::string& dayText = dayColumn ? row[*dayColumn].text : kNoDay;
     // Rows of one day number are one day. Without numbers a fishing day is a
     // place on a date: rows one after the other that agree on every field of
     // the day (its date and location among them) are one day.
@@ -139,10 +140,12 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
       open = true;
       runDay = dayText;
       firstLine = reader.rowLine();
-      firstTexts.clear();
+      std::size_t j = 0;
       for (std::size_t k = 0; k < columns.size(); ++k) {
         if (!IsDayColumn(columns[k])) continue;
-        firstTexts.push_back(row[k].text);
+        // Kept in the strings of the day before, so that no row allocates.
+        if (j == firstTexts.size()) firstTexts.emplace_back();
+        firstTexts[j++].assign(row[k].text);
         if (columns[k].kind == Column::Remarks) {
           PutRemarks(row[k], days);
         } else {

@@ -7,7 +7,15 @@
 namespace lunker {
 
 DayCollector::DayCollector(std::string fileName, int currentYear)
-    : fileName_(std::move(fileName)), currentYear_(currentYear) {}
+    : fileName_(std::move(fileName)), currentYear_(currentYear) {
+  // What is not given is stored as the program stores a field left empty:
+  // worked out once, and each new day and line begins as a copy.
+  DetailRecord noLine;
+  for (const DayField& field : GeneralFields())
+    PutFieldValue(field, "", currentYear_, emptyDay_, noLine);
+  DayRecord noDay;
+  for (const DayField& field : LineFields()) PutFieldValue(field, "", currentYear_, noDay, emptyLine_);
+}
 
 void DayCollector::BeginDay(long line) {
   EndDay();
@@ -19,21 +27,19 @@ void DayCollector::BeginDay(long line) {
   }
   ++seen_;
   if (progress && seen_ % 512 == 0) progress(seen_, reached_);
-  day_ = NewDay{};
+  day_.day = emptyDay_;
+  day_.details.clear();
+  day_.remarks.clear();
   dayLine_ = line;
+  lineOpen_ = false;
   dateFaulted_ = locationFaulted_ = false;
-  // What is not given is stored as the program stores a field left empty.
-  DetailRecord none;
-  for (const DayField& field : GeneralFields())
-    PutFieldValue(field, "", currentYear_, day_.day, none);
   open_ = true;
 }
 
 void DayCollector::DayValue(const DayField& field, std::string_view text, long line) {
   if (!open_) return;
-  DetailRecord none;
   std::string note;
-  if (auto why = PutFieldValue(field, text, currentYear_, day_.day, none, &note)) {
+  if (auto why = PutFieldValue(field, text, currentYear_, day_.day, noLine_, &note)) {
     Fault(line, field.name, *why);
     if (field.kind == FieldKind::Date) dateFaulted_ = true;
     if (field.dayText == &DayRecord::location) locationFaulted_ = true;
@@ -44,16 +50,20 @@ void DayCollector::DayValue(const DayField& field, std::string_view text, long l
 
 void DayCollector::BeginLine() {
   if (!open_) return;
-  DetailRecord& line = day_.details.emplace_back();
-  DayRecord none;
-  for (const DayField& field : LineFields()) PutFieldValue(field, "", currentYear_, none, line);
+  // A reading that only checks puts each line's values into one scratch line.
+  if (countOnly) {
+    noLine_ = emptyLine_;
+    lineOpen_ = true;
+  } else {
+    day_.details.push_back(emptyLine_);
+  }
   ++details_;
 }
 
 void DayCollector::LineValue(const DayField& field, std::string_view text, long line) {
-  if (!open_ || day_.details.empty()) return;
-  DayRecord none;
-  if (auto why = PutFieldValue(field, text, currentYear_, none, day_.details.back())) {
+  if (!open_ || (countOnly ? !lineOpen_ : day_.details.empty())) return;
+  DetailRecord& into = countOnly ? noLine_ : day_.details.back();
+  if (auto why = PutFieldValue(field, text, currentYear_, noDay_, into)) {
     Fault(line, field.name, *why);
   }
 }
@@ -75,7 +85,13 @@ void DayCollector::EndDay() {
   if (Blank(day_.day.date) && !dateFaulted_) Fault(dayLine_, "date", "empty");
   if (Blank(day_.day.location) && !locationFaulted_) Fault(dayLine_, "location", "empty");
   // Once a fault is found nothing will be written: the days are not kept.
-  if (faults_.empty()) days_.push_back(std::move(day_));
+  if (!faults_.empty()) return;
+  ++sound_;
+  if (onDay) {
+    onDay(day_);
+  } else {
+    days_.push_back(std::move(day_));
+  }
 }
 
 void DayCollector::Fault(long line, std::string_view what, std::string_view why) {

@@ -45,8 +45,16 @@ class DayCollector {
   bool Stopped() const { return faultsLeftOut_ || tooMany_; }
 
   const std::string& fileName() const { return fileName_; }
+  int currentYear() const { return currentYear_; }
   std::vector<NewDay>& days() { return days_; }
   const std::vector<NewDay>& days() const { return days_; }
+  // When set, each sound day goes to it as soon as it is read, instead of
+  // into days(): the import checks and writes in a stream.
+  std::function<void(const NewDay&)> onDay;
+  // A reading that only checks and counts: the days' lines are not kept.
+  bool countOnly = false;
+  // The sound days read: kept in days() or handed to onDay.
+  std::size_t dayCount() const { return sound_; }
   const std::vector<std::string>& faults() const { return faults_; }
   // "FILE:LINE: field: what" for values taken that deserve a word (a date
   // the calendar does not have).
@@ -60,8 +68,15 @@ class DayCollector {
   std::string fileName_;
   int currentYear_;
   std::vector<NewDay> days_;
+  DayRecord emptyDay_;      // every field as the program stores it left empty
+  DetailRecord emptyLine_;
+  // What a day's field is put into beside the line, and a line's beside the day.
+  DayRecord noDay_;
+  DetailRecord noLine_;
+  std::size_t sound_ = 0;
   NewDay day_;
   bool open_ = false;
+  bool lineOpen_ = false;  // a line begun in a reading that only counts
   long dayLine_ = 0;                                    // where the open day began
   bool dateFaulted_ = false, locationFaulted_ = false;  // a fault already names them
   std::size_t seen_ = 0;                                // days begun, kept or not

@@ -28,7 +28,19 @@ int Number(std::string_view digits) {
   return value;
 }
 
+bool PrintableAscii(std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> FitsText(std::string_view utf8, std::size_t width, std::string& stored) {
+  // Printable ASCII is its own code page 437 text: nothing to convert.
+  if (utf8.size() <= width && PrintableAscii(utf8)) {
+    stored.assign(utf8);
+    return std::nullopt;
+  }
   std::string why;
   std::optional<std::string> text = Cp437Text(utf8, &why);
   if (!text) return why;
@@ -87,7 +99,10 @@ std::optional<std::string> HundredthsNumber(std::string_view text, std::int16_t&
 // them: the export writes both stored forms of one value alike (06 and a blank
 // and 6 are both June), so the import gives the one that is typed in full.
 std::string TwoPlaces(int value) {
-  char text[8];
+  if (value >= 0 && value <= 99) {
+    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  }
+  char text[16];
   std::snprintf(text, sizeof text, "%02d", value);
   return text;
 }
@@ -119,9 +134,7 @@ std::optional<std::string> StoredDate(std::string_view text, int currentYear, st
     const int last = currentYear + kCenturyLookAhead;
     return "the year must be " + std::to_string(last - 99) + " to " + std::to_string(last);
   }
-  char years[8];
-  std::snprintf(years, sizeof years, "%02d", year % 100);
-  stored = TwoPlaces(month) + TwoPlaces(day) + years;
+  stored = TwoPlaces(month) + TwoPlaces(day) + TwoPlaces(year % 100);
   return std::nullopt;
 }
 
@@ -146,6 +159,11 @@ std::optional<std::string> Cp437Text(std::string_view utf8, std::string* why) {
   std::string text;
   text.reserve(utf8.size());
   for (std::size_t k = 0; k < utf8.size();) {
+    // Printable ASCII is its own byte in code page 437: the common case, taken whole.
+    const std::size_t plain = k;
+    while (k < utf8.size() && utf8[k] >= 0x20 && utf8[k] <= 0x7E) ++k;
+    text.append(utf8.data() + plain, k - plain);
+    if (k == utf8.size()) break;
     const std::optional<char32_t> cp = DecodeUtf8(utf8, k);
     if (!cp) {
       if (why) *why = "not UTF-8";
@@ -176,7 +194,9 @@ std::optional<std::string> PutFieldValue(const DayField& field, std::string_view
                ? std::string_view()
                : text.substr(first, text.find_last_not_of(' ') - first + 1);
   }
-  std::string stored;
+  // Kept from call to call, so that a value in the import's millions allocates nothing.
+  thread_local std::string stored;
+  stored.clear();
   std::int16_t number = 0;
   std::optional<std::string> why;
   switch (field.kind) {
@@ -198,9 +218,7 @@ std::optional<std::string> PutFieldValue(const DayField& field, std::string_view
       if (text.empty()) {
         stored.assign(kSolunarTimeWidth, ' ');
       } else if (!(why = ClockTime(text, hour, minutes))) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%02d", minutes);
-        stored = TwoPlaces(hour) + digits;
+        stored = TwoPlaces(hour) + TwoPlaces(minutes);
       }
       break;
     }

@@ -21,26 +21,46 @@ void ReadImport(std::istream& in, ImportFormat format, DayCollector& days) {
   }
 }
 
+void CheckImport(std::istream& in, ImportFormat format, DayCollector& days) {
+  days.onDay = [](const NewDay&) {};
+  days.countOnly = true;
+  ReadImport(in, format, days);
+  days.countOnly = false;
+  days.onDay = nullptr;
+}
+
 std::string RoomFault(const DayCollector& days, std::int32_t dayCount, bool fits) {
   if (fits) return "";
-  return days.fileName() + ": " + Counted(days.days().size(), "day", "days") +
+  return days.fileName() + ": " + Counted(days.dayCount(), "day", "days") +
          " do not fit: the log holds " +
          Counted(static_cast<std::size_t>(dayCount), "day", "days") + " and has room for " +
          std::to_string(LocationIndex::kCapacity) + " at most";
 }
 
-ImportSummary StoreImportedDays(Log& log, DayCollector& days,
+ImportSummary StoreImportedDays(Log& log, std::istream& in, ImportFormat format,
+                                const DayCollector& checked,
                                 const std::function<void(std::int32_t)>& progress) {
   ImportSummary summary;
-  summary.days = days.days().size();
-  summary.details = days.detailCount();
-  summary.remarks = days.remarksCount();
+  summary.days = checked.dayCount();
+  summary.details = checked.detailCount();
+  summary.remarks = checked.remarksCount();
   if (summary.days == 0) return summary;
   summary.firstDay = log.dayCount() + 1;
   try {
-    log.StoreNewDays(days.days(), progress);
+    log.StoreNewDays([&](DayCommit& commit) {
+      DayCollector again(checked.fileName(), checked.currentYear());
+      again.onDay = [&](const NewDay& day) {
+        commit.Add(day);
+        if (progress && commit.days() % 512 == 0) progress(commit.days());
+      };
+      ReadImport(in, format, again);
+      if (!again.faults().empty() || again.dayCount() != summary.days ||
+          again.detailCount() != summary.details || again.remarksCount() != summary.remarks) {
+        throw SystemError(checked.fileName(), "changed while it was imported");
+      }
+      if (progress) progress(commit.days());
+    });
   } catch (const SystemError&) {
-    // A log this import made and then failed to fill is taken away again.
     log.TakeAwayIfNewAndEmpty();
     throw;
   }

@@ -1,7 +1,9 @@
 #pragma once
-// Days from a file the export wrote (or one made like it) brought into a log:
-// everything is read and checked before anything is written, and the days
-// then go in through the store's staged commit, all of them or none.
+// Days from a file the export wrote (or one made like it) brought into a log
+// in two readings: the first checks and counts every day and writes nothing,
+// the second reads the file again and hands each day to the store's commit
+// as it comes, so memory stays bounded whatever the file's size. The days go
+// in all of them or none.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,8 @@ enum class ImportFormat { Csv, Json };
 
 // Reads and checks every day of in; fileName is what the faults are named by.
 void ReadImport(std::istream& in, ImportFormat format, DayCollector& days);
+// The first reading: every day of in read, checked and counted, none kept.
+void CheckImport(std::istream& in, ImportFormat format, DayCollector& days);
 
 // Why days cannot go into a log with those counts, or empty when they fit.
 std::string RoomFault(const DayCollector& days, std::int32_t dayCount, bool fits);
@@ -27,10 +31,14 @@ struct ImportSummary {
   std::size_t days = 0, details = 0, remarks = 0;
 };
 
-// Stores the collected days at the end of log. Throws SystemError when they
-// could not be written; the log then holds none of them, and a log that its
-// opening made is taken away again.
-ImportSummary StoreImportedDays(Log& log, DayCollector& days,
+// The second reading: in, from its start again, checked once more while each
+// day is stored as it is read, in one commit at the end of log. checked is the
+// first reading: a file that no longer gives what it gave then (changed in
+// between) is refused. Throws SystemError when the days could not be read or
+// written; the log then holds none of them, and a log its opening made is
+// taken away again. progress is told how many days are stored so far.
+ImportSummary StoreImportedDays(Log& log, std::istream& in, ImportFormat format,
+                                const DayCollector& checked,
                                 const std::function<void(std::int32_t)>& progress = {});
 
 // "N days, N catch lines, N remarks lines" with the right plurals.

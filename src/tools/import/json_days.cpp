@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/import/csv_reader.h"
@@ -77,6 +80,22 @@ class StreamIterator {
   ReadState* state_;
 };
 
+// FindField for the keys of every day: the names with their lengths known,
+// taken in the same order, so a key is not measured against each name again.
+const DayField* FieldNamed(std::string_view name) {
+  static const std::vector<std::pair<std::string_view, const DayField*>> kNames = [] {
+    std::vector<std::pair<std::string_view, const DayField*>> names;
+    for (std::span<const DayField> fields : {GeneralFields(), LineFields()}) {
+      for (const DayField& field : fields) names.emplace_back(field.name, &field);
+    }
+    return names;
+  }();
+  for (const auto& [known, field] : kNames) {
+    if (known == name) return field;
+  }
+  return nullptr;
+}
+
 // The export's document: an array of day objects, each with its fields, a
 // "lines" array of catch-line objects and a "remarks" array of strings. The
 // nesting is never deeper than that, so anything deeper stops the reading.
@@ -102,10 +121,11 @@ class DaysHandler {
     const Context context = stack_.back();
     // Keys inside a value being passed over are not the export's to check.
     if (context != Context::Day && context != Context::Line) return true;
+    keyField_ = FieldNamed(name);
     const bool known = context == Context::Day
                            ? (name == "day" || name == "lines" || name == "remarks" ||
-                              (FindField(name) && FindField(name)->of == FieldOf::Day))
-                           : (FindField(name) && FindField(name)->of == FieldOf::Line);
+                              (keyField_ && keyField_->of == FieldOf::Day))
+                           : (keyField_ && keyField_->of == FieldOf::Line);
     if (!known) {
       skipValue_ = true;
       return Fault(
@@ -174,10 +194,10 @@ class DaysHandler {
         if (key_ == "lines" || key_ == "remarks") {
           return text ? Fault(key_, "must be an array", number) : true;
         }
-        days_.DayValue(*FindField(key_), text ? *text : "", Line(number));
+        days_.DayValue(*keyField_, text ? *text : "", Line(number));
         return !days_.Stopped();
       case Context::Line:
-        days_.LineValue(*FindField(key_), text ? *text : "", Line(number));
+        days_.LineValue(*keyField_, text ? *text : "", Line(number));
         return !days_.Stopped();
       case Context::Skip:
         break;
@@ -237,6 +257,7 @@ class DaysHandler {
   ReadState& read_;
   std::vector<Context> stack_;
   std::string key_;
+  const DayField* keyField_ = nullptr;  // the field key_ names, looked up once
   bool skipValue_ = false;
 };
 

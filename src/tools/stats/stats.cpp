@@ -11,6 +11,8 @@
 #include "base/text.h"
 #include "tools/stats/stats_codes.h"
 #include "tools/stats/stats_like.h"
+#include "tools/stats/stats_logs.h"
+#include "tools/stats/stats_page_facts.h"
 
 namespace lunker {
 
@@ -82,12 +84,36 @@ struct FishSize {
   std::string text;
 };
 
-bool IsNotEntered(const Tally& t) { return t.shown == kNotEntered; }
+// Where blank groups sort among groups in their own order: last.
+constexpr double kLast = 1e300;
+
+bool IsNotEntered(const Tally& t) { return t.shown == kNotEntered || t.shown == kNoCatch; }
+
+// A value's place in its field's own order: its band's low end, its number,
+// its phase in the cycle.
+double OrderOf(const StatsField& field, const FieldValue& value) {
+  if (!value.entered) return kLast;
+  if (field.derived == Derived::MoonPhase) {
+    const std::optional<MoonPhase> phase = MoonPhaseNamed(value.text);
+    return phase ? static_cast<double>(*phase) : kLast;
+  }
+  if (field.derived == Derived::Solunar)
+    return value.text == "major" ? 0 : value.text == "minor" ? 1 : 2;
+  if (field.band >= 1) return std::floor(value.number / field.band) * field.band;
+  if (field.band > 0) {
+    // Hundredths, as GroupOf bands them.
+    const double step = std::round(field.band * 100);
+    return std::floor(std::round(value.number * 100) / step) * step / 100;
+  }
+  return value.number;
+}
 
 // Blank groups go last wherever a table is in its own order.
 void SortBy(std::vector<const Tally*>& rows, bool (*before)(const Tally&, const Tally&)) {
   std::sort(rows.begin(), rows.end(), [before](const Tally* a, const Tally* b) {
     if (IsNotEntered(*a) != IsNotEntered(*b)) return IsNotEntered(*b);
+    // Of the two blanks, a field left blank before a day without catch lines.
+    if (IsNotEntered(*a) && a->shown != b->shown) return b->shown == kNoCatch;
     if (before(*a, *b)) return true;
     if (before(*b, *a)) return false;
     return a->shown < b->shown;
@@ -110,9 +136,11 @@ double ShrunkRate(const Tally& t, double overall) {
 
 class Builder {
  public:
-  Builder(StatsSource& source, const StatsOptions& options, bool summary, bool like,
-          std::vector<const StatsField*> by)
-      : source_(source),
+  Builder(std::span<StatsSource* const> sources, const StatsOptions& options, bool summary,
+          bool like, std::vector<const StatsField*> by)
+      : sources_(sources),
+        source_(*sources.front()),
+        logs_(sources.size()),
         options_(options),
         summary_(summary),
         like_(like),
@@ -137,8 +165,21 @@ class Builder {
     } else if (like_ && options_.likeCondition) {
       nearest_.emplace(ConditionsOf(*options_.likeCondition), std::nullopt);
     }
-    // No table counts by the remarks.
-    source_.ForEachDay([this](const LoggedDay& day) { Take(day); }, false);
+    std::optional<LogDays> seen;
+    if (sources_.size() > 1) seen.emplace();
+    for (std::size_t k = 0; k < sources_.size(); ++k) {
+      log_ = k;
+      // No table counts by the remarks; a day alike in two logs is one by them too.
+      sources_[k]->ForEachDay(
+          [this, &seen](const LoggedDay& day) {
+            if (seen && !seen->Add(day)) {
+              ++logs_[log_].repeated;
+              return;
+            }
+            Take(day);
+          },
+          seen.has_value());
+    }
 
     StatsReport report;
     if (summary_) Summary(report);
@@ -157,7 +198,7 @@ class Builder {
 
   void Take(const LoggedDay& day) {
     const DayFacts facts = FactsOf(day.day, options_.currentYear, needsPhase_);
-    NoteUnreadable(day, facts);
+    NoteUnreadable(*sources_[log_], day, facts);
     // The lines the filter keeps; a day without lines is judged on its own.
     lines_.clear();
     bool kept = false;
@@ -175,6 +216,9 @@ class Builder {
     for (const DetailRecord* line : lines_) fish += line->quantity;
     ++days_;
     fish_ += fish;
+    ++logs_[log_].days;
+    logs_[log_].fish += fish;
+    if (options_.page) options_.page->Take(day, facts, lines_);
     const std::int32_t d = day.number;
     if (!facts.isoDate.empty()) {
       if (first_.empty() || facts.isoDate < first_) first_ = facts.isoDate;
@@ -240,9 +284,17 @@ class Builder {
 
   Tally& GroupFor(const StatsField& field, ByTallies& tallies, const DayFacts& facts,
                   const DetailRecord* line) {
-    return Coded(tallies.groups, tallies.coded,
-                 CodeOf(field, facts, line, tallies.coded.codes, key_),
-                 [&] { return GroupOf(field, ValueOf(field, facts, line)); });
+    const std::uint32_t code = CodeOf(field, facts, line, tallies.coded.codes, key_);
+    if (code < tallies.coded.byCode.size()) return *tallies.coded.byCode[code];
+    Tally* tally = nullptr;
+    if (field.ofLine && line == nullptr) {
+      tally = &tallies.groups.Of(std::string(kNoCatch), kLast);
+    } else {
+      const FieldValue value = ValueOf(field, facts, line);
+      tally = &tallies.groups.Of(GroupOf(field, value), OrderOf(field, value));
+    }
+    tallies.coded.byCode.push_back(tally);
+    return *tally;
   }
 
   // The tally of a stored value's code, its group named by group() the first
@@ -261,11 +313,11 @@ class Builder {
     return name.empty() ? std::string(kNotEntered) : name;
   }
 
-  void NoteUnreadable(const LoggedDay& day, const DayFacts& facts) {
+  void NoteUnreadable(StatsSource& source, const LoggedDay& day, const DayFacts& facts) {
     if (facts.year) return;
     const std::string date = TrimmedUtf8(day.day.date);
     if (!date.empty()) {
-      source_.Skip("day " + std::to_string(day.number) + ": date \"" + date +
+      source.Skip("day " + std::to_string(day.number) + ": date \"" + date +
                    "\" is not readable; left out of its month and year");
     }
   }
@@ -309,6 +361,29 @@ class Builder {
     report.tables.push_back(
         CountTable("month", "Fish by month of the year", "Month", months_, InOrder));
     report.tables.push_back(CountTable("year", "Fish by year", "Year", years_, InOrder));
+    if (sources_.size() > 1) report.tables.push_back(LogTable());
+  }
+
+  StatsTable LogTable() const {
+    StatsTable table;
+    table.name = "log";
+    table.title = "Fish by log";
+    table.columns = {{"log", "Log"},
+                     {"days", "Days"},
+                     {"fish", "Fish"},
+                     {"fishPerDay", "Per day"},
+                     {"repeated", "Days of an earlier log"}};
+    table.barColumn = 2;
+    table.daysColumn = 1;
+    for (std::size_t k = 0; k < logs_.size(); ++k) {
+      const std::string name = k < options_.logNames.size() ? options_.logNames[k]
+                                                             : "log " + std::to_string(k + 1);
+      table.rows.push_back({TextCell(name), NumberCell(static_cast<double>(logs_[k].days)),
+                            NumberCell(static_cast<double>(logs_[k].fish)),
+                            NumberCell(PerDay(logs_[k].fish, logs_[k].days), 2),
+                            NumberCell(static_cast<double>(logs_[k].repeated))});
+    }
+    return table;
   }
 
   StatsTable CountTable(const char* name, const char* title, const char* heading,
@@ -341,14 +416,21 @@ class Builder {
                      {"rate", "Rate"}};
     table.barColumn = 4;
     table.daysColumn = 1;
+    table.field = field.name;
+    table.band = field.band;
     std::vector<const Tally*> rows = tallies.All();
-    std::sort(rows.begin(), rows.end(), [overall](const Tally* a, const Tally* b) {
-      const double ra = ShrunkRate(*a, overall), rb = ShrunkRate(*b, overall);
-      if (ra != rb) return ra > rb;
-      if (a->days != b->days) return a->days > b->days;
-      return a->shown < b->shown;
-    });
+    if (options_.order == TableOrder::Band && InItsOwnOrder(field)) {
+      SortBy(rows, InOrder);
+    } else {
+      std::sort(rows.begin(), rows.end(), [overall](const Tally* a, const Tally* b) {
+        const double ra = ShrunkRate(*a, overall), rb = ShrunkRate(*b, overall);
+        if (ra != rb) return ra > rb;
+        if (a->days != b->days) return a->days > b->days;
+        return a->shown < b->shown;
+      });
+    }
     for (const Tally* t : rows) {
+      table.orders.push_back(t->order >= kLast ? std::nullopt : std::optional<double>(t->order));
       table.rows.push_back({TextCell(t->shown), NumberCell(static_cast<double>(t->days)),
                             NumberCell(static_cast<double>(t->fish)),
                             NumberCell(PerDay(t->fish, t->days), 2),
@@ -363,7 +445,13 @@ class Builder {
     return table;
   }
 
-  StatsSource& source_;
+  struct LogTally {
+    std::int64_t days = 0, fish = 0, repeated = 0;
+  };
+  std::span<StatsSource* const> sources_;
+  StatsSource& source_;  // the first: --like DAY's
+  std::vector<LogTally> logs_;
+  std::size_t log_ = 0;  // of the day being taken
   const StatsOptions& options_;
   bool summary_;
   bool like_;
@@ -392,6 +480,8 @@ std::vector<const StatsField*> AllByFields() {
   return all;
 }
 
+namespace {
+
 // A field asked for twice (--by species --by Species) is one table.
 std::vector<const StatsField*> Distinct(const std::vector<const StatsField*>& by) {
   std::vector<const StatsField*> distinct;
@@ -402,15 +492,37 @@ std::vector<const StatsField*> Distinct(const std::vector<const StatsField*>& by
   return distinct;
 }
 
-StatsReport BuildReport(StatsSource& source, const StatsOptions& options) {
+}  // namespace
+
+bool InItsOwnOrder(const StatsField& field) {
+  return field.derived != Derived::None || field.kind == StatsKind::Number ||
+         field.kind == StatsKind::Time;
+}
+
+StatsReport BuildReport(std::span<StatsSource* const> sources, const StatsOptions& options) {
   const bool like = options.likeDay || options.likeCondition;
-  return Builder(source, options, options.by.empty() && !like, like, Distinct(options.by)).Build();
+  return Builder(sources, options, options.by.empty() && !like, like, Distinct(options.by)).Build();
+}
+
+StatsReport BuildPageReport(std::span<StatsSource* const> sources, const StatsOptions& options) {
+  std::vector<const StatsField*> by = options.by.empty() ? AllByFields() : Distinct(options.by);
+  // The page's moon section draws from these two whatever else was asked.
+  for (const char* name : {"moonPhase", "solunar"}) {
+    const StatsField* field = FindStatsField(name);
+    if (std::find(by.begin(), by.end(), field) == by.end()) by.push_back(field);
+  }
+  const bool like = options.likeDay || options.likeCondition;
+  return Builder(sources, options, true, like, std::move(by)).Build();
+}
+
+StatsReport BuildReport(StatsSource& source, const StatsOptions& options) {
+  StatsSource* one[] = {&source};
+  return BuildReport(one, options);
 }
 
 StatsReport BuildPageReport(StatsSource& source, const StatsOptions& options) {
-  return Builder(source, options, true, false,
-                 options.by.empty() ? AllByFields() : Distinct(options.by))
-      .Build();
+  StatsSource* one[] = {&source};
+  return BuildPageReport(one, options);
 }
 
 }  // namespace lunker

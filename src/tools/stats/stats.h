@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "tools/stats/stats_expression.h"
+#include "tools/query/expression.h"
 #include "tools/stats/stats_log.h"
 #include "tools/stats/stats_table.h"
 
@@ -18,6 +19,15 @@ namespace lunker {
 // The prior of the shrunk rate: this many days at the log's overall rate.
 inline constexpr double kPriorDays = 5;
 
+// A catch line's field on a day without catch lines (or none of the species asked).
+inline constexpr std::string_view kNoCatch = "(no catch)";
+
+// How a --by table is sorted: bands (and months, years, moon phases, the
+// solunar classes) in their own order, categories by rate; or all by rate.
+enum class TableOrder { Band, Rate };
+
+class PageFacts;
+
 struct StatsOptions {
   std::vector<const StatsField*> by;         // one condition table each, in order
   std::optional<std::string> species;        // count this species only (case ignored)
@@ -25,6 +35,10 @@ struct StatsOptions {
   std::optional<std::int32_t> likeDay;       // --like DAY
   std::unique_ptr<Condition> likeCondition;  // --like EXPR
   int currentYear = 2000;                    // for the century of two-digit years
+  TableOrder order = TableOrder::Band;
+  // With several logs: each log's name for the table of fish by log.
+  std::vector<std::string> logNames;
+  PageFacts* page = nullptr;  // also given every day counted, for the page
 };
 
 // The fields --by all gives: all but the ones every day has its own value of.
@@ -39,7 +53,18 @@ class NoSuchDay : public std::runtime_error {
 // The summary (with no --by and no --like), the --by tables, the --like table.
 // Throws NoSuchDay, ExpressionError (a --like EXPR) and what reading throws.
 StatsReport BuildReport(StatsSource& source, const StatsOptions& options);
-// Summary and condition tables both, for the page.
+// Summary, condition tables (every field unless options.by names some; the
+// moon's and solunar's always) and, with --like, its table: for the page.
 StatsReport BuildPageReport(StatsSource& source, const StatsOptions& options);
+
+// Over several logs at once, each day counted once: a day stored alike in
+// two logs (every field of its general section, its catch lines and its
+// remarks, in order) counts in the first. --like DAY is a day of the first log.
+// The summary then has a table of fish by log.
+StatsReport BuildReport(std::span<StatsSource* const> sources, const StatsOptions& options);
+StatsReport BuildPageReport(std::span<StatsSource* const> sources, const StatsOptions& options);
+
+// Whether a --by table of the field is in the field's own order by default.
+bool InItsOwnOrder(const StatsField& field);
 
 }  // namespace lunker

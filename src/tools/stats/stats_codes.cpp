@@ -25,7 +25,11 @@ std::uint64_t HashOf(std::string_view bytes) {
     hash = (hash ^ word) * 0x100000001b3ull;
     hash ^= hash >> 29;
   }
-  return hash ^ (hash >> 32);
+  // Mixed to the low bits, which pick the slot.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return hash;
 }
 
 // The stored fields are a few words long: compared a word at a time here
@@ -71,8 +75,10 @@ std::uint32_t StoredCodes::Code(std::string_view bytes) {
 }
 
 std::uint32_t StoredCodes::Number(std::uint32_t number) {
-  if (numbers_.empty()) numbers_.assign(kNoValue + 1, 0);
-  std::uint32_t& entry = numbers_[number];
+  if (numbers_.empty()) numbers_.resize((kNoValue >> 8) + 1);
+  std::unique_ptr<std::uint32_t[]>& page = numbers_[number >> 8];
+  if (!page) page = std::make_unique<std::uint32_t[]>(256);  // zeroed
+  std::uint32_t& entry = page[number & 0xFF];
   added_ = entry == 0;
   if (added_) entry = ++count_;
   return entry - 1;

@@ -5,11 +5,12 @@
 // works out what the value means once per distinct value, not once per row.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tools/stats/stats_fields.h"
+#include "tools/query/fields.h"
 
 namespace lunker {
 
@@ -42,7 +43,9 @@ class StoredCodes {
 
   std::vector<Slot> slots_;
   std::string bytes_;
-  std::vector<std::uint32_t> numbers_;  // number -> code + 1, 0 = none yet
+  // number -> code + 1 (0 = none yet), in pages of 256 made when first used:
+  // a field's numbers mostly share a few high bytes.
+  std::vector<std::unique_ptr<std::uint32_t[]>> numbers_;
   std::uint32_t count_ = 0;
   std::uint32_t used_ = 0;
   bool added_ = false;

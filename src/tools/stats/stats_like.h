@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "store/records.h"
-#include "tools/stats/stats_expression.h"
-#include "tools/stats/stats_fields.h"
+#include "tools/query/expression.h"
+#include "tools/query/fields.h"
 #include "tools/stats/stats_log.h"
 #include "tools/stats/stats_table.h"
 

@@ -28,6 +28,11 @@ struct StatsTable {
   int barColumn = -1;   // whose number the bars show; -1 = no bars
   int daysColumn = -1;  // days fished, shown beside each bar on the page
   std::string note;     // a line below it
+  // A --by table: its field's name, the width of its bands (0: none) and
+  // each row's place in the field's own order (none for a blank group).
+  std::string field;
+  double band = 0;
+  std::vector<std::optional<double>> orders;
 };
 
 struct StatsReport {

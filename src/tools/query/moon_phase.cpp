@@ -1,4 +1,4 @@
-#include "tools/stats/moon_phase.h"
+#include "tools/query/moon_phase.h"
 
 #include <cctype>
 #include <cmath>

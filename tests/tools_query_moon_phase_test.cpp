@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/stats/moon_phase.h"
+#include "tools/query/moon_phase.h"
 
 namespace lunker {
 namespace {

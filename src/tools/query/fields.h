@@ -1,7 +1,8 @@
 #pragma once
-// The fields the statistics count by and filter on: every field of the day's
-// field table, seen as text, number, tendency, date or time, and the derived
-// ones (month, year, moonPhase of the date; solunar of a catch line's time).
+// The fields the statistics count by and --where filters on (for the
+// statistics and the deletion alike): every field of the day's field table,
+// seen as text, number, tendency, date or time, and the derived ones (month,
+// year, moonPhase of the date; solunar of a catch line's time).
 
 #include <optional>
 #include <span>
@@ -10,7 +11,7 @@
 
 #include "layout/day_fields.h"
 #include "store/records.h"
-#include "tools/stats/moon_phase.h"
+#include "tools/query/moon_phase.h"
 
 namespace lunker {
 

@@ -1,4 +1,4 @@
-#include "tools/stats/stats_fields.h"
+#include "tools/query/fields.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/stats/stats_expression.h"
+#include "tools/query/expression.h"
 
 #include <cctype>
 #include <cmath>

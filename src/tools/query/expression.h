@@ -1,6 +1,7 @@
 #pragma once
-// The conditions of --where and --like: field names, = != < <= > >= and ~
-// (contains), joined by and, or, not and parentheses, values bare or quoted.
+// The conditions of --where (the statistics', the deletion's) and --like:
+// field names, = != < <= > >= and ~ (contains), joined by and, or, not and
+// parentheses, values bare or quoted.
 
 #include <cstddef>
 #include <memory>
@@ -9,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/stats/stats_fields.h"
+#include "tools/query/fields.h"
 
 namespace lunker {
 
