@@ -31,5 +31,23 @@ TEST(BaseText, UpperCaseUtf8KeepsToTheCodePagesRule) {
   for (const auto& [text, upper] : cases) EXPECT_EQ(UpperCaseUtf8(text), upper) << text;
 }
 
+// Quoted in a message, nothing reaches the terminal as a control.
+TEST(BaseText, VisibleTextShowsControlsAndStrayBytesAsGlyphs) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"day,\x1b[2J\x1b]0;owned\x07", "day,\u2190[2J\u2190]0;owned\u2022"},
+      {std::string("a\0b\tc\r\n\x7f", 8), "a\u2400b\u25cbc\u266a\u25d9\u2302"},
+      {"\xc2\x9b"
+       "31m",
+       "\u252c\u00a2"
+       "31m"},                               // C1's CSI, in UTF-8
+      {"caf\xc3 \xff", "caf\u251c \u00a0"},  // not UTF-8
+      {"Lac L\u00e9man \u2192 \u20ac", "Lac L\u00e9man \u2192 \u20ac"},
+  };
+  for (const auto& [input, shown] : cases) {
+    EXPECT_EQ(VisibleText(input), shown) << input;
+    EXPECT_EQ(VisibleText(shown), shown);  // shown once is shown for good
+  }
+}
+
 }  // namespace
 }  // namespace lunker

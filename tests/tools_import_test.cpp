@@ -422,6 +422,46 @@ TEST(ToolsImport, EmptyRowsArePassedOverAndADayNeedsItsPlaceAndDate) {
       faults);
 }
 
+// Text a spreadsheet would run as a formula is marked in the CSV with an
+// apostrophe, and the import takes exactly that mark off again; numbers and
+// the JSON are written as they are.
+TEST(ToolsImport, FormulaTextIsMarkedInTheCsvAndComesBackAsStored) {
+  FaultyFileSystem disk;
+  {
+    Log log(disk, kTestYear);
+    NewDay day;
+    day.day.location = FitText("@POND", kLocationWidth);
+    day.day.date = "061424";
+    day.day.sky = "=HYPERLINK(\"x\")";
+    day.day.comment = "'=kept as typed";
+    day.day.airTemp = -3;
+    day.day.baroTrend = '-';
+    DetailRecord line;
+    line.area = "+1";
+    line.lure = "'plain";
+    line.method = "-worm";
+    day.details.push_back(line);
+    day.remarks = {"=1+1", "second"};
+    log.StoreNewDay(day);
+  }
+  const std::string csv = Export(disk, ExportFormat::Csv);
+  const std::string row = csv.substr(csv.find("\r\n") + 2);
+  EXPECT_EQ(row,
+            "1,2024-06-14,'@POND,-3,\"'=HYPERLINK(\"\"x\"\")\",,-,,,,,,,,,,,,''=kept as typed,"
+            "\"'=1+1\nsecond\",1,,'+1,,0,,'-worm,,,''plain,,\r\n");
+  const std::string json = Export(disk, ExportFormat::Json);
+  EXPECT_NE(json.find("\"sky\": \"=HYPERLINK(\\\"x\\\")\""), std::string::npos) << json;
+  for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Json}) {
+    FaultyFileSystem fresh;
+    ASSERT_EQ(Import(fresh, Export(disk, format), Back(format)), std::vector<std::string>{});
+    for (const char* name : kLogFiles) EXPECT_EQ(Bytes(fresh, name), Bytes(disk, name)) << name;
+  }
+  // Only that mark: an apostrophe before anything else is the text's own.
+  DayCollector typed = Read("date,location,sky\r\n2024-06-14,'POND,'sunny\r\n", ImportFormat::Csv);
+  ASSERT_EQ(typed.days().size(), 1u);
+  EXPECT_EQ(typed.days()[0].day.sky, FitText("'sunny", kSkyWidth));
+}
+
 // A spreadsheet's own habits whose meaning is clear: headers in any case, its
 // separator, H:MM times, blanks around numbers, 72.0, empty rows at the end;
 // and rows without day numbers that agree on the day are one day.

@@ -412,6 +412,33 @@ TEST(StatsOutput, CsvAndJsonShapes) {
   EXPECT_TRUE(species["rows"][1]["largest"].is_null());
 }
 
+// Text cells are quoted as RFC 4180 wants and marked where a spreadsheet
+// would run them; numbers and the JSON are as they are.
+TEST(StatsOutput, CsvQuotesAndMarksTextCells) {
+  FaultyFileSystem fs;
+  LogBuilder log;
+  DayRecord day = DayAt("BOB\"S", " 61424");
+  day.airTemp = -3;
+  log.Day(day, {Catch("=1+2", 2)});
+  log.PutInto(fs);
+  StatsOptions options;
+  options.currentYear = kYear;
+  options.by = {FindStatsField("location"), FindStatsField("airTemp"), FindStatsField("species")};
+  StatsSource source(fs);
+  const StatsReport report = BuildReport(source, options);
+  EXPECT_EQ(StatsCsv(report),
+            "table,location,days,fish,fishPerDay,rate\r\n"
+            "by location,\"BOB\"\"S\",1,2,2.00,2.00\r\n"
+            "\r\n"
+            "table,airTemp,days,fish,fishPerDay,rate\r\n"
+            "by airTemp,'-5--1,1,2,2.00,2.00\r\n"
+            "\r\n"
+            "table,species,days,fish,fishPerDay,rate\r\n"
+            "by species,'=1+2,1,2,2.00,2.00\r\n");
+  const auto json = nlohmann::json::parse(StatsJson(report));
+  EXPECT_EQ(json["tables"][2]["rows"][0]["species"], "=1+2");
+}
+
 TEST(StatsOutput, TerminalTablesFitTheWidthWithBars) {
   WorkedLog worked;
   worked.log.days()[0].location = "A LOCATION OF TWENTY-FIVE";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
       directoryGiven && !std::filesystem::is_directory(*directoryGiven, notThere);
   const std::optional<std::string>& directory = arguments.directory;
   if (arguments.noSuchDirectory) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
+    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                 lunker::VisibleText(*directory).c_str());
     return 2;
   }
   if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
@@ -169,7 +171,7 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const lunker::SystemError& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }

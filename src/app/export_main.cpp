@@ -16,6 +16,7 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
@@ -46,7 +47,9 @@ void PrintHelp() {
       "  --help, --version   this text\n"
       "\n"
       "Values: text with its trailing blanks removed and the log's code page 437\n"
-      "characters in UTF-8; an empty text is an empty field, or null in JSON.\n"
+      "characters in UTF-8; an empty text is an empty field, or null in JSON. In\n"
+      "the CSV a text that begins with = + - @ ' (a formula to a spreadsheet) has\n"
+      "an apostrophe put before it, which the import takes off again.\n"
       "Dates as YYYY-MM-DD, a two-digit year taken in the hundred years that end\n"
       "ten years after the current one (now %d-%d); a day its month does not have\n"
       "(02/31/24) as it stands (2024-02-31), which the import takes back.\n"
@@ -74,7 +77,8 @@ class StandardOutput : public std::streambuf {
  public:
   // Flushes what is left; false when anything could not be written.
   bool Finish() {
-    if (error_ == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) error_ = errno != 0 ? errno : EIO;
+    if (error_ == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+      error_ = errno != 0 ? errno : EIO;
     return error_ == 0;
   }
   int error() const { return error_; }
@@ -111,7 +115,8 @@ int main(int argc, char** argv) {
   }
   const std::optional<std::string>& directory = arguments.directory;
   if (arguments.noSuchDirectory) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory->c_str());
+    std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                 lunker::VisibleText(*directory).c_str());
     return 2;
   }
   if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
@@ -138,7 +143,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
     return skipped.empty() ? 0 : 1;
   } catch (const lunker::SystemError& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }

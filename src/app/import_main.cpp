@@ -16,6 +16,7 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/location_index.h"
@@ -130,15 +131,15 @@ int Finish() { return std::fflush(stdout) == 0 ? 0 : 2; }
 // -), or the status to end with after saying why not.
 struct Input {
   int fd = STDIN_FILENO;
-  std::string name;           // what messages call it
-  std::uintmax_t size = 0;    // 0 where unknown (standard input)
+  std::string name;         // what messages call it
+  std::uintmax_t size = 0;  // 0 where unknown (standard input)
   int status = 0;
 };
 
 Input OpenInput(const std::string& file) {
   Input input;
   const bool standardInput = file == "-";
-  input.name = standardInput ? "standard input" : file;
+  input.name = standardInput ? "standard input" : lunker::VisibleText(file);
   if (standardInput) return input;
   std::error_code ignored;
   if (std::filesystem::is_directory(file, ignored)) {
@@ -189,8 +190,7 @@ bool ReportFaults(const lunker::DayCollector& days) {
 }
 
 // --dry-run: whether the days would fit, with nothing created or written.
-int CheckOnly(lunker::FileSystem& fs, const lunker::DayCollector& days,
-              const std::string& counts) {
+int CheckOnly(lunker::FileSystem& fs, const lunker::DayCollector& days, const std::string& counts) {
   const std::int32_t existing = ExistingDays(fs);
   const bool fits =
       days.dayCount() <= static_cast<std::size_t>(lunker::LocationIndex::kCapacity - existing);
@@ -239,7 +239,8 @@ int main(int argc, char** argv) {
   if (arguments.directory) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(directory, ignored)) {
-      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directory.c_str());
+      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                   lunker::VisibleText(directory).c_str());
       return 2;
     }
   }
@@ -273,10 +274,12 @@ int main(int argc, char** argv) {
                             : StoreDays(fs, source, format, days, counts, terminal);
   } catch (const lunker::MissingLogFile& missing) {
     // Part of a log (a backup half copied): the days would be linked wrong.
-    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, missing.what());
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                 lunker::VisibleText(missing.what()).c_str());
     return 1;
   } catch (const lunker::SystemError& error) {
-    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                 lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }

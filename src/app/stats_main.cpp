@@ -20,6 +20,7 @@
 
 #include "base/century.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/output_guard.h"
@@ -122,12 +123,14 @@ bool WritePage(const std::string& path, const std::string& page) {
       std::error_code error;
       std::filesystem::rename(temporary, path, error);
       if (!error) return true;
-      std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), error.message().c_str());
+      std::fprintf(stderr, "%s: %s: %s\n", kProgram, lunker::VisibleText(path).c_str(),
+                   error.message().c_str());
       std::filesystem::remove(temporary, error);
       return false;
     }
   }
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, lunker::VisibleText(path).c_str(),
+               std::strerror(errno));
   std::error_code ignored;
   std::filesystem::remove(temporary, ignored);
   return false;
@@ -252,7 +255,7 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
 int main(int argc, char** argv) {
   Arguments arguments;
   if (const auto refused = Parse(argc, argv, arguments)) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, refused->c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(*refused).c_str());
     return 2;
   }
   if (arguments.help) {
@@ -265,14 +268,16 @@ int main(int argc, char** argv) {
   for (std::size_t k = 0; k < directories.size(); ++k) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(directories[k], ignored)) {
-      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram, directories[k].c_str());
+      std::fprintf(stderr, "%s: %s: no such directory\n", kProgram,
+                   lunker::VisibleText(directories[k]).c_str());
       return 2;
     }
     // The same log twice would be locked against itself.
     for (std::size_t j = 0; j < k; ++j) {
       if (std::filesystem::equivalent(directories[j], directories[k], ignored)) {
         std::fprintf(stderr, "%s: %s and %s are the same directory\n", kProgram,
-                     directories[j].c_str(), directories[k].c_str());
+                     lunker::VisibleText(directories[j]).c_str(),
+                     lunker::VisibleText(directories[k]).c_str());
         return 2;
       }
     }
@@ -289,10 +294,11 @@ int main(int argc, char** argv) {
     const std::string whose = several ? logDirectory + "'s " : std::string("the log's ");
     if (arguments.output == Output::Html) {
       std::fprintf(stderr, "%s: --html %s: that is %s%s; nothing written\n", kProgram,
-                   arguments.htmlFile.c_str(), whose.c_str(), owned->c_str());
+                   lunker::VisibleText(arguments.htmlFile).c_str(),
+                   lunker::VisibleText(whose).c_str(), owned->c_str());
     } else {
       std::fprintf(stderr, "%s: standard output is %s%s; nothing written\n", kProgram,
-                   whose.c_str(), owned->c_str());
+                   lunker::VisibleText(whose).c_str(), owned->c_str());
     }
     return 2;
   }
@@ -304,7 +310,8 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < sources.size(); ++k) {
       for (const std::string& line : sources[k]->skipped()) {
         if (several) {
-          std::fprintf(stderr, "%s: %s: %s\n", kProgram, directories[k].c_str(), line.c_str());
+          std::fprintf(stderr, "%s: %s: %s\n", kProgram,
+                       lunker::VisibleText(directories[k]).c_str(), line.c_str());
         } else {
           std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
         }
@@ -352,10 +359,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   } catch (const lunker::NoSuchDay& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   } catch (const lunker::SystemError& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(error.what()).c_str());
     return 2;
   }
 }

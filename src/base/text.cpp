@@ -68,6 +68,31 @@ std::string UpperCaseUtf8(std::string_view utf8) {
   return text;
 }
 
+std::string VisibleText(std::string_view input) {
+  std::string text;
+  text.reserve(input.size());
+  const auto glyph = [&text](unsigned char byte) {
+    text += byte == 0 ? std::string_view("\u2400") : Cp437Glyph(byte);
+  };
+  for (std::size_t k = 0; k < input.size();) {
+    const unsigned char lead = static_cast<unsigned char>(input[k]);
+    if (lead >= 0x20 && lead < 0x7F) {
+      text += input[k++];
+      continue;
+    }
+    const std::size_t start = k;
+    const std::optional<char32_t> cp = lead < 0x80 ? std::nullopt : DecodeUtf8(input, k);
+    if (cp && *cp >= 0xA0) {
+      text.append(input, start, k - start);
+    } else {
+      // A control, or bytes that are not UTF-8: each byte as its glyph.
+      k = start + (cp ? k - start : 1);
+      for (std::size_t j = start; j < k; ++j) glyph(static_cast<unsigned char>(input[j]));
+    }
+  }
+  return text;
+}
+
 std::string Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};

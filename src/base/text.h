@@ -21,6 +21,13 @@ std::string UpperCase(std::string text);
 // log and text typed by the user compare alike this way.
 std::string UpperCaseUtf8(std::string_view utf8);
 
+// Text from outside (a file, a command line) as a message may quote it
+// without harm: printable UTF-8 as it is; a control character (C0, DEL, C1)
+// and every byte that is not UTF-8 as its code page 437 glyph, the way the
+// log's own text is shown (ESC as \u2190, a NUL as \u2400), so that nothing
+// quoted reaches a terminal as a control.
+std::string VisibleText(std::string_view input);
+
 // Letters a to z in capitals; every other byte as it is.
 std::string AsciiUpperCase(std::string text);
 

@@ -42,6 +42,21 @@ bool WholeEntered(const DayField& field, std::int16_t stored) {
   return stored != 0 || field.lineNumber == &DetailRecord::quantity;
 }
 
+namespace {
+bool StartsFormula(std::string_view text) {
+  return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
+                           text[0] == '\t' || text[0] == '\r' || text[0] == kSpreadsheetMark);
+}
+}  // namespace
+
+bool NeedsSpreadsheetMark(std::string_view text) { return StartsFormula(text); }
+
+std::string_view WithoutSpreadsheetMark(std::string_view cell) {
+  if (cell.size() >= 2 && cell[0] == kSpreadsheetMark && StartsFormula(cell.substr(1)))
+    cell.remove_prefix(1);
+  return cell;
+}
+
 bool Blank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 std::optional<std::string> IsoDate(std::string_view stored, int currentYear) {

@@ -18,6 +18,16 @@ struct DayField;
 // 0 fish is one.
 bool WholeEntered(const DayField& field, std::int16_t stored);
 
+// A text cell of a CSV file as a spreadsheet may open it without running it:
+// a text that begins with = + - @, a tab or a CR is a formula to a
+// spreadsheet, so it gets an apostrophe before it, as spreadsheet-safe
+// exporters write it; so does a text that begins with an apostrophe, so that
+// taking the mark off again gives back every text as it was.
+bool NeedsSpreadsheetMark(std::string_view text);
+inline constexpr char kSpreadsheetMark = '\'';
+// A CSV text cell without the mark that NeedsSpreadsheetMark put before it.
+std::string_view WithoutSpreadsheetMark(std::string_view cell);
+
 // Two stored characters as a number, a leading blank read as a leading zero;
 // with blankIsZero two blanks are 0. None when they are no number.
 std::optional<int> TwoDigits(std::string_view part, bool blankIsZero = false);

@@ -108,11 +108,12 @@ TEST(ToolsEndToEnd, AnOutputThatFailsIsSaid) {
   for (const Case& c :
        {Case{"\"$0\" \"$1\" \"$2\" >/dev/full; echo \"status $?\"",
              "lunkerledger-export: standard output: No space left on device\nstatus 2\n"},
-        Case{"trap '' PIPE; { \"$0\" \"$1\" \"$2\"; echo \"status $?\" >&2; } | head -c 1 >/dev/null",
+        Case{"trap '' PIPE; { \"$0\" \"$1\" \"$2\"; echo \"status $?\" >&2; } | head -c 1 "
+             ">/dev/null",
              "lunkerledger-export: standard output: Broken pipe\nstatus 2\n"}}) {
     for (const char* format : {"--json", "--"}) {
-      const ProcessResult result = RunProcess(
-          {"sh", "-c", std::string("exec 2>&1; ") + c.shell, LUNKER_EXPORT_BINARY, format, log.str()});
+      const ProcessResult result = RunProcess({"sh", "-c", std::string("exec 2>&1; ") + c.shell,
+                                               LUNKER_EXPORT_BINARY, format, log.str()});
       EXPECT_EQ(result.output, c.said) << c.shell << " " << format;
     }
   }
@@ -198,6 +199,41 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      {"one directory at most"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every message that quotes what it was given shows a control byte or a byte
+// that is not UTF-8 as a glyph: a header holding ESC [2J clears no terminal.
+TEST(ToolsEndToEnd, MessagesQuoteInputWithoutControls) {
+  TempDir log, scratch;
+  log.CopyFrom(kFixtures / "foreign-log");
+  const std::string hostile = "\x1b[2J\x1b]0;owned\x07\xff";
+  const fs::path csv = scratch.path() / "days.csv";
+  std::ofstream(csv, std::ios::binary) << "day," << hostile << "\r\n1,x\r\n";
+  const fs::path json = scratch.path() / "days.json";
+  std::ofstream(json, std::ios::binary) << "[{\"sky\": \"a\"} \xff" << hostile << "]";
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {LUNKER_CHECK_BINARY, {hostile}},
+      {LUNKER_EXPORT_BINARY, {"--" + hostile}},
+      {LUNKER_STATS_BINARY, {"--by", hostile, log.str()}},
+      {LUNKER_STATS_BINARY, {"--where", "sky=a " + hostile, log.str()}},
+      {LUNKER_STATS_BINARY, {"--html", scratch.str() + "/" + hostile + "/page.html", log.str()}},
+      {LUNKER_IMPORT_BINARY, {csv.string(), log.str()}},
+      {LUNKER_IMPORT_BINARY, {"--json", json.string(), log.str()}},
+      {LUNKER_IMPORT_BINARY, {scratch.str() + "/" + hostile, log.str()}},
+  };
+  for (const auto& [binary, arguments] : cases) {
+    const ToolRun run = RunTool(scratch, binary, arguments);
+    EXPECT_NE(run.status, 0) << binary;
+    // The parser's own quote stops at the stray byte, shown as its glyph.
+    const bool json = arguments[0] == "--json";
+    EXPECT_NE(run.err.find(json ? "\u00a0" : "\u2190[2J"), std::string::npos)
+        << binary << ": " << run.err;
+    for (char c : run.err) {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte >= 0x20 || c == '\n') << binary << ": " << run.err;
+      EXPECT_NE(byte, 0xFF) << binary << ": " << run.err;
+    }
+  }
+}
 
 // A slip of tab completion must not write a page or a table over the log.
 TEST(ToolsEndToEnd, NoToolWritesOverTheLog) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/text.h"
+
 namespace lunker {
 
 std::optional<std::string> ReadCommandLine(int argc, char** argv, const CommandLineReader& reader,
@@ -77,7 +79,7 @@ ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option)
 }
 
 int RefuseCommandLine(const char* program, const std::string& refusal) {
-  std::fprintf(stderr, "%s: %s\n", program, refusal.c_str());
+  std::fprintf(stderr, "%s: %s\n", program, VisibleText(refusal).c_str());
   return 2;
 }
 

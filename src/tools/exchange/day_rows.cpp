@@ -12,6 +12,7 @@ namespace lunker {
 
 void ExportValue::SetNumber(long number) {
   kind = Kind::Number;
+  freeText = false;
   char digits[24];
   text.assign(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
@@ -48,6 +49,7 @@ void FieldValue(const DayField& field, const DayRecord& day, const DetailRecord&
                           field.dayText != nullptr ? day.*field.dayText : line.*field.lineText);
       }
       if (text.empty()) value.SetNone();
+      value.freeText = field.kind == FieldKind::Text;
       return;
     }
     case FieldKind::Whole: {
@@ -67,6 +69,7 @@ void FieldValue(const DayField& field, const DayRecord& day, const DetailRecord&
         value.SetNone();
       } else {
         value.kind = ExportValue::Kind::Number;
+        value.freeText = false;
         value.text = Inches(hundredths);
       }
       return;
@@ -100,8 +103,19 @@ void FieldValue(const DayField& field, const DayRecord& day, const DetailRecord&
   value.SetNone();
 }
 
+// A typed text cell a spreadsheet would run as a formula gets its mark
+// (numbers, a negative one too, and JSON are written as they are).
+void AppendCsvText(std::string& out, std::string_view text) {
+  if (!NeedsSpreadsheetMark(text)) return AppendCsvField(out, text);
+  std::string marked(1, kSpreadsheetMark);
+  marked += text;
+  AppendCsvField(out, marked);
+}
+
 void AppendCsvValue(std::string& out, const ExportValue& value) {
-  if (value.kind != ExportValue::Kind::None) AppendCsvField(out, value.text);
+  if (value.kind == ExportValue::Kind::None) return;
+  if (value.freeText) return AppendCsvText(out, value.text);
+  AppendCsvField(out, value.text);
 }
 
 }  // namespace
@@ -168,7 +182,7 @@ void AppendCsvDay(std::string& out, const DayValues& values, const LoggedDay& lo
     if (k > 0) remarks += '\n';
     remarks += logged.remarks[k];
   }
-  AppendCsvField(dayPart, remarks);
+  AppendCsvText(dayPart, remarks);
   if (values.lineCount == 0) {
     out += dayPart;
     out += ',';

@@ -19,10 +19,15 @@ namespace lunker {
 struct ExportValue {
   enum class Kind { None, Text, Number } kind = Kind::None;
   std::string text;
+  bool freeText = false;  // typed text, which a spreadsheet could take for a formula
 
-  void SetNone() { kind = Kind::None; }
+  void SetNone() {
+    kind = Kind::None;
+    freeText = false;
+  }
   std::string& SetText() {
     kind = Kind::Text;
+    freeText = false;
     text.clear();
     return text;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/stored_text.h"
 #include "tools/import/csv_reader.h"
 #include "tools/import/import_readers.h"
 
@@ -47,15 +48,22 @@ std::optional<Column> ColumnNamed(std::string_view header) {
   return std::nullopt;
 }
 
+// A text cell as the export wrote it: the mark that keeps a spreadsheet from
+// running it as a formula is not the text's.
+std::string_view TextCell(const DayField& field, const std::string& cell) {
+  return field.kind == FieldKind::Text ? WithoutSpreadsheetMark(cell) : std::string_view(cell);
+}
+
 void PutRemarks(const CsvField& field, DayCollector& days) {
-  if (field.text.empty()) return;
+  const std::string_view cell = WithoutSpreadsheetMark(field.text);
+  if (cell.empty()) return;
   // The export joins the lines with line feeds; a spreadsheet may add CRs.
   long line = field.line;
   std::size_t start = 0;
   for (;;) {
-    std::size_t end = field.text.find('\n', start);
-    std::string_view text(field.text.data() + start,
-                          (end == std::string::npos ? field.text.size() : end) - start);
+    std::size_t end = cell.find('\n', start);
+    std::string_view text(cell.data() + start,
+                          (end == std::string::npos ? cell.size() : end) - start);
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     days.Remark(text, line);
     if (end == std::string::npos) break;
@@ -149,7 +157,7 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
         if (columns[k].kind == Column::Remarks) {
           PutRemarks(row[k], days);
         } else {
-          days.DayValue(*columns[k].field, row[k].text, row[k].line);
+          days.DayValue(*columns[k].field, TextCell(*columns[k].field, row[k].text), row[k].line);
         }
       }
     } else {
@@ -171,7 +179,7 @@ void ReadCsvDays(std::istream& in, DayCollector& days) {
     days.BeginLine();
     for (std::size_t k = 0; k < columns.size(); ++k) {
       if (columns[k].kind == Column::Field && columns[k].field->of == FieldOf::Line) {
-        days.LineValue(*columns[k].field, row[k].text, row[k].line);
+        days.LineValue(*columns[k].field, TextCell(*columns[k].field, row[k].text), row[k].line);
       }
     }
   }

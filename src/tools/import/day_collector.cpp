@@ -1,5 +1,6 @@
 #include "tools/import/day_collector.h"
 
+#include "base/text.h"
 #include "layout/stored_text.h"
 #include "store/location_index.h"
 #include "tools/import/field_values.h"
@@ -7,14 +8,15 @@
 namespace lunker {
 
 DayCollector::DayCollector(std::string fileName, int currentYear)
-    : fileName_(std::move(fileName)), currentYear_(currentYear) {
+    : fileName_(VisibleText(fileName)), currentYear_(currentYear) {
   // What is not given is stored as the program stores a field left empty:
   // worked out once, and each new day and line begins as a copy.
   DetailRecord noLine;
   for (const DayField& field : GeneralFields())
     PutFieldValue(field, "", currentYear_, emptyDay_, noLine);
   DayRecord noDay;
-  for (const DayField& field : LineFields()) PutFieldValue(field, "", currentYear_, noDay, emptyLine_);
+  for (const DayField& field : LineFields())
+    PutFieldValue(field, "", currentYear_, noDay, emptyLine_);
 }
 
 void DayCollector::BeginDay(long line) {
@@ -100,8 +102,9 @@ void DayCollector::Fault(long line, std::string_view what, std::string_view why)
     return;
   }
   std::string fault = fileName_ + ":" + std::to_string(line) + ": ";
-  if (!what.empty()) fault += std::string(what) + ": ";
-  faults_.push_back(fault + std::string(why));
+  // The file's own text (a header, a key, a parser's quote) shown harmlessly.
+  if (!what.empty()) fault += VisibleText(what) + ": ";
+  faults_.push_back(fault + VisibleText(why));
 }
 
 }  // namespace lunker

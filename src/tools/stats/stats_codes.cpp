@@ -53,6 +53,17 @@ bool SameBytes(const char* a, const char* b, std::size_t n) {
 StoredCodes::StoredCodes() : slots_(64) {}
 
 std::uint32_t StoredCodes::Code(std::string_view bytes) {
+  if (haveLast_ && lastLength_ == bytes.size() &&
+      SameBytes(bytes_.data() + lastOffset_, bytes.data(), bytes.size())) {
+    added_ = false;
+    return lastCode_;
+  }
+  lastCode_ = Look(bytes);
+  haveLast_ = true;
+  return lastCode_;
+}
+
+std::uint32_t StoredCodes::Look(std::string_view bytes) {
   const std::uint64_t hash = HashOf(bytes);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
@@ -62,6 +73,8 @@ std::uint32_t StoredCodes::Code(std::string_view bytes) {
               static_cast<std::uint32_t>(bytes.size()), count_++, true};
       bytes_.append(bytes);
       added_ = true;
+      lastOffset_ = slot.offset;
+      lastLength_ = slot.length;
       const std::uint32_t code = slot.code;
       if (++used_ * 2 > slots_.size()) Grow();
       return code;
@@ -69,6 +82,8 @@ std::uint32_t StoredCodes::Code(std::string_view bytes) {
     if (slot.hash == hash && slot.length == bytes.size() &&
         SameBytes(bytes_.data() + slot.offset, bytes.data(), bytes.size())) {
       added_ = false;
+      lastOffset_ = slot.offset;
+      lastLength_ = slot.length;
       return slot.code;
     }
   }

@@ -39,6 +39,8 @@ class StoredCodes {
     std::uint32_t offset = 0, length = 0, code = 0;
     bool used = false;
   };
+  // The code of bytes from the table, the value last looked up set to them.
+  std::uint32_t Look(std::string_view bytes);
   void Grow();
 
   std::vector<Slot> slots_;
@@ -48,6 +50,9 @@ class StoredCodes {
   std::vector<std::unique_ptr<std::uint32_t[]>> numbers_;
   std::uint32_t count_ = 0;
   std::uint32_t used_ = 0;
+  // The value last looked up: rows next to each other often repeat it.
+  std::uint32_t lastOffset_ = 0, lastLength_ = 0, lastCode_ = 0;
+  bool haveLast_ = false;
   bool added_ = false;
 };
 

@@ -40,6 +40,8 @@ body{margin:0;padding:12px;font:15px/1.45 system-ui,sans-serif;background:var(--
 main{max-width:1200px;margin:0 auto}
 h1{font-size:1.5rem;margin:.2rem 0 .6rem}
 h2{font-size:1.1rem;margin:0 0 .3rem}
+h2.part{font-size:1.3rem;margin:.6rem 0 .2rem}
+p.lead{margin:0 0 1rem}
 .grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100%,360px),1fr));gap:0 28px}
 figure,section{margin:0 0 26px;min-width:0;break-inside:avoid}
 .wide{grid-column:1/-1}
@@ -53,6 +55,7 @@ rect.bar{fill:var(--bar)}
 rect.rest{fill:var(--rest)}
 rect.days{fill:var(--light)}
 rect.rate{fill:var(--fg)}
+rect.break{fill:var(--bg)}
 .s0{fill:var(--s0)}.s1{fill:var(--s1)}.s2{fill:var(--s2)}.s3{fill:var(--s3)}.s4{fill:var(--s4)}.s5{fill:var(--s5)}
 .note,figcaption{font-size:13px;color:var(--muted);margin:.3rem 0 0}
 .legend{display:flex;flex-wrap:wrap;gap:.2rem 1rem;margin:.4rem 0 0;padding:0;list-style:none;font-size:13px}
@@ -493,7 +496,12 @@ void LongList(svg::RowChart& chart, const StatsTable& table, std::string_view pl
   rest.rest = true;
   if (rate) {
     rest.value = (fish + kPriorDays * overall) / (days + kPriorDays);
-    rest.numbers = Number(fish, 0) + " fish, " + Number(days, 0) + " days, rate " + Number(rest.value, 2);
+    // A catch line's values share days: a day of two lures among the rest is
+    // in both their counts, so their sum is a bound.
+    const StatsField* field = FindStatsField(table.field);
+    const bool shared = field != nullptr && field->ofLine;
+    rest.numbers = Number(fish, 0) + " fish, " + (shared ? "up to " : "") + Number(days, 0) +
+                   " days, rate " + Number(rest.value, 2);
     const auto [low, high] = RateRange(rest.value, days);
     rest.low = low;
     rest.high = high;
@@ -779,7 +787,7 @@ std::string StatsPage(const StatsReport& report, const PageFacts& facts, const s
   BestDays(out, facts);
   if (const StatsTable* moon = Find(report, "by moonPhase")) MoonPhases(out, *moon);
   if (const StatsTable* solunar = Find(report, "by solunar")) Categories(out, *solunar, overall);
-  out += "</div>\n<h2 class=\"part\">Conditions</h2>\n<p class=\"note\">Each rate is (fish + " +
+  out += "</div>\n<h2 class=\"part\">Conditions</h2>\n<p class=\"note lead\">Each rate is (fish + " +
          Number(kPriorDays, 0) + " \u00d7 " + Number(overall, 2) + ") / (days + " +
          Number(kPriorDays, 0) +
          "), so a value seen on one lucky day does not top a steady one; its line spans the rate "

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "layout/stored_text.h"
 
 namespace lunker {
 
@@ -158,7 +159,13 @@ std::string StatsCsv(const StatsReport& report) {
       CsvField(out, table.name);
       for (const StatsCell& cell : row) {
         out += ',';
-        CsvField(out, cell.text);
+        // A text a spreadsheet would run as a formula (a band such as -5--1
+        // too) gets its mark; numbers are written as they are.
+        if (!cell.number && NeedsSpreadsheetMark(cell.text)) {
+          CsvField(out, kSpreadsheetMark + cell.text);
+        } else {
+          CsvField(out, cell.text);
+        }
       }
       out += "\r\n";
     }

@@ -246,8 +246,12 @@ void DrawColumns(std::string& out, const ColumnChart& chart) {
 }
 
 void DrawRows(std::string& out, const RowChart& chart) {
+  // The scale is the rows' own: the bar for all the rest may run past it,
+  // and is then cut at the end with a break (its numbers say how far).
   double most = 0;
-  for (const Row& row : chart.rows) most = std::max({most, row.value, row.high.value_or(0)});
+  for (const Row& row : chart.rows) {
+    if (!row.rest || chart.rows.size() == 1) most = std::max({most, row.value, row.high.value_or(0)});
+  }
   most = RoundUp(most);
   // Each row: its label and numbers on one line where both fit at the
   // narrowest, else the numbers on a line of their own; then its bar.
@@ -266,11 +270,14 @@ void DrawRows(std::string& out, const RowChart& chart) {
     const Row& row = chart.rows[k];
     const bool oneLine = TextWidth(row.label) + 16 + TextWidth(row.numbers) <= kNarrowest;
     const double barTop = tops[k] + kLine * (oneLine ? 1 : 2) + 3;
-    const double width = row.value / most * 1000;
+    const double width = std::min(row.value / most, 1.0) * 1000;
     out += "<rect class=\"m bar" + std::string(row.rest ? " rest" : "") + "\" data-label=\"" +
            Escaped(row.label) + "\" data-value=\"" + Number(row.value, 4) + "\" x=\"0\" y=\"" +
            Px(barTop) + "\" width=\"" + Px(width) + "\" height=\"" + Px(kBar) + "\"/>";
-    if (row.low && row.high) {
+    if (row.value > most)
+      out += "<rect class=\"break\" x=\"955\" y=\"" + Px(barTop - 1) + "\" width=\"12\" height=\"" +
+             Px(kBar + 2) + "\"/>";
+    if (row.low && row.high && *row.high <= most) {
       const double mid = barTop + kBar / 2;
       const double lo = *row.low / most * 1000, hi = *row.high / most * 1000;
       out += "<line class=\"range\" x1=\"" + Px(lo) + "\" x2=\"" + Px(hi) + "\" y1=\"" + Px(mid) +
