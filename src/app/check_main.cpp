@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/system_error.h"
@@ -87,6 +87,7 @@ int Refuse(const std::string& why) { return lunker::RefuseCommandLine(kProgram, 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = lunker::PrintVersion(argc, argv, kProgram)) return *status;
   std::optional<std::string> directoryGiven;
   bool repair = false, compact = false, help = false;
   static constexpr lunker::OptionSpec kOptions[] = {{"--repair"}, {"--compact"}};

@@ -34,7 +34,7 @@ constexpr const char* kProgram = "lunkerledger-delete";
 
 void PrintHelp() {
   std::printf(
-      "%s (LUNKERLEDGER %s) - deletes days from a log of fishing days.\n"
+      "%s (LUNKERLEDGER %s) - deletes days from a log.\n"
       "\n"
       "Usage: %s [--dry-run] [--yes] DAY... [DIRECTORY]\n"
       "       %s [--dry-run] [--yes] --where EXPR [DIRECTORY]\n"
@@ -151,6 +151,7 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = lunker::PrintVersion(argc, argv, kProgram)) return *status;
   Arguments arguments;
   if (auto refused = Parse(argc, argv, arguments)) {
     return lunker::RefuseCommandLine(kProgram, *refused);

@@ -31,7 +31,7 @@ constexpr const char* kProgram = "lunkerledger-export";
 void PrintHelp() {
   const int year = lunker::CurrentYear();
   std::printf(
-      "%s (LUNKERLEDGER %s) - writes a log of fishing days as CSV or JSON.\n"
+      "%s (LUNKERLEDGER %s) - writes a fishing log as CSV or JSON.\n"
       "\n"
       "Usage: %s [--json] [DIRECTORY]\n"
       "\n"
@@ -107,6 +107,7 @@ bool WriteOut(std::string_view text) { return lunker::WriteStandardOutput(kProgr
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = lunker::PrintVersion(argc, argv, kProgram)) return *status;
   const lunker::ToolArguments arguments = lunker::ParseToolArguments(argc, argv, "--json");
   if (arguments.refused) return Refuse(*arguments.refused);
   if (arguments.help) {

@@ -34,7 +34,7 @@ constexpr const char* kProgram = "lunkerledger-import";
 
 void PrintHelp() {
   std::printf(
-      "%s (LUNKERLEDGER %s) - brings days into a log from CSV or JSON\n"
+      "%s (LUNKERLEDGER %s) - adds days to a log from CSV or JSON.\n"
       "\n"
       "Usage: %s [--json] [--dry-run] FILE|- [DIRECTORY]\n"
       "\n"
@@ -226,6 +226,7 @@ int StoreDays(lunker::FileSystem& fs, lunker::ImportSource& source, lunker::Impo
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = lunker::PrintVersion(argc, argv, kProgram)) return *status;
   // A write past the file-size limit (ulimit -f) then fails with EFBIG, and the
   // files are put back, instead of the signal ending the import half-way.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -37,7 +37,7 @@ constexpr const char* kProgram = "lunkerledger-stats";
 
 void PrintHelp() {
   std::printf(
-      "%s (LUNKERLEDGER %s) - what a log of fishing days says across its days.\n"
+      "%s (LUNKERLEDGER %s) - what a log of fishing days says.\n"
       "\n"
       "Usage: %s [OPTIONS] [DIRECTORY...]\n"
       "\n"
@@ -94,7 +94,7 @@ void PrintHelp() {
       "times as HH:MM, baroTrend as \"+\" or \"-\". For example:\n"
       "  --where 'species=bass and waterTemp<55 and moonPhase=\"full\"'\n"
       "\n"
-      "Days like: %s\n"
+      "Days like:\n%s\n"
       "\n"
       "A two-digit year is taken in the hundred years that end ten years after the\n"
       "current one (now %d-%d), for its month, year and moon phase. The log is\n"
@@ -253,6 +253,7 @@ std::optional<std::string> Parse(int argc, char** argv, Arguments& parsed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = lunker::PrintVersion(argc, argv, kProgram)) return *status;
   Arguments arguments;
   if (const auto refused = Parse(argc, argv, arguments)) {
     std::fprintf(stderr, "%s: %s\n", kProgram, lunker::VisibleText(*refused).c_str());
@@ -283,7 +284,11 @@ int main(int argc, char** argv) {
     }
   }
   arguments.options.currentYear = lunker::CurrentYear();
-  if (several) arguments.options.logNames = directories;
+  // The logs' names go into the tables as a terminal can show them.
+  if (several) {
+    for (const std::string& directory : directories)
+      arguments.options.logNames.push_back(lunker::VisibleText(directory));
+  }
   // A page or a table written over a log would destroy it: refused before anything is read.
   for (const std::string& logDirectory : directories) {
     const std::optional<std::string> owned =
@@ -326,7 +331,8 @@ int main(int argc, char** argv) {
         sources.push_back(std::make_unique<lunker::StatsSource>(*files.back()));
       } catch (const lunker::SystemError& error) {
         if (!several) throw;
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, directory.c_str(), error.what());
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, lunker::VisibleText(directory).c_str(),
+                     error.what());
         return 2;
       }
       logs.push_back(sources.back().get());

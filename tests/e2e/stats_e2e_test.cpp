@@ -156,7 +156,7 @@ TEST(StatsEndToEnd, HelpStatesTheMethods) {
   const ToolRun help = RunStats(scratch, {"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* part : {"lunkerledger-stats (LUNKERLEDGER 1.5)", "Rate: (fish + 5 x overall)",
-                           "a prior worth 5 days", "Days like: the distance is a sum", "moonPhase",
+                           "a prior worth 5 days", "Days like:\nthe distance is a sum", "moonPhase",
                            "Exit status: 0"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
   }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,9 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, ToolsCommandLine,
     ::testing::Values(
         ArgumentCase{"CheckHelp", LUNKER_CHECK_BINARY, {"--help"}, 0, kCheckHelp},
-        ArgumentCase{"CheckVersion", LUNKER_CHECK_BINARY, {"--version"}, 0, kCheckHelp},
+        ArgumentCase{"CheckVersion",
+                     LUNKER_CHECK_BINARY,
+                     {"--version"},
+                     0,
+                     {"lunkerledger-check (LUNKERLEDGER) 1.5\n"}},
         ArgumentCase{"ExportHelp", LUNKER_EXPORT_BINARY, {"--help"}, 0, kExportHelp},
-        ArgumentCase{"ExportVersion", LUNKER_EXPORT_BINARY, {"--version"}, 0, kExportHelp},
+        ArgumentCase{"ExportVersion",
+                     LUNKER_EXPORT_BINARY,
+                     {"--version"},
+                     0,
+                     {"lunkerledger-export (LUNKERLEDGER) 1.5\n"}},
         ArgumentCase{
             "CheckUnknownOption", LUNKER_CHECK_BINARY, {"--fix"}, 2, {"unknown option --fix"}},
         ArgumentCase{"ExportTwoDirectories",
@@ -231,6 +240,29 @@ TEST(ToolsEndToEnd, MessagesQuoteInputWithoutControls) {
       const unsigned char byte = static_cast<unsigned char>(c);
       EXPECT_TRUE(byte >= 0x20 || c == '\n') << binary << ": " << run.err;
       EXPECT_NE(byte, 0xFF) << binary << ": " << run.err;
+    }
+  }
+}
+
+// --version prints the version alone, and every line of --help fits 80 columns.
+TEST(ToolsEndToEnd, VersionAloneAndHelpWithinEightyColumns) {
+  TempDir scratch;
+  const std::pair<const char*, const char*> tools[] = {
+      {LUNKER_CHECK_BINARY, "lunkerledger-check"},   {LUNKER_EXPORT_BINARY, "lunkerledger-export"},
+      {LUNKER_IMPORT_BINARY, "lunkerledger-import"}, {LUNKER_STATS_BINARY, "lunkerledger-stats"},
+      {LUNKER_DELETE_BINARY, "lunkerledger-delete"}, {LUNKER_BINARY, "lunkerledger"}};
+  for (const auto& [binary, name] : tools) {
+    const ToolRun version = RunTool(scratch, binary, {"--version"});
+    EXPECT_EQ(version.status, 0) << name;
+    if (std::string_view(name) != "lunkerledger") {
+      EXPECT_EQ(version.out, std::string(name) + " (LUNKERLEDGER) 1.5\n");
+    }
+    const ToolRun help = RunTool(scratch, binary, {"--help"});
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t columns = 0;
+      for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << name << ": " << line;
     }
   }
 }

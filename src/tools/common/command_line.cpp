@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "base/version.h"
 
 namespace lunker {
 
@@ -76,6 +77,12 @@ ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option)
     parsed.noSuchDirectory = true;
   }
   return parsed;
+}
+
+std::optional<int> PrintVersion(int argc, char** argv, const char* program) {
+  if (argc != 2 || std::string_view(argv[1]) != "--version") return std::nullopt;
+  const std::string line = std::string(program) + " (LUNKERLEDGER) " + kProductVersion + "\n";
+  return WriteStandardOutput(program, line) ? 0 : 2;
 }
 
 int RefuseCommandLine(const char* program, const std::string& refusal) {

@@ -28,6 +28,11 @@ struct CommandLineReader {
   std::function<std::optional<std::string>(const std::string&)> operand;
 };
 
+// For a command line of --version alone: prints "<program> (LUNKERLEDGER)
+// <version>", the version alone, and gives the tool's status (0, or 2 when
+// standard output cannot be written). None for any other command line.
+std::optional<int> PrintVersion(int argc, char** argv, const char* program);
+
 // Reads argv through reader; true in help for --help or --version alone. The
 // first refusal, whole ("<why>; see --help" for the reader's own), else none.
 std::optional<std::string> ReadCommandLine(int argc, char** argv, const CommandLineReader& reader,
