@@ -503,6 +503,54 @@ TEST(ToolsImport, ASpreadsheetsCsvIsTakenAsItComes) {
   }
 }
 
+// The edges of the CSV form a spreadsheet or an editor leaves, each read as
+// its meaning is: the days, catch lines and remarks lines it gives.
+TEST(ToolsImport, EdgesOfTheCsvFormReadAsTheyMean) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t days, lines;
+    std::vector<std::string> remarks;  // of the first day
+  };
+  const std::string header = "day,date,location,species,remarks\r\n";
+  const Case cases[] = {
+      {"byte order mark", "\xEF\xBB\xBF" + header + "1,2024-06-14,POND,BASS,a\r\n", 1, 1, {"a"}},
+      {"blank lines between rows",
+       header + "\r\n\r\n1,2024-06-14,POND,BASS,a\r\n\r\n\r\n2,2024-06-15,POND,,\r\n\r\n",
+       2,
+       1,
+       {"a"}},
+      {"a last quoted field without a line end",
+       header + "1,2024-06-14,POND,BASS,\"a, b\"",
+       1,
+       1,
+       {"a, b"}},
+      {"CR LF inside the remarks",
+       header + "1,2024-06-14,POND,,\"first\r\nsecond\"\r\n",
+       1,
+       0,
+       {"first", "second"}},
+  };
+  for (const Case& c : cases) {
+    const DayCollector days = Read(c.text, ImportFormat::Csv);
+    ASSERT_EQ(days.faults(), std::vector<std::string>{}) << c.name;
+    ASSERT_EQ(days.days().size(), c.days) << c.name;
+    EXPECT_EQ(days.days()[0].details.size(), c.lines) << c.name;
+    EXPECT_EQ(days.days()[0].remarks, c.remarks) << c.name;
+  }
+}
+
+// One day more than a log holds is refused, naming the log's limit (and so,
+// with its fault, nothing is written).
+TEST(ToolsImport, MoreDaysThanALogHoldsAreRefused) {
+  std::string text = "date,location,airTemp\r\n";
+  for (int k = 0; k <= LocationIndex::kCapacity; ++k)
+    text += "2024-06-14,POND," + std::to_string(k % 100) + "\r\n";
+  const DayCollector days = Read(text, ImportFormat::Csv);
+  EXPECT_EQ(days.faults(),
+            std::vector<std::string>{"in:32769: more days than a log holds (32767)"});
+}
+
 // An import into a log that already holds days: the numbers go on from its
 // last, the index holds the old entries and the new, and sorts them together.
 TEST(ToolsImport, DaysGoOnAfterThoseOfTheLog) {

@@ -139,6 +139,12 @@ TEST(StatsFields, SolunarTellsMajorMinorOrNeither) {
     const DetailRecord line = AtTime(time);
     EXPECT_EQ(GroupOf(solunar, ValueOf(solunar, facts, &line)), group) << time;
   }
+  // Around midnight: a catch at 23:45 is within the hour of a major time of
+  // 00:30 (stored as 2430, the hour after midnight).
+  DayRecord late;
+  late.majorHi = "2430";
+  const DetailRecord beforeMidnight = AtTime(2345);
+  EXPECT_EQ(GroupOf(solunar, ValueOf(solunar, FactsOf(late, kYear), &beforeMidnight)), "major");
   // No time typed on the day: nothing to tell.
   const DetailRecord line = AtTime(630);
   const DayFacts none = FactsOf(DayRecord{}, kYear);
@@ -234,6 +240,10 @@ TEST(StatsExpression, HoldsAsWritten) {
   const DetailRecord none = Catch("BASS", 0);
   for (const char* text : {"airTemp<0", "airTemp=-3", "quantity=0", "not quantity=\"\""})
     EXPECT_TRUE(Holds(*ParseCondition(text), frost, &none)) << text;
+  // The hour after midnight, stored as 24, is the hour 00 (and 24:45 names it too).
+  const DetailRecord afterMidnight = AtTime(2445);
+  for (const char* text : {"time=24:45", "time=00:45", "time<01:00"})
+    EXPECT_TRUE(Holds(*ParseCondition(text), facts, &afterMidnight)) << text;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "tools/stats/stats.h"
 #include "tools/stats/stats_like.h"
 #include "tools/stats/stats_log.h"
+#include "tools/stats/stats_page.h"
 #include "tools/stats/stats_page_facts.h"
 #include "tools/stats/stats_render.h"
 #include "tools/stats/stats_words.h"
@@ -298,13 +298,70 @@ TEST(StatsPageFacts, BestsKeepUnitsApartAndEachPlaceHasItsBestDay) {
 
 TEST(StatsWords, HeadingsComeFromTheCaptions) {
   const std::pair<const char*, const char*> words[] = {
-      {"baroTrend", "Barometer tendency"}, {"waterTemp", "Water temperature"},
+      {"baroTrend", "Barometer tendency"},    {"waterTemp", "Water temperature"},
       {"levelTrend", "Water level tendency"}, {"windVelocity", "Wind velocity"},
-      {"airTemp", "Air temperature"}, {"lureColor", "Lure color"},
+      {"airTemp", "Air temperature"},         {"lureColor", "Lure color"},
       {"majorLo", "Major solunar time, low"}, {"sky", "Sky"}};
   for (const auto& [name, heading] : words) EXPECT_EQ(FieldWords(name), heading) << name;
   EXPECT_EQ(FieldUnit("barometer"), "inches");
   EXPECT_EQ(FieldPlural("location"), "locations");
+}
+
+// Shapes of counting that a slip would break: a day of two lines of one
+// species, blanks sorted last, a day without lines kept by a day's filter.
+TEST(StatsTables, DaysLinesAndBlanksCountAsTheyShould) {
+  FaultyFileSystem fs;
+  LogBuilder log;
+  DayRecord clear = DayAt("LAKE", " 61424");
+  clear.sky = "clear";
+  log.Day(clear, {Catch("BASS", 2), Catch("BASS", 3)});
+  log.Day(clear);                                     // clear, no catch lines
+  log.Day(DayAt("POND", " 61524"), {Catch("", 40)});  // the most fish, no species
+  log.Day(DayAt("", " 61624"), {Catch("PIKE", 50)});  // the most fish, no location
+  log.PutInto(fs);
+  const auto report = [&](StatsOptions options) {
+    options.currentYear = kYear;
+    StatsSource source(fs);
+    return BuildReport(source, options);
+  };
+  const StatsReport all = report({});
+  EXPECT_EQ(TableRows(all, "species"), (Rows{{"PIKE", "1", "50", "52.6", ""},
+                                             {"BASS", "1", "5", "5.3", ""},
+                                             {"(not entered)", "1", "40", "42.1", ""}}));
+  EXPECT_EQ(TableRows(all, "location").back()[0], "(not entered)");
+  StatsOptions where;
+  where.where = ParseCondition("sky=clear");
+  EXPECT_EQ(TableRows(report(std::move(where)), "summary"),
+            (Rows{{"2", "2024-06-14", "2024-06-14", "5"}}));
+}
+
+// The page shows the log's text as text: no quote ends an attribute and no
+// angle bracket opens markup.
+TEST(StatsPageText, EscapesTheLogsTextInLabelsAndAttributes) {
+  FaultyFileSystem fs;
+  LogBuilder log;
+  DayRecord day = DayAt("BOB\"S <POND> & CO", " 61424");
+  day.sky = "<b>\"x\"";
+  log.Day(day, {Catch("<i>\"Q\"", 3)});
+  log.PutInto(fs);
+  StatsOptions options;
+  options.currentYear = kYear;
+  PageFacts facts;
+  options.page = &facts;
+  StatsSource source(fs);
+  const StatsReport report = BuildPageReport(source, options);
+  const std::string page = StatsPage(report, facts, "What the log says");
+  for (const char* raw : {"<POND>", "BOB\"S", "<b>", "<i>", "\"x\"", "\"Q\""})
+    EXPECT_EQ(page.find(raw), std::string::npos) << raw;
+  EXPECT_NE(page.find("&lt;POND&gt;"), std::string::npos);
+}
+
+// The month goes around the year: December is a sixth of the way from January.
+TEST(StatsLike, TheMonthWrapsAroundTheYear) {
+  const LikeConditions december = ConditionsOf(*ParseCondition("month=12"));
+  EXPECT_NEAR(LikeDistance(december, ConditionsOf(FactsOf(DayAt("", " 11524"), kYear))), 1.0 / 6,
+              1e-9);
+  EXPECT_NEAR(LikeDistance(december, ConditionsOf(FactsOf(DayAt("", " 61524"), kYear))), 1.0, 1e-9);
 }
 
 TEST(StatsLike, ADayIsNearestToItselfAndTiesGoByNumber) {
