@@ -115,8 +115,8 @@ void BM_Export(benchmark::State& state) {
   state.SetLabel(format == ExportFormat::Json ? "json" : "csv");
 }
 
-// The whole import as the tool does it: a reading to check, a new log, a
-// second reading that stores, the syncs.
+// The whole import as the tool does it: a reading that checks and keeps the
+// days, a new log, the pass that stores them, the syncs.
 void BM_Import(benchmark::State& state) {
   const Exports& exports = TheExports();
   const bool json = state.range(0) != 0;
@@ -127,13 +127,13 @@ void BM_Import(benchmark::State& state) {
     state.ResumeTiming();
     const ImportFormat format = json ? ImportFormat::Json : ImportFormat::Csv;
     DayCollector days("bench", CurrentYear());
-    std::istringstream first(text);
-    CheckImport(first, format, days);
+    DaySpool spool("bench");
+    std::istringstream in(text);
+    CheckImport(in, format, days, &spool);
     if (!days.faults().empty()) state.SkipWithError(days.faults().front().c_str());
     PosixFileSystem fs(dir->str());
     Log log(fs, CurrentYear());
-    std::istringstream second(text);
-    StoreImportedDays(log, second, format, days);
+    StoreImportedDays(log, spool, days);
     state.PauseTiming();
     dir.reset();
     state.ResumeTiming();

@@ -31,15 +31,15 @@ std::string ExportOf(FaultyFileSystem& disk, ExportFormat format) {
 bool ImportAndExport(const std::string& text, bool json, std::string& exported) {
   const ImportFormat format = json ? ImportFormat::Json : ImportFormat::Csv;
   DayCollector days("fuzz", kYear);
-  std::istringstream first(text);
-  CheckImport(first, format, days);
+  DaySpool spool("fuzz");
+  std::istringstream in(text);
+  CheckImport(in, format, days, &spool);
   FUZZ_CHECK(days.faults().size() <= DayCollector::kMaxFaults);
   if (!days.faults().empty()) return false;
   FaultyFileSystem disk;
   {
     Log log(disk, kYear);
-    std::istringstream second(text);
-    StoreImportedDays(log, second, format, days);
+    StoreImportedDays(log, spool, days);
   }
   exported = ExportOf(disk, json ? ExportFormat::Json : ExportFormat::Csv);
   return true;

@@ -63,14 +63,14 @@ DayCollector Read(const std::string& text, ImportFormat format, int year = kTest
 // The import of text into disk (a new log when it is empty); the faults, if any.
 std::vector<std::string> Import(FaultyFileSystem& disk, const std::string& text,
                                 ImportFormat format) {
-  // Checked in a first reading, stored in a second, as the tool does.
+  // Checked and kept in a first pass, stored from what was kept, as the tool does.
   DayCollector days("in", kTestYear);
-  std::istringstream first(text);
-  CheckImport(first, format, days);
+  DaySpool spool("in");
+  std::istringstream in(text);
+  CheckImport(in, format, days, &spool);
   if (!days.faults().empty()) return days.faults();
   Log log(disk, kTestYear);
-  std::istringstream second(text);
-  StoreImportedDays(log, second, format, days);
+  StoreImportedDays(log, spool, days);
   return {};
 }
 
@@ -677,45 +677,6 @@ TEST(ToolsImport, APowerCutLeavesNoneOrAllOfTheDays) {
   }
   EXPECT_TRUE(sawNone);
   EXPECT_TRUE(sawAll);
-}
-
-// The second reading must give what the first checked: a file changed in
-// between is refused with nothing written, and a log made for the import is
-// taken away again.
-TEST(ToolsImport, AFileChangedBetweenItsReadingsIsRefused) {
-  const std::string checkedText = "location,date\r\nPOND,2001-05-06\r\nLAKE,1999-01-02\r\n";
-  DayCollector checked("in", kTestYear);
-  std::istringstream first(checkedText);
-  CheckImport(first, ImportFormat::Csv, checked);
-  ASSERT_TRUE(checked.faults().empty());
-  ASSERT_EQ(checked.dayCount(), 2u);
-  EXPECT_TRUE(checked.days().empty());  // counted, not kept
-
-  for (const std::string& changed :
-       {std::string("location,date\r\nPOND,2001-05-06\r\n"),
-        std::string("location,date\r\nPOND,2001-05-06\r\nLAKE,1999-01-32\r\n")}) {
-    FaultyFileSystem disk = ForeignLog();
-    const FaultyFileSystem before = disk.Clone();
-    {
-      Log log(disk, kTestYear);
-      std::istringstream second(changed);
-      try {
-        StoreImportedDays(log, second, ImportFormat::Csv, checked);
-        ADD_FAILURE() << "a changed file was imported";
-      } catch (const SystemError& error) {
-        EXPECT_STREQ(error.what(), "in: changed while it was imported");
-      }
-    }
-    for (const char* name : kLogFiles) EXPECT_EQ(Bytes(disk, name), Bytes(before, name)) << name;
-
-    FaultyFileSystem empty;
-    {
-      Log log(empty, kTestYear);
-      std::istringstream second(changed);
-      EXPECT_THROW(StoreImportedDays(log, second, ImportFormat::Csv, checked), SystemError);
-    }
-    for (const char* name : kLogFiles) EXPECT_FALSE(empty.Exists(name)) << name;
-  }
 }
 
 }  // namespace

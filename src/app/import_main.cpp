@@ -27,6 +27,7 @@
 #include "tools/common/progress.h"
 #include "tools/import/day_collector.h"
 #include "tools/import/import.h"
+#include "tools/import/day_spool.h"
 #include "tools/import/import_source.h"
 
 namespace {
@@ -161,17 +162,17 @@ Input OpenInput(const std::string& file) {
   return input;
 }
 
-// The first reading: every day of the input checked and counted, with a bar
-// of the days read; nothing is kept or written.
+// The first pass: every day of the input checked and counted, with a bar of
+// the days read; the sound days kept in keep (none for a dry run).
 void CheckDays(const Input& input, std::istream& in, lunker::ImportFormat format, bool terminal,
-               lunker::DayCollector& days) {
+               lunker::DayCollector& days, lunker::DaySpool* keep) {
   lunker::ProgressBar bar(stderr, terminal, "days read");
   days.progress = [&](std::size_t read, std::uint64_t bytes) {
     const std::string text = std::to_string(read) + " days read";
     bar.Show(input.size > 0 ? static_cast<double>(bytes) / static_cast<double>(input.size) : -1.0,
              text);
   };
-  lunker::CheckImport(in, format, days);
+  lunker::CheckImport(in, format, days, keep);
   days.progress = nullptr;
 }
 
@@ -204,10 +205,10 @@ int CheckOnly(lunker::FileSystem& fs, const lunker::DayCollector& days, const st
   return Finish();
 }
 
-// The second reading: the days stored at the end of the log (a new one
-// where there is none) as they are read again.
-int StoreDays(lunker::FileSystem& fs, lunker::ImportSource& source, lunker::ImportFormat format,
-              const lunker::DayCollector& days, const std::string& counts, bool terminal) {
+// The second pass: the days kept stored at the end of the log (a new one
+// where there is none).
+int StoreDays(lunker::FileSystem& fs, lunker::DaySpool& spool, const lunker::DayCollector& days,
+              const std::string& counts, bool terminal) {
   lunker::Log log(fs, lunker::CurrentYear());
   const bool fits = log.RoomFor(days.dayCount(), days.detailCount(), days.remarksCount());
   if (const std::string fault = lunker::RoomFault(days, log.dayCount(), fits); !fault.empty()) {
@@ -217,7 +218,7 @@ int StoreDays(lunker::FileSystem& fs, lunker::ImportSource& source, lunker::Impo
   lunker::ProgressBar bar(stderr, terminal, "days stored");
   const long total = static_cast<long>(days.dayCount());
   const lunker::ImportSummary summary = lunker::StoreImportedDays(
-      log, source.Second(), format, days, [&](std::int32_t done) { bar.Show(done, total); });
+      log, spool, days, [&](std::int32_t done) { bar.Show(done, total); });
   bar.Clear();
   std::printf("%s: %s imported as days %d to %d\n", days.fileName().c_str(), counts.c_str(),
               summary.firstDay, summary.lastDay);
@@ -254,20 +255,25 @@ int main(int argc, char** argv) {
   }
   const Input input = OpenInput(*arguments.file);
   if (input.status != 0) return input.status;
-  lunker::ImportSource source(input.fd, input.name, !arguments.dryRun);
-  const auto failed = [&source] {
-    if (source.fault().empty()) return false;
-    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, source.fault().c_str());
-    return true;
-  };
-  if (failed()) return 2;
-
+  lunker::ImportSource source(input.fd, input.name);
   const bool terminal = isatty(STDERR_FILENO) == 1;
   const lunker::ImportFormat format =
       arguments.json ? lunker::ImportFormat::Json : lunker::ImportFormat::Csv;
   lunker::DayCollector days(input.name, lunker::CurrentYear());
-  CheckDays(input, source.First(), format, terminal, days);
-  if (failed()) return 2;
+  // The days checked sound wait there to be written; a dry run keeps none.
+  std::optional<lunker::DaySpool> spool;
+  try {
+    if (!arguments.dryRun) spool.emplace(input.name);
+    CheckDays(input, source.stream(), format, terminal, days, spool ? &*spool : nullptr);
+  } catch (const lunker::SystemError& error) {
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                 lunker::VisibleText(error.what()).c_str());
+    return 2;
+  }
+  if (!source.fault().empty()) {
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram, source.fault().c_str());
+    return 2;
+  }
   if (ReportFaults(days)) return 1;
   const std::string counts =
       lunker::SummaryCounts(days.dayCount(), days.detailCount(), days.remarksCount());
@@ -279,7 +285,7 @@ int main(int argc, char** argv) {
   try {
     lunker::PosixFileSystem fs(directory);
     return arguments.dryRun ? CheckOnly(fs, days, counts)
-                            : StoreDays(fs, source, format, days, counts, terminal);
+                            : StoreDays(fs, *spool, days, counts, terminal);
   } catch (const lunker::MissingLogFile& missing) {
     // Part of a log (a backup half copied): the days would be linked wrong.
     std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,

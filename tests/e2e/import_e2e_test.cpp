@@ -253,9 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Three", {"a", "b", "c"}, 2, "one file and one directory at most"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// From a pipe, the file is read twice from a copy kept in the temporary
-// directory; where none can be kept, nothing is imported.
-TEST(ImportEndToEnd, FromAPipeTheDaysComeFromACopy) {
+// From a pipe, the checked days wait in the temporary directory; where they
+// cannot be kept, nothing is imported.
+TEST(ImportEndToEnd, FromAPipeTheCheckedDaysWaitInTheTemporaryDirectory) {
   TempDir log, scratch;
   const fs::path csv = kFixtures / "foreign-log.csv";
   const std::string pipe = "FILE=\"$IN\"; IN=/dev/stdin; cat \"$FILE\" | ";
@@ -270,9 +270,9 @@ TEST(ImportEndToEnd, FromAPipeTheDaysComeFromACopy) {
   const ToolRun refused = RunTool(scratch, LUNKER_IMPORT_BINARY, {"-", fresh.str()}, csv,
                                   "export TMPDIR=" + (scratch.path() / "none").string() + "; " + pipe);
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, "lunkerledger-import: standard input: no copy can be kept to read it "
-                         "twice (" + (scratch.path() / "none").string() +
-                         ": No such file or directory); nothing imported\n");
+  EXPECT_EQ(refused.err, "lunkerledger-import: standard input: the checked days cannot be kept (" +
+                             (scratch.path() / "none").string() +
+                             ": No such file or directory); nothing imported\n");
   EXPECT_TRUE(Empty(fresh.path()));
 }
 

@@ -21,9 +21,13 @@ void ReadImport(std::istream& in, ImportFormat format, DayCollector& days) {
   }
 }
 
-void CheckImport(std::istream& in, ImportFormat format, DayCollector& days) {
-  days.onDay = [](const NewDay&) {};
-  days.countOnly = true;
+void CheckImport(std::istream& in, ImportFormat format, DayCollector& days, DaySpool* keep) {
+  if (keep) {
+    days.onDay = [keep](const NewDay& day) { keep->Put(day); };
+  } else {
+    days.onDay = [](const NewDay&) {};
+    days.countOnly = true;
+  }
   ReadImport(in, format, days);
   days.countOnly = false;
   days.onDay = nullptr;
@@ -37,8 +41,7 @@ std::string RoomFault(const DayCollector& days, std::int32_t dayCount, bool fits
          std::to_string(LocationIndex::kCapacity) + " at most";
 }
 
-ImportSummary StoreImportedDays(Log& log, std::istream& in, ImportFormat format,
-                                const DayCollector& checked,
+ImportSummary StoreImportedDays(Log& log, DaySpool& spool, const DayCollector& checked,
                                 const std::function<void(std::int32_t)>& progress) {
   ImportSummary summary;
   summary.days = checked.dayCount();
@@ -48,16 +51,12 @@ ImportSummary StoreImportedDays(Log& log, std::istream& in, ImportFormat format,
   summary.firstDay = log.dayCount() + 1;
   try {
     log.StoreNewDays([&](DayCommit& commit) {
-      DayCollector again(checked.fileName(), checked.currentYear());
-      again.onDay = [&](const NewDay& day) {
+      spool.ForEach([&](const NewDay& day) {
         commit.Add(day);
         if (progress && commit.days() % 512 == 0) progress(commit.days());
-      };
-      ReadImport(in, format, again);
-      if (!again.faults().empty() || again.dayCount() != summary.days ||
-          again.detailCount() != summary.details || again.remarksCount() != summary.remarks) {
-        throw SystemError(checked.fileName(), "changed while it was imported");
-      }
+      });
+      if (static_cast<std::size_t>(commit.days()) != summary.days)
+        throw SystemError(checked.fileName(), "the checked days cannot be read back");
       if (progress) progress(commit.days());
     });
   } catch (const SystemError&) {

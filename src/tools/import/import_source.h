@@ -1,8 +1,6 @@
 #pragma once
-// The file an import reads, read twice: first to check every day, then to
-// store them. A regular file is read again from where the first reading
-// began; anything else (standard input, a pipe) is copied while it is first
-// read into an unnamed file in the temporary directory, and read from there.
+// The file an import reads, through its descriptor, so that a failing read
+// is told apart from the end of the file instead of passing for it.
 
 #include <istream>
 #include <memory>
@@ -12,27 +10,19 @@ namespace lunker {
 
 class ImportSource {
  public:
-  // fd is open for reading and stays the caller's; name is what messages
-  // call it. twice: a second reading will follow (not for a dry run).
-  ImportSource(int fd, std::string name, bool twice);
+  // fd is open for reading and stays the caller's; name is what messages call it.
+  ImportSource(int fd, std::string name);
   ~ImportSource();
   ImportSource(const ImportSource&) = delete;
   ImportSource& operator=(const ImportSource&) = delete;
 
-  std::istream& First();
-  // Why the first reading failed ("FILE: reason"), or empty: a read that
-  // failed, or a copy that could not be kept.
+  std::istream& stream() { return *stream_; }
+  // Why the reading failed ("FILE: reason"), or empty.
   std::string fault() const;
-  // The second reading; a read that fails then throws SystemError.
-  std::istream& Second();
 
  private:
   class Buffer;
-  int fd_;
   std::string name_;
-  int copy_ = -1;
-  long long start_ = -1;  // where a regular file's reading began
-  std::string fault_;
   std::unique_ptr<Buffer> buffer_;
   std::unique_ptr<std::istream> stream_;
 };
