@@ -25,6 +25,7 @@
 #include "store/file_io.h"
 #include "store/log_files.h"
 #include "store/log_rewrite.h"
+#include "store/output_guard.h"
 #include "tools/common/command_line.h"
 #include "tools/delete/delete.h"
 #include "tools/query/expression.h"
@@ -164,6 +165,10 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   if (arguments.directory && !std::filesystem::is_directory(*arguments.directory, ignored)) {
     return Fail(lunker::VisibleText(*arguments.directory) + ": no such directory");
+  }
+  // The list sent into the log would damage what the rewrite copies.
+  if (const auto owned = lunker::LogFileOpenAs(arguments.directory.value_or("."), STDOUT_FILENO)) {
+    return Fail("standard output is the log's " + *owned + "; nothing deleted");
   }
   if (!arguments.dryRun && !arguments.yes && !::isatty(STDIN_FILENO)) {
     return Fail("no terminal to ask on: give --yes to delete without asking");

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -183,23 +184,26 @@ TEST(TerminalRestore, SmallWindowShowsTheNeededSizeUntilResized) {
 class Pane {
  public:
   explicit Pane(const std::vector<std::string>& command)
-      : socket_("lunker-pane-" + std::to_string(getpid())) {
-    std::vector<std::string> arguments = {"-f",   "/dev/null", "new-session", "-d",         "-s",
-                                          "pane", "-x",        "80",          "-y",         "25",
-                                          "-c",   dir_.str(),  "env",         "TERM=screen"};
+      : socket_(UniqueTmuxSocket("lunker-pane")) {
+    std::vector<std::string> arguments = {
+        "tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d",  "-s",         "pane",
+        "-x",   "80", "-y",    "25", "-c",        dir_.str(),    "env", "TERM=screen"};
     arguments.insert(arguments.end(), command.begin(), command.end());
-    Tmux(arguments);
+    if (const ProcessResult started = RunProcess(arguments); started.status != 0) {
+      throw std::runtime_error("tmux did not start: " + started.output);
+    }
   }
-  ~Pane() { Tmux({"kill-server"}); }
+  ~Pane() { KillTmuxServer(socket_); }
   Pane(const Pane&) = delete;
   Pane& operator=(const Pane&) = delete;
 
   bool WaitFor(const std::string& text, bool present = true) {
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + TmuxSession::kWait;
+    for (;;) {
       if ((Screen().find(text) != std::string::npos) == present) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
       usleep(25000);
     }
-    return false;
   }
   std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "pane"}); }
   std::string Format(const std::string& format) {

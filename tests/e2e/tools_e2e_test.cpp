@@ -304,6 +304,10 @@ TEST(ToolsEndToEnd, NoToolWritesOverTheLog) {
        {},
        in + "exec >>LUNKLDG.IDX; ",
        "standard output is the log's LUNKLDG.IDX"},
+      {LUNKER_IMPORT_BINARY,
+       {(kFixtures / "foreign-log.csv").string()},
+       in + "exec >>LUNKLDG.HDR; ",
+       "standard output is the log's LUNKLDG.HDR"},
   };
   for (const Case& c : cases) {
     // The redirection is the tool's standard output: given here, not by RunTool.

@@ -33,13 +33,46 @@ std::string Quote(std::string_view text) {
   return quoted + "'";
 }
 
-std::string UniqueSocket() {
-  static std::atomic<int> counter{0};
-  return "lunker-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
+// Gone, or a zombie not yet reaped by whoever inherited the daemon.
+bool ProcessGone(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  if (!status) return true;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("State:")) return line.find("Z (zombie)") != std::string::npos;
+  }
+  return true;
 }
 
 }  // namespace
+
+std::string UniqueTmuxSocket(std::string_view prefix) {
+  // The process id keeps tests in parallel processes apart, the counter those
+  // run one after another in one process.
+  static std::atomic<int> counter{0};
+  return std::string(prefix) + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) +
+         "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
+}
+
+void KillTmuxServer(const std::string& socket) {
+  std::istringstream server(
+      RunProcess({"tmux", "-L", socket, "display-message", "-p", "#{pid} #{socket_path}"}).output);
+  pid_t pid = 0;
+  std::string path;
+  server >> pid >> path;
+  RunProcess({"tmux", "-L", socket, "kill-server"});
+  if (pid <= 0) return;  // it had already ended with its last pane
+  // Generous: a loaded machine may take its time to end the panes' programs.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ProcessGone(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the tmux server on " << socket << " did not end";
+      return;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
 
 ProcessResult RunProcess(const std::vector<std::string>& argv) {
   int pipeFds[2];
@@ -80,7 +113,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv) {
 TmuxSession::TmuxSession(Options options) : TmuxSession({LUNKER_BINARY}, std::move(options)) {}
 
 TmuxSession::TmuxSession(std::vector<std::string> command, Options options)
-    : socket_(UniqueSocket()) {
+    : socket_(UniqueTmuxSocket("lunker")) {
   const std::string ctl = control_.str();
   std::string program;
   for (const std::string& part : command) program += " " + Quote(part);
@@ -110,7 +143,7 @@ TmuxSession::TmuxSession(std::vector<std::string> command, Options options)
   RunTmux({"set-option", "-t", "lunker", "window-size", "manual"});
 }
 
-TmuxSession::~TmuxSession() { RunTmux({"kill-server"}); }
+TmuxSession::~TmuxSession() { KillTmuxServer(socket_); }
 
 ProcessResult TmuxSession::RunTmux(std::vector<std::string> arguments) const {
   std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};

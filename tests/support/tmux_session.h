@@ -24,6 +24,14 @@ struct ProcessResult {
 };
 ProcessResult RunProcess(const std::vector<std::string>& argv);
 
+// A tmux socket name used once: a killed server goes on answering on its
+// socket for a while, and a new server asked for by the same name in that
+// time dies with it ("server exited unexpectedly").
+std::string UniqueTmuxSocket(std::string_view prefix);
+// Kills the server on the socket and waits until it has gone, so that no
+// server outlives its test, then removes the socket file it leaves behind.
+void KillTmuxServer(const std::string& socket);
+
 class TmuxSession {
  public:
   struct Options {
