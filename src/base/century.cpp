@@ -16,6 +16,10 @@ int LongestMonth(int month) {
   return month >= 1 && month <= 12 ? kDays[month - 1] : 0;
 }
 
+int DaysInMonth(int year, int month) {
+  return month == 2 && !IsLeapYear(year) ? 28 : LongestMonth(month);
+}
+
 bool IsCalendarDate(int month, int day, int twoDigits, int currentYear) {
   if (day < 1 || day > LongestMonth(month) || twoDigits < 0 || twoDigits > 99) return false;
   return month != 2 || day != 29 || IsLeapYear(FullYear(twoDigits, currentYear));

@@ -23,6 +23,9 @@ bool IsLeapYear(int year);
 // The most days month (1-12) has in any year: 29 for February; 0 for no month.
 int LongestMonth(int month);
 
+// The days month (1-12) has in year (in full); 0 for no month.
+int DaysInMonth(int year, int month);
+
 // Whether month/day/twoDigits names a day of the calendar, the year placed in
 // its century by FullYear: 02/29 only in a leap year (00 is 2000, a leap year,
 // until the window passes 2099 and 00 becomes 2100, which is none).

@@ -57,6 +57,19 @@ std::string_view WithoutSpreadsheetMark(std::string_view cell) {
   return cell;
 }
 
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 bool Blank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 std::optional<std::string> IsoDate(std::string_view stored, int currentYear) {

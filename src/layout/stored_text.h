@@ -27,6 +27,9 @@ bool NeedsSpreadsheetMark(std::string_view text);
 inline constexpr char kSpreadsheetMark = '\'';
 // A CSV text cell without the mark that NeedsSpreadsheetMark put before it.
 std::string_view WithoutSpreadsheetMark(std::string_view cell);
+// text appended as one CSV field (RFC 4180): quoted, its quotes doubled, when
+// it holds a comma, a quote or a line end.
+void AppendCsvField(std::string& out, std::string_view text);
 
 // Two stored characters as a number, a leading blank read as a leading zero;
 // with blankIsZero two blanks are 0. None when they are no number.

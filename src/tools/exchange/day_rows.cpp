@@ -143,21 +143,6 @@ void ValuesOf(const LoggedDay& logged, int currentYear, DayValues& values,
   }
 }
 
-void AppendCsvField(std::string& out, std::string_view text) {
-  bool quoted = false;
-  for (char c : text) quoted |= c == ',' || c == '"' || c == '\r' || c == '\n';
-  if (!quoted) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 void AppendCsvHeader(std::string& out) {
   // The columns are the JSON document's keys, so both forms name fields alike.
   out += "day";

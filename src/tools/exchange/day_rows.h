@@ -53,6 +53,5 @@ void ValuesOf(const LoggedDay& logged, int currentYear, DayValues& values,
 void AppendCsvHeader(std::string& out);
 void AppendCsvDay(std::string& out, const DayValues& values, const LoggedDay& logged,
                   std::string& dayPart);
-void AppendCsvField(std::string& out, std::string_view text);
 
 }  // namespace lunker

@@ -107,8 +107,6 @@ std::string TwoPlaces(int value) {
   return text;
 }
 
-bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 std::optional<std::string> StoredDate(std::string_view text, int currentYear, std::string& stored,
                                       std::string* note) {
   if (text.empty()) {
@@ -122,11 +120,10 @@ std::optional<std::string> StoredDate(std::string_view text, int currentYear, st
   }
   const int year = Number(text.substr(0, 4)), month = Number(text.substr(5, 2)),
             day = Number(text.substr(8, 2));
-  static constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12 || day < 1 || day > 31) return "no such date";
   // The log's date field takes days 1 to 31 in any month, and a log may hold
   // such a day: the export writes it as stored, so it comes back as stored.
-  if ((day > kMonthDays[month - 1] || (month == 2 && day == 29 && !LeapYear(year))) && note) {
+  if (day > DaysInMonth(year, month) && note) {
     *note = std::string(text) + " is no calendar date; stored as given, as the log may hold it";
   }
   // The log keeps two digits; only a year they give back is kept.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/century.h"
 #include "tools/stats/stats.h"
 #include "tools/stats/stats_svg.h"
 #include "tools/stats/stats_words.h"
@@ -155,12 +156,6 @@ void OpenFigure(std::string& out, const std::string& id, const std::string& head
 
 // ---- the seasons ----
 
-bool Leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-int DaysIn(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && Leap(year) ? 29 : kDays[month - 1];
-}
-
 // One path per year and shade, a cell each day: "m" moves from the cell before.
 class CellPaths {
  public:
@@ -252,7 +247,7 @@ void Calendar(std::string& out, const PageFacts& facts) {
     int start = 0;
     for (int m = 1; m <= 12; ++m) {
       if (m % 2 == 1) text(svg::Percent(kLeft + (kRight - kLeft) * start / 366.0), 14, kMonthShort[m - 1]);
-      start += DaysIn(2000, m);
+      start += DaysInMonth(2000, m);
     }
   }
   out += "<svg x=\"" + svg::Percent(kLeft) + "\" y=\"0\" width=\"" + svg::Percent(kRight - kLeft) +
@@ -272,7 +267,7 @@ void Calendar(std::string& out, const PageFacts& facts) {
     for (int month = 1; month <= 12; ++month) {
       const double rowTop = blockTop + 18 + (month - 1) * (rowHeight + 2);
       if (byMonth) text("2", rowTop + 11, kMonthShort[month - 1]);
-      for (int dom = 1; dom <= DaysIn(year, month); ++dom, ++dayOfYear) {
+      for (int dom = 1; dom <= DaysInMonth(year, month); ++dom, ++dayOfYear) {
         int shade = 0;
         if (next < dates.size() && dates[next].year == year && dates[next].month == month &&
             dates[next].day == dom) {

@@ -115,19 +115,6 @@ void SummaryText(const StatsTable& table, std::string& out) {
   out += "\nFish caught: " + row[3].text + "\n";
 }
 
-void CsvField(std::string& out, const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 }  // namespace
 
 std::size_t DisplayWidth(const std::string& text) { return Utf8Length(text); }
@@ -152,19 +139,19 @@ std::string StatsCsv(const StatsReport& report) {
     out += "table";
     for (const StatsColumn& column : table.columns) {
       out += ',';
-      CsvField(out, column.name);
+      AppendCsvField(out, column.name);
     }
     out += "\r\n";
     for (const auto& row : table.rows) {
-      CsvField(out, table.name);
+      AppendCsvField(out, table.name);
       for (const StatsCell& cell : row) {
         out += ',';
         // A text a spreadsheet would run as a formula (a band such as -5--1
         // too) gets its mark; numbers are written as they are.
         if (!cell.number && NeedsSpreadsheetMark(cell.text)) {
-          CsvField(out, kSpreadsheetMark + cell.text);
+          AppendCsvField(out, kSpreadsheetMark + cell.text);
         } else {
-          CsvField(out, cell.text);
+          AppendCsvField(out, cell.text);
         }
       }
       out += "\r\n";
