@@ -165,7 +165,7 @@ class Builder {
     } else if (like_ && options_.likeCondition) {
       nearest_.emplace(ConditionsOf(*options_.likeCondition), std::nullopt);
     }
-    std::optional<LogDays> seen;
+    std::optional<SeenDays> seen;
     if (sources_.size() > 1) seen.emplace();
     for (std::size_t k = 0; k < sources_.size(); ++k) {
       log_ = k;

@@ -20,7 +20,7 @@ void Put(std::string& key, const DayField& field, const DayRecord& day, const De
 
 }  // namespace
 
-bool LogDays::Add(const LoggedDay& day) {
+bool SeenDays::Add(const LoggedDay& day) {
   static const DetailRecord noLine;
   key_.clear();
   for (const DayField& field : GeneralFields()) Put(key_, field, day.day, noLine);

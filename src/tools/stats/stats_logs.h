@@ -12,7 +12,7 @@ namespace lunker {
 // The days seen so far, each by everything stored for it: every field of its
 // general section, its catch lines and its remarks lines, in order. The links
 // between records are not the day's own and are left out.
-class LogDays {
+class SeenDays {
  public:
   // True when no day alike was added before.
   bool Add(const LoggedDay& day);
