@@ -9,8 +9,6 @@ namespace lunker {
 
 namespace {
 
-// Records read at once: a few tens of kilobytes a file.
-constexpr std::int32_t kWindowRecords = 512;
 // Past this many records a walk looks up where it has been in a set.
 constexpr std::size_t kShortChain = 32;
 
@@ -38,22 +36,6 @@ std::string LogDrop::Sentence() const {
   return line;
 }
 
-DayReader::Window::Window(LogFiles& log, LogPart part)
-    : log_(log),
-      part_(part),
-      length_(RecordLengthOf(part)),
-      bytes_(static_cast<std::size_t>(kWindowRecords) * length_) {}
-
-const std::uint8_t* DayReader::Window::Record(std::int32_t n) {
-  if (n < first_ || n >= first_ + count_) {
-    if (!log_.Holds(part_, n)) return nullptr;
-    first_ = n;
-    count_ = log_.ReadRawRecords(part_, n, bytes_);
-    if (count_ == 0) return nullptr;
-  }
-  return bytes_.data() + static_cast<std::size_t>(n - first_) * length_;
-}
-
 DayReader::DayReader(LogFiles& log, DropReporter& reporter)
     : log_(log),
       reporter_(reporter),
@@ -72,7 +54,7 @@ DayReader::DayReader(LogFiles& log, DropReporter& reporter)
 }
 
 template <class Take>
-void DayReader::Walk(LogPart part, Window& window, std::int32_t d, std::int32_t first,
+void DayReader::Walk(LogPart part, RecordWindow& window, std::int32_t d, std::int32_t first,
                      Take take) {
   visited_.clear();
   longChain_.clear();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "store/log_files.h"
+#include "store/record_window.h"
 #include "store/records.h"
 
 namespace lunker {
@@ -89,30 +90,14 @@ class DayReader {
   void ReadRemarksText(bool read) { remarksText_ = read; }
 
  private:
-  // A window of a file's records read in one go: chains mostly run forward
-  // through their file, so a day's lines are nearly always in the window.
-  class Window {
-   public:
-    Window(LogFiles& log, LogPart part);
-    // Record n's bytes, or none when the file does not hold it.
-    const std::uint8_t* Record(std::int32_t n);
-
-   private:
-    LogFiles& log_;
-    LogPart part_;
-    std::size_t length_;
-    std::vector<std::uint8_t> bytes_;
-    std::int32_t first_ = 0, count_ = 0;
-  };
-
   void ReadChains(std::int32_t d, LoggedDay& out);
   // Walks the chain from first, each record handed to take with its number.
   template <class Take>
-  void Walk(LogPart part, Window& window, std::int32_t d, std::int32_t first, Take take);
+  void Walk(LogPart part, RecordWindow& window, std::int32_t d, std::int32_t first, Take take);
 
   LogFiles& log_;
   DropReporter& reporter_;
-  Window days_, details_, remarks_;
+  RecordWindow days_, details_, remarks_;
   std::int32_t next_ = 1;
   // The walk under way: where it has been, in a set past a short chain.
   std::vector<std::int32_t> visited_;

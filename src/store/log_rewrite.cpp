@@ -14,6 +14,7 @@
 #include "store/day_reader.h"
 #include "store/draft.h"
 #include "store/location_index.h"
+#include "store/record_window.h"
 
 namespace lunker {
 
@@ -125,31 +126,6 @@ class FileSink : public AsideSink {
 
  private:
   Appender appender_;
-};
-
-// A window of a file's records read in one go: chains mostly run forward
-// through their file, so the next record is nearly always in the window.
-class Window {
- public:
-  Window(LogFiles& log, LogPart part)
-      : log_(log), part_(part), length_(RecordLengthOf(part)), bytes_(length_ * 1024) {}
-  // Record n's bytes, or none when it cannot be read.
-  const std::uint8_t* Record(std::int32_t n) {
-    if (!log_.Holds(part_, n)) return nullptr;
-    if (n < first_ || n >= first_ + count_) {
-      first_ = n;
-      count_ = log_.ReadRawRecords(part_, n, bytes_);
-      if (count_ == 0) return nullptr;
-    }
-    return bytes_.data() + static_cast<std::size_t>(n - first_) * length_;
-  }
-
- private:
-  LogFiles& log_;
-  LogPart part_;
-  std::size_t length_;
-  std::vector<std::uint8_t> bytes_;
-  std::int32_t first_ = 0, count_ = 0;
 };
 
 // Which records of a file a rewrite keeps, and each kept one's new number:
@@ -344,7 +320,7 @@ RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan)
   std::vector<IndexKey> keyOf(static_cast<std::size_t>(indexed) + 1);
   std::vector<bool> indexedDay(static_cast<std::size_t>(indexed) + 1);
   {
-    Window entries(log, LogPart::Index);
+    RecordWindow entries(log, LogPart::Index, 1024);
     for (std::int32_t i = 1; i <= indexed; ++i) {
       const std::uint8_t* bytes = entries.Record(i);
       if (bytes == nullptr) throw SystemError(kIndexFileName, EIO, "read");
@@ -400,8 +376,8 @@ RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan)
     // dropped set aside, and what is kept marked.
     DamageReporter damage;
     DayReader reader(log, damage);
-    Window dayIn(log, LogPart::Day), detailIn(log, LogPart::Detail),
-        remarksIn(log, LogPart::Remarks);
+    RecordWindow dayIn(log, LogPart::Day, 1024), detailIn(log, LogPart::Detail, 1024),
+        remarksIn(log, LogPart::Remarks, 1024);
     Renumbering detailReached(log.detailCount()), remarkReached(log.remarksCount());
     Renumbering detailKept(log.detailCount()), remarkKept(log.remarksCount());
     std::vector<std::int32_t> newDay(static_cast<std::size_t>(days) + 1, 0);
@@ -486,7 +462,7 @@ RewriteOutcome RewriteLog(FileSystem& fs, LogFiles log, const RewritePlan& plan)
     // theirs, as the next open would have written them.
     Appender indexOut(*outputs[3].file, kIndexEntryLength);
     {
-      Window entries(log, LogPart::Index);
+      RecordWindow entries(log, LogPart::Index, 1024);
       for (std::int32_t i = 1; i <= indexed; ++i) {
         const std::uint8_t* bytes = entries.Record(i);
         if (bytes == nullptr) throw SystemError(kIndexFileName, EIO, "read");
