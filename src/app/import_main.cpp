@@ -397,6 +397,25 @@ int ImportOtherLog(lunker::FileSystem& fs, const std::string& other, const std::
   return Summary(other, summary);
 }
 
+// Runs work on the log in directory. A log that cannot be opened or written
+// is told and nothing is imported: part of a log (a backup half copied) with
+// status 1, as its days would be linked wrong; any other failure with 2.
+template <class Work>
+int WithLog(const std::string& directory, Work work) {
+  try {
+    lunker::PosixFileSystem fs(directory);
+    return work(fs);
+  } catch (const lunker::MissingLogFile& missing) {
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                 lunker::VisibleText(missing.what()).c_str());
+    return 1;
+  } catch (const lunker::SystemError& error) {
+    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
+                 lunker::VisibleText(error.what()).c_str());
+    return 2;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -437,19 +456,10 @@ int main(int argc, char** argv) {
                    lunker::VisibleText(*arguments.otherLog).c_str());
       return 2;
     }
-    try {
-      lunker::PosixFileSystem fs(directory);
+    return WithLog(directory, [&](lunker::PosixFileSystem& fs) {
       return ImportOtherLog(fs, lunker::VisibleText(*arguments.otherLog), *arguments.otherLog,
                             arguments.dryRun, arguments.keepDoubles);
-    } catch (const lunker::MissingLogFile& missing) {
-      std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
-                   lunker::VisibleText(missing.what()).c_str());
-      return 1;
-    } catch (const lunker::SystemError& error) {
-      std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
-                   lunker::VisibleText(error.what()).c_str());
-      return 2;
-    }
+    });
   }
   const Input input = OpenInput(*arguments.file);
   if (input.status != 0) return input.status;
@@ -503,21 +513,11 @@ int main(int argc, char** argv) {
     std::printf("%s: no days to import; nothing written\n", input.name.c_str());
     return Finish();
   }
-  try {
-    lunker::PosixFileSystem fs(directory);
+  return WithLog(directory, [&](lunker::PosixFileSystem& fs) {
     if (arguments.dryRun) {
       tally.days += tally.passedOver;
       return CheckOnly(fs, days.fileName(), tally);
     }
     return StoreDays(fs, *spool, days, arguments.keepDoubles, terminal);
-  } catch (const lunker::MissingLogFile& missing) {
-    // Part of a log (a backup half copied): the days would be linked wrong.
-    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
-                 lunker::VisibleText(missing.what()).c_str());
-    return 1;
-  } catch (const lunker::SystemError& error) {
-    std::fprintf(stderr, "%s: %s; nothing imported\n", kProgram,
-                 lunker::VisibleText(error.what()).c_str());
-    return 2;
-  }
+  });
 }
