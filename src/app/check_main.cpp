@@ -19,7 +19,6 @@
 #include "store/file_io.h"
 #include "store/log_files.h"
 #include "store/log_rewrite.h"
-#include "store/output_guard.h"
 #include "tools/check/check.h"
 #include "tools/common/command_line.h"
 
@@ -119,11 +118,7 @@ int main(int argc, char** argv) {
                  lunker::VisibleText(*directory).c_str());
     return 2;
   }
-  if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
-    std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
-                 owned->c_str());
-    return 2;
-  }
+  if (lunker::StandardOutputIntoLog(kProgram, directory.value_or("."))) return 2;
 
   try {
     lunker::PosixFileSystem fs(directory.value_or("."));

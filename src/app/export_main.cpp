@@ -20,7 +20,6 @@
 #include "base/version.h"
 #include "store/file_io.h"
 #include "store/log_files.h"
-#include "store/output_guard.h"
 #include "tools/common/command_line.h"
 #include "tools/export/export.h"
 
@@ -120,11 +119,7 @@ int main(int argc, char** argv) {
                  lunker::VisibleText(*directory).c_str());
     return 2;
   }
-  if (const auto owned = lunker::LogFileOpenAs(directory.value_or("."), STDOUT_FILENO)) {
-    std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
-                 owned->c_str());
-    return 2;
-  }
+  if (lunker::StandardOutputIntoLog(kProgram, directory.value_or("."))) return 2;
   const lunker::ExportFormat format =
       arguments.option ? lunker::ExportFormat::Json : lunker::ExportFormat::Csv;
 

@@ -26,7 +26,6 @@
 #include "store/log.h"
 #include "store/log_files.h"
 #include "store/log_rewrite.h"
-#include "store/output_guard.h"
 #include "tools/common/command_line.h"
 #include "tools/common/progress.h"
 #include "tools/import/day_collector.h"
@@ -439,11 +438,7 @@ int main(int argc, char** argv) {
     }
   }
   // The summary line sent into the log would damage what the import stores.
-  if (const auto owned = lunker::LogFileOpenAs(directory, STDOUT_FILENO)) {
-    std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", kProgram,
-                 owned->c_str());
-    return 2;
-  }
+  if (lunker::StandardOutputIntoLog(kProgram, directory)) return 2;
   if (arguments.otherLog) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(*arguments.otherLog, ignored)) {

@@ -1,5 +1,7 @@
 #include "tools/common/command_line.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "base/text.h"
 #include "base/version.h"
+#include "store/output_guard.h"
 
 namespace lunker {
 
@@ -88,6 +91,15 @@ std::optional<int> PrintVersion(int argc, char** argv, const char* program) {
 int RefuseCommandLine(const char* program, const std::string& refusal) {
   std::fprintf(stderr, "%s: %s\n", program, VisibleText(refusal).c_str());
   return 2;
+}
+
+bool StandardOutputIntoLog(const char* program, const std::string& logDirectory) {
+  const std::optional<std::string> owned = LogFileOpenAs(logDirectory, STDOUT_FILENO);
+  if (owned) {
+    std::fprintf(stderr, "%s: standard output is the log's %s; nothing written\n", program,
+                 owned->c_str());
+  }
+  return owned.has_value();
 }
 
 bool WriteStandardOutput(const char* program, std::string_view text) {

@@ -55,6 +55,11 @@ ToolArguments ParseToolArguments(int argc, char** argv, std::string_view option)
 // line, 2.
 int RefuseCommandLine(const char* program, const std::string& refusal);
 
+// Whether standard output reaches one of the files of the log in
+// logDirectory (a shell's >> onto it); when it does, that is said on standard
+// error ("<program>: standard output is the log's <file>; nothing written").
+bool StandardOutputIntoLog(const char* program, const std::string& logDirectory);
+
 // Writes text to standard output and flushes it; false, with the reason on
 // standard error, when it could not be written whole.
 bool WriteStandardOutput(const char* program, std::string_view text);
