@@ -38,6 +38,21 @@ struct LoggedDay {
   std::vector<std::int32_t> remarkRecords;
 };
 
+// A day as stored, for a reader that takes from the bytes only the fields it
+// needs: the images of its record and of its catch lines in chain order, and
+// of its remarks lines when their text is read.
+struct DayImages {
+  std::int32_t number = 0;
+  DayImage day{};
+  std::vector<DetailImage> lines;
+  std::vector<std::int32_t> lineRecords;
+  std::vector<RemarksImage> remarks;
+  std::vector<std::int32_t> remarkRecords;
+};
+
+// The stored day as Next gives it.
+void DecodeDayImages(const DayImages& stored, LoggedDay& out);
+
 // A part of the log a reader left out.
 struct LogDrop {
   enum class Kind {
@@ -82,6 +97,9 @@ class DayReader {
   bool Next(LoggedDay& out);
   // Day n into out; false when n is no day of the file. Leaves Next's place.
   bool Read(std::int32_t n, LoggedDay& out);
+  // The same days as Next and Read, and the same told, left as stored.
+  bool NextImages(DayImages& out);
+  bool ReadImages(std::int32_t n, DayImages& out);
   // Next starts again at the first day.
   void Rewind() { next_ = 1; }
   // Whether the remarks lines' text is read (it is unless told otherwise): a
@@ -91,6 +109,8 @@ class DayReader {
 
  private:
   void ReadChains(std::int32_t d, LoggedDay& out);
+  void ReadImageChains(std::int32_t d, DayImages& out);
+  bool EndOfDays();
   // Walks the chain from first, each record handed to take with its number.
   template <class Take>
   void Walk(LogPart part, RecordWindow& window, std::int32_t d, std::int32_t first, Take take);

@@ -210,6 +210,17 @@ void SetLink(const Field<Record> (&fields)[N], std::span<std::uint8_t> image,
   }
 }
 
+// The place of member in a record's table; a member no field holds (none
+// such is declared) has width 0.
+template <class Record, class Member, std::size_t N>
+StoredPlace PlaceIn(const Field<Record> (&fields)[N], Member member) {
+  for (const Field<Record>& field : fields) {
+    const auto* held = std::get_if<Member>(&field.member);
+    if (held && *held == member) return {field.offset, field.width};
+  }
+  return {};
+}
+
 }  // namespace
 
 void SetDayLinks(std::span<std::uint8_t, kDayRecordLength> image, std::int32_t firstDetail,
@@ -236,6 +247,15 @@ void SetIndexDay(std::span<std::uint8_t, kIndexEntryLength> image, std::int16_t 
     if (day && *day == &IndexEntry::dayRecord) Writer(image).Int16(field.offset, dayRecord);
   }
 }
+
+StoredPlace PlaceOf(std::string DayRecord::*m) { return PlaceIn(kDayFields, m); }
+StoredPlace PlaceOf(char DayRecord::*m) { return PlaceIn(kDayFields, m); }
+StoredPlace PlaceOf(std::int16_t DayRecord::*m) { return PlaceIn(kDayFields, m); }
+StoredPlace PlaceOf(std::int32_t DayRecord::*m) { return PlaceIn(kDayFields, m); }
+StoredPlace PlaceOf(std::string DetailRecord::*m) { return PlaceIn(kDetailFields, m); }
+StoredPlace PlaceOf(std::int16_t DetailRecord::*m) { return PlaceIn(kDetailFields, m); }
+StoredPlace PlaceOf(std::int32_t DetailRecord::*m) { return PlaceIn(kDetailFields, m); }
+StoredPlace PlaceOf(std::int32_t RemarksRecord::*m) { return PlaceIn(kRemarksFields, m); }
 
 DayImage Encode(const DayRecord& r) { return EncodeWith<kDayRecordLength>(kDayFields, r); }
 DetailImage Encode(const DetailRecord& r) {

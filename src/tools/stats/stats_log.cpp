@@ -19,12 +19,20 @@ std::optional<LoggedDay> StatsSource::Day(std::int32_t n) {
   return day;
 }
 
-void StatsSource::ForEachDay(const std::function<void(const LoggedDay&)>& visit,
-                             bool withRemarks) {
+void StatsSource::ForEachDay(const std::function<void(const LoggedDay&)>& visit, bool withRemarks) {
   reader_.Rewind();
   reader_.ReadRemarksText(withRemarks);
   LoggedDay day;  // one buffer for the whole walk
   while (reader_.Next(day)) visit(day);
+  reader_.ReadRemarksText(true);
+}
+
+void StatsSource::ForEachDayImages(const std::function<void(const DayImages&)>& visit,
+                                   bool withRemarks) {
+  reader_.Rewind();
+  reader_.ReadRemarksText(withRemarks);
+  DayImages day;
+  while (reader_.NextImages(day)) visit(day);
   reader_.ReadRemarksText(true);
 }
 
