@@ -121,6 +121,21 @@ void DecodeInto(std::span<const std::uint8_t, kDayRecordLength> image, DayRecord
 void DecodeInto(std::span<const std::uint8_t, kDetailRecordLength> image, DetailRecord& record);
 void DecodeInto(std::span<const std::uint8_t, kRemarksRecordLength> image, RemarksRecord& record);
 
+// A record's links read straight from its byte image.
+std::int32_t FirstDetailLink(const DayImage& image);
+std::int32_t FirstRemarkLink(const DayImage& image);
+std::int32_t NextDetailLink(const DetailImage& image);
+std::int32_t NextRemarkLink(const RemarksImage& image);
+
+// Where a field's bytes begin in its record's image, for a reader that takes
+// values straight from the bytes.
+std::size_t ImageOffsetOf(std::string DayRecord::*member);
+std::size_t ImageOffsetOf(std::int16_t DayRecord::*member);
+std::size_t ImageOffsetOf(char DayRecord::*member);
+std::size_t ImageOffsetOf(std::string DetailRecord::*member);
+std::size_t ImageOffsetOf(std::int16_t DetailRecord::*member);
+std::size_t ImageOffsetOf(std::string RemarksRecord::*member);
+
 // A record's links set in its byte image, every other byte kept as stored: a
 // rewrite of the log moves records to new numbers without touching a field.
 void SetDayLinks(std::span<std::uint8_t, kDayRecordLength> image, std::int32_t firstDetail,
