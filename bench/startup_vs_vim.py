@@ -15,8 +15,12 @@ and 2114 days) the program and vim are started alternately on an 80 x 25 pty:
            is the start-up with the wait for the key left out.
   vim:     exec to its first screen drawn (its file message on the last line).
   floor:   the same set-up for a C program that prints one word and exits
-           (/usr/bin/printf): what the pty.fork() of this Python process and
-           an exec cost every program here, the program and vim alike.
+           (/usr/bin/printf): what opening a pty, a posix_spawn and an exec
+           cost every program here, the program and vim alike.
+
+The children are started by posix_spawn; --fork starts them as pty.fork()
+does instead, the older set-up, whose fork of this Python process costs every
+start about 4 ms more (both sides alike, so the ratio moves towards 1).
 
 Prints the medians and the ratio program / vim; the floor's ratio to vim is
 the least any program could reach on this set-up. A key delay of 0 sends the key
@@ -44,6 +48,7 @@ VIM_FILE = "notes.txt"
 VIM_SCREEN = b'"notes.txt" 3L'
 
 DAY_RECORD = 128
+FORK = False  # --fork: start the children as pty.fork() does
 
 
 def write_log(directory, days, seed):
@@ -72,20 +77,43 @@ def write_log(directory, days, seed):
 
 
 class Pty:
-    """A child on a fresh 80 x 25 pty; times from just before the fork."""
+    """A child on a fresh 80 x 25 pty; times from just before the pty is opened.
 
-    def __init__(self, argv, cwd):
+    The child is started with posix_spawn, as its own session leader that opens
+    the pty's far end as its controlling terminal: a fork of this Python process
+    (pty.fork) cost about 4 ms of every start here, more than the program's own
+    start-up, and would have measured the harness rather than the programs.
+    """
+
+    def __init__(self, argv, cwd, fork=False):
         env = dict(os.environ, TERM="xterm-256color", LINES="25", COLUMNS="80")
         env.pop("NO_COLOR", None)
         self.start = time.perf_counter()
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-                os.chdir(cwd)
-                os.execvpe(argv[0], argv, env)
-            finally:
-                os._exit(127)
+        if fork:
+            pid, fd = pty.fork()
+            if pid == 0:
+                try:
+                    fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+                    os.chdir(cwd)
+                    os.execvpe(argv[0], argv, env)
+                finally:
+                    os._exit(127)
+            self.pid, self.fd, self.seen = pid, fd, b""
+            return
+        fd, far = os.openpty()
+        fcntl.ioctl(far, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        far_name = os.ttyname(far)
+        # posix_spawn has no working directory of its own; the children all run
+        # in the log's directory, so the harness stays there while it spawns.
+        if os.getcwd() != cwd:
+            os.chdir(cwd)
+        program = shutil.which(argv[0]) or argv[0]
+        pid = os.posix_spawn(program, argv, env, setsid=True, file_actions=[
+            (os.POSIX_SPAWN_OPEN, 0, far_name, os.O_RDWR, 0),
+            (os.POSIX_SPAWN_DUP2, 0, 1),
+            (os.POSIX_SPAWN_DUP2, 0, 2),
+        ])
+        os.close(far)
         self.pid, self.fd, self.seen = pid, fd, b""
 
     def wait_for(self, marker, timeout=5.0):
@@ -126,7 +154,7 @@ class Pty:
 
 
 def run_program(binary, directory, key_delay):
-    child = Pty([binary], directory)
+    child = Pty([binary], directory, FORK)
     title = child.wait_for(TITLE)
     time.sleep(key_delay)
     child.seen = b""
@@ -138,14 +166,14 @@ def run_program(binary, directory, key_delay):
 
 
 def run_vim(directory):
-    child = Pty(["vim", "-u", "NONE", "-N", VIM_FILE], directory)
+    child = Pty(["vim", "-u", "NONE", "-N", VIM_FILE], directory, FORK)
     screen = child.wait_for(VIM_SCREEN)
     child.close(b"\x1b:qa!\r")
     return screen - child.start
 
 
 def run_floor(directory):
-    child = Pty(["printf", "FLOOR"], directory)
+    child = Pty(["printf", "FLOOR"], directory, FORK)
     seen = child.wait_for(b"FLOOR")
     child.close(b"")
     return seen - child.start
@@ -162,13 +190,19 @@ def main():
     parser.add_argument("--key-delay-ms", type=float, default=50.0,
                         help="time between the title seen and the key sent")
     parser.add_argument("--days", type=int, nargs="*", default=[32767, 2114])
+    parser.add_argument("--fork", action="store_true",
+                        help="start the children by pty.fork() (the older set-up)")
     args = parser.parse_args()
+    global FORK
+    FORK = args.fork
+    home = os.getcwd()
     if shutil.which("vim") is None:
         sys.exit("vim is needed: apt-get install vim")
     binary = os.path.abspath(args.binary)
 
-    print("runs %d per log, key sent %.0f ms after the title is seen; medians in ms"
-          % (args.runs, args.key_delay_ms))
+    print("runs %d per log, key sent %.0f ms after the title is seen, started by %s;"
+          " medians in ms" % (args.runs, args.key_delay_ms,
+                              "pty.fork()" if FORK else "posix_spawn"))
     print("%6s %10s %10s %10s %10s %8s %10s %8s" % ("days", "to title", "key-menu", "together",
                                                    "vim", "ratio", "floor", "floor/vim"))
     for days in args.days:
@@ -191,6 +225,7 @@ def main():
                 days, ms(statistics.median(titles)), ms(statistics.median(menus)),
                 ms(statistics.median(together)), ms(vim), statistics.median(together) / vim,
                 ms(floor), floor / vim))
+            os.chdir(home)
 
 
 if __name__ == "__main__":
