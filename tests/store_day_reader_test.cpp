@@ -1,10 +1,10 @@
+#include "store/day_reader.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "store/day_reader.h"
 #include "support/faulty_file_system.h"
 #include "support/log_builder.h"
 
@@ -24,8 +24,9 @@ std::vector<std::uint8_t> WithTail(std::vector<std::uint8_t> bytes, std::size_t 
 // Every day once, in file order, with its lines and remarks as their chains
 // give them and the record each came from; every part left out is told once,
 // when it is left out.
-TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
-  FaultyFileSystem fs;
+// Four days: a line looping onto itself, one running out of the file, remarks
+// starting outside it, a partial detail record and index entry.
+void PutDamagedLog(FaultyFileSystem& fs) {
   LogBuilder log;
   log.Day(DayAt("LAKE FORK", " 42303"), {Catch("BASS", 1), Catch("PIKE", 2)}, {"one", "two"});
   log.Day(DayAt("TOLEDO BEND", " 42403"), {Catch("PERCH", 3)});
@@ -37,12 +38,16 @@ TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
   log.PutInto(fs);
   fs.Put(kDetailFileName, WithTail(fs.Bytes(kDetailFileName), 7));
   fs.Put(kIndexFileName, WithTail(fs.Bytes(kIndexFileName), 3));  // not read here
+}
+
+TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
+  FaultyFileSystem fs;
+  PutDamagedLog(fs);
 
   LogFiles files = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   Sentences told;
   DayReader reader(files, told);
-  EXPECT_EQ(told.lines,
-            std::vector<std::string>{"LUNKLDG.DTL: partial record 6 (7 bytes) left out"});
+  EXPECT_EQ(told.lines, std::vector<std::string>{"LUNKLDG.DTL: partial record 6 (7 bytes) left out"});
 
   LoggedDay day;
   std::vector<std::vector<std::string>> seen;
@@ -84,56 +89,35 @@ TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
   EXPECT_EQ(day.remarkRecords, std::vector<std::int32_t>{3});
 }
 
-bool SameDay(const LoggedDay& a, const LoggedDay& b) {
-  return a.number == b.number && Encode(a.day) == Encode(b.day) &&
-         a.lines.size() == b.lines.size() &&
-         std::equal(
-             a.lines.begin(), a.lines.end(), b.lines.begin(),
-             [](const DetailRecord& x, const DetailRecord& y) { return Encode(x) == Encode(y); }) &&
-         a.lineRecords == b.lineRecords && a.remarks == b.remarks &&
-         a.remarkRecords == b.remarkRecords;
-}
-
-// The days as stored are the days Next gives, with the same told about them,
-// the remarks' text or not, over broken chains and a partial record.
-TEST(StoreDayReader, TheDaysAsStoredAreTheDaysRead) {
+// The days as their records' bytes are the decoded days, with the same
+// records and the same drops told, day after day in one reused buffer.
+TEST(StoreDayReader, ImagesAreTheDaysDecodedFrom) {
   FaultyFileSystem fs;
-  LogBuilder log;
-  log.Day(DayAt("LAKE FORK", " 42303"), {Catch("BASS", 1), Catch("PIKE", 2)}, {"one", "two"});
-  log.Day(DayAt("TOLEDO BEND", " 42403"), {Catch("PERCH", 3)});
-  log.Day(DayAt("AMISTAD", " 42503"), {Catch("CARP", 4)}, {"three  "});
-  log.Day(DayAt("FALCON", " 42603"));
-  log.lines()[2].nextDetail = 3;
-  log.lines()[3].nextDetail = 99;
-  log.days()[3].firstRemark = 7;
-  log.PutInto(fs);
-  fs.Put(kRemarksFileName, WithTail(fs.Bytes(kRemarksFileName), 5));
-
-  for (const bool text : {true, false}) {
-    SCOPED_TRACE(text);
-    LogFiles files = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
-    Sentences toldRead, toldStored;
-    DayReader read(files, toldRead), stored(files, toldStored);
-    read.ReadRemarksText(text);
-    stored.ReadRemarksText(text);
-    LoggedDay day, decoded;
-    DayImages images;
-    int days = 0;
-    while (read.Next(day)) {
-      ASSERT_TRUE(stored.NextImages(images));
-      DecodeDayImages(images, decoded);
-      EXPECT_TRUE(SameDay(day, decoded)) << day.number;
-      ++days;
-    }
-    EXPECT_FALSE(stored.NextImages(images));
-    EXPECT_EQ(days, 4);
-    EXPECT_EQ(toldStored.lines, toldRead.lines);
-    EXPECT_EQ(toldStored.lines.size(), 4u);
-    ASSERT_TRUE(stored.ReadImages(1, images));
-    DecodeDayImages(images, decoded);
-    EXPECT_EQ(decoded.lines.size(), 2u);
-    EXPECT_FALSE(stored.ReadImages(5, images));
+  PutDamagedLog(fs);
+  LogFiles files = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
+  Sentences decodedTold, imagesTold;
+  DayReader decoded(files, decodedTold), images(files, imagesTold);
+  LoggedDay day;
+  DayImages image;
+  while (decoded.Next(day)) {
+    ASSERT_TRUE(images.Next(image));
+    EXPECT_EQ(image.number, day.number);
+    EXPECT_EQ(image.day, Encode(day.day));
+    ASSERT_EQ(image.lines.size(), day.lines.size());
+    for (std::size_t k = 0; k < day.lines.size(); ++k)
+      EXPECT_EQ(image.lines[k], Encode(day.lines[k])) << day.number << " line " << k;
+    EXPECT_EQ(image.lineRecords, day.lineRecords);
+    std::vector<std::string> remarks;
+    for (const RemarksImage& remark : image.remarks)
+      remarks.push_back(TrimmedUtf8(DecodeRemarksRecord(remark).text));
+    EXPECT_EQ(remarks, day.remarks);
+    EXPECT_EQ(image.remarkRecords, day.remarkRecords);
+    EXPECT_EQ(imagesTold.lines, decodedTold.lines);
   }
+  EXPECT_FALSE(images.Next(image));
+  ASSERT_TRUE(images.Read(1, image));
+  EXPECT_EQ(image.lines.size(), 2u);
+  EXPECT_FALSE(images.Read(5, image));
 }
 
 // A chain longer than a walk keeps in its short list still ends where it
@@ -148,40 +132,26 @@ TEST(StoreDayReader, LongLoopsAndADayFileCutShortWhileRead) {
   log.lines()[99].nextDetail = 40;  // the last line back to the 40th
   log.PutInto(fs);
 
-  const std::vector<std::uint8_t> whole = fs.Bytes(kDayFileName);
+  LogFiles files = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
+  Sentences told;
+  DayReader reader(files, told);
+  LoggedDay day;
+  ASSERT_TRUE(reader.Next(day));
+  EXPECT_EQ(day.lines.size(), 100u);
+  EXPECT_EQ(day.lines.back().quantity, 100);
 
-  // Read as days and as stored days alike.
-  for (const bool asStored : {false, true}) {
-    SCOPED_TRACE(asStored);
-    fs.Put(kDayFileName, whole);
-    LogFiles files = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
-    Sentences told;
-    DayReader reader(files, told);
-    LoggedDay day;
-    DayImages images;
-    const auto next = [&] {
-      if (!asStored) return reader.Next(day);
-      if (!reader.NextImages(images)) return false;
-      DecodeDayImages(images, day);
-      return true;
-    };
-    ASSERT_TRUE(next());
-    EXPECT_EQ(day.lines.size(), 100u);
-    EXPECT_EQ(day.lines.back().quantity, 100);
-
-    // Past the records already read at once, 520 days are left of 600.
-    std::vector<std::uint8_t> days = whole;
-    days.resize(days.size() / 600 * 520);
-    fs.Put(kDayFileName, days);
-    while (next()) {
-    }
-    EXPECT_EQ(day.number, 520);
-    EXPECT_FALSE(next());
-    EXPECT_EQ(told.lines,
-              (std::vector<std::string>{
-                  "day 1: detail chain stopped at link 40 from record 100, back into the chain",
-                  "LUNKLDG.HDR: days 521 to 600 could not be read; left out"}));
+  // Past the records already read at once, 520 days are left of 600.
+  std::vector<std::uint8_t> days = fs.Bytes(kDayFileName);
+  days.resize(days.size() / 600 * 520);
+  fs.Put(kDayFileName, days);
+  while (reader.Next(day)) {
   }
+  EXPECT_EQ(day.number, 520);
+  EXPECT_FALSE(reader.Next(day));
+  EXPECT_EQ(told.lines,
+            (std::vector<std::string>{
+                "day 1: detail chain stopped at link 40 from record 100, back into the chain",
+                "LUNKLDG.HDR: days 521 to 600 could not be read; left out"}));
 }
 
 }  // namespace

@@ -111,64 +111,38 @@ void DayReader::ReadChains(std::int32_t d, LoggedDay& out) {
        });
 }
 
-void DayReader::ReadImageChains(std::int32_t d, DayImages& out) {
-  static const std::size_t nextDetail = PlaceOf(&DetailRecord::nextDetail).offset;
-  static const std::size_t nextRemark = PlaceOf(&RemarksRecord::nextRemark).offset;
-  static const std::size_t firstDetail = PlaceOf(&DayRecord::firstDetail).offset;
-  static const std::size_t firstRemark = PlaceOf(&DayRecord::firstRemark).offset;
+void DayReader::ReadChains(std::int32_t d, DayImages& out) {
   out.number = d;
-  std::size_t lines = 0;
+  // Copied out of the windows: a chain that jumps back reloads one.
+  std::size_t lines = 0, remarks = 0;
   out.lineRecords.clear();
-  Walk(LogPart::Detail, details_, d, StoredInt32(out.day.data() + firstDetail),
+  Walk(LogPart::Detail, details_, d, FirstDetailLink(out.day),
        [&](std::int32_t n, const std::uint8_t* image) {
          if (lines == out.lines.size()) out.lines.emplace_back();
-         std::copy_n(image, kDetailRecordLength, out.lines[lines++].data());
+         DetailImage& line = out.lines[lines++];
+         std::copy_n(image, kDetailRecordLength, line.begin());
          out.lineRecords.push_back(n);
-         return StoredInt32(image + nextDetail);
+         return NextDetailLink(line);
        });
   out.lines.resize(lines);
-  out.remarks.clear();
   out.remarkRecords.clear();
-  Walk(LogPart::Remarks, remarks_, d, StoredInt32(out.day.data() + firstRemark),
+  Walk(LogPart::Remarks, remarks_, d, FirstRemarkLink(out.day),
        [&](std::int32_t n, const std::uint8_t* image) {
-         if (remarksText_) {
-           out.remarks.emplace_back();
-           std::copy_n(image, kRemarksRecordLength, out.remarks.back().data());
-         }
+         if (remarks == out.remarks.size()) out.remarks.emplace_back();
+         RemarksImage& remark = out.remarks[remarks++];
+         std::copy_n(image, kRemarksRecordLength, remark.begin());
          out.remarkRecords.push_back(n);
-         return StoredInt32(image + nextRemark);
+         return NextRemarkLink(remark);
        });
+  out.remarks.resize(remarks);
 }
 
-bool DayReader::ReadImages(std::int32_t n, DayImages& out) {
+bool DayReader::Read(std::int32_t n, DayImages& out) {
   const std::uint8_t* image = days_.Record(n);
   if (image == nullptr) return false;
-  std::copy_n(image, kDayRecordLength, out.day.data());
-  ReadImageChains(n, out);
+  std::copy_n(image, kDayRecordLength, out.day.begin());
+  ReadChains(n, out);
   return true;
-}
-
-bool DayReader::NextImages(DayImages& out) {
-  if (next_ > log_.dayCount()) return false;
-  if (!ReadImages(next_, out)) return EndOfDays();
-  ++next_;
-  return true;
-}
-
-void DecodeDayImages(const DayImages& stored, LoggedDay& out) {
-  out.number = stored.number;
-  DecodeInto(std::span<const std::uint8_t, kDayRecordLength>(stored.day), out.day);
-  out.lines.resize(stored.lines.size());
-  for (std::size_t k = 0; k < stored.lines.size(); ++k)
-    DecodeInto(std::span<const std::uint8_t, kDetailRecordLength>(stored.lines[k]), out.lines[k]);
-  out.lineRecords = stored.lineRecords;
-  out.remarks.clear();
-  RemarksRecord remark;
-  for (const RemarksImage& image : stored.remarks) {
-    DecodeInto(std::span<const std::uint8_t, kRemarksRecordLength>(image), remark);
-    out.remarks.push_back(TrimmedUtf8(remark.text));
-  }
-  out.remarkRecords = stored.remarkRecords;
 }
 
 bool DayReader::Read(std::int32_t n, LoggedDay& out) {
@@ -179,7 +153,8 @@ bool DayReader::Read(std::int32_t n, LoggedDay& out) {
   return true;
 }
 
-bool DayReader::Next(LoggedDay& out) {
+template <class Day>
+bool DayReader::NextOf(Day& out) {
   const std::int32_t count = log_.dayCount();
   if (next_ > count) return false;
   if (!Read(next_, out)) {
@@ -195,16 +170,8 @@ bool DayReader::Next(LoggedDay& out) {
   return true;
 }
 
-// The days a day file cut short while read no longer holds, told as Next tells them.
-bool DayReader::EndOfDays() {
-  const std::int32_t count = log_.dayCount();
-  LogDrop drop;
-  drop.kind = LogDrop::Kind::Days;
-  drop.record = next_;
-  drop.lastRecord = count;
-  next_ = count + 1;
-  reporter_.Dropped(drop);
-  return false;
-}
+bool DayReader::Next(LoggedDay& out) { return NextOf(out); }
+
+bool DayReader::Next(DayImages& out) { return NextOf(out); }
 
 }  // namespace lunker

@@ -12,6 +12,7 @@
 //   while (reader.Next(day)) ...      // days 1, 2, ... each once
 //   reader.Read(n, day)               // day n alone; false when there is none
 //   reader.Rewind()                   // Next from day 1 again
+//   DayImages images; reader.Next(images)  // the same days as their records' bytes
 //
 // Memory stays that of one day and a few windows of records, whatever the
 // log's size. A read that fails throws SystemError.
@@ -38,20 +39,18 @@ struct LoggedDay {
   std::vector<std::int32_t> remarkRecords;
 };
 
-// A day as stored, for a reader that takes from the bytes only the fields it
-// needs: the images of its record and of its catch lines in chain order, and
-// of its remarks lines when their text is read.
+// A day as its records' bytes as stored, for a reader that takes its fields
+// straight from them instead of from decoded strings.
 struct DayImages {
   std::int32_t number = 0;
   DayImage day{};
+  // The catch lines' and the remarks lines' records in chain order, and the
+  // record number of each.
   std::vector<DetailImage> lines;
   std::vector<std::int32_t> lineRecords;
   std::vector<RemarksImage> remarks;
   std::vector<std::int32_t> remarkRecords;
 };
-
-// The stored day as Next gives it.
-void DecodeDayImages(const DayImages& stored, LoggedDay& out);
 
 // A part of the log a reader left out.
 struct LogDrop {
@@ -97,9 +96,10 @@ class DayReader {
   bool Next(LoggedDay& out);
   // Day n into out; false when n is no day of the file. Leaves Next's place.
   bool Read(std::int32_t n, LoggedDay& out);
-  // The same days as Next and Read, and the same told, left as stored.
-  bool NextImages(DayImages& out);
-  bool ReadImages(std::int32_t n, DayImages& out);
+  // The same, the day as its records' bytes: the chains walked and their
+  // drops told alike.
+  bool Next(DayImages& out);
+  bool Read(std::int32_t n, DayImages& out);
   // Next starts again at the first day.
   void Rewind() { next_ = 1; }
   // Whether the remarks lines' text is read (it is unless told otherwise): a
@@ -109,8 +109,9 @@ class DayReader {
 
  private:
   void ReadChains(std::int32_t d, LoggedDay& out);
-  void ReadImageChains(std::int32_t d, DayImages& out);
-  bool EndOfDays();
+  void ReadChains(std::int32_t d, DayImages& out);
+  template <class Day>
+  bool NextOf(Day& out);
   // Walks the chain from first, each record handed to take with its number.
   template <class Take>
   void Walk(LogPart part, RecordWindow& window, std::int32_t d, std::int32_t first, Take take);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 
@@ -210,18 +211,56 @@ void SetLink(const Field<Record> (&fields)[N], std::span<std::uint8_t> image,
   }
 }
 
-// The place of member in a record's table; a member no field holds (none
-// such is declared) has width 0.
-template <class Record, class Member, std::size_t N>
-StoredPlace PlaceIn(const Field<Record> (&fields)[N], Member member) {
+// Where member lies in its record's image; none (-1) when no field holds it.
+template <class Record, std::size_t N, class Member>
+constexpr std::size_t OffsetIn(const Field<Record> (&fields)[N], Member Record::*member) {
   for (const Field<Record>& field : fields) {
-    const auto* held = std::get_if<Member>(&field.member);
-    if (held && *held == member) return {field.offset, field.width};
+    const auto* held = std::get_if<Member Record::*>(&field.member);
+    if (held != nullptr && *held == member) return field.offset;
   }
-  return {};
+  return static_cast<std::size_t>(-1);
+}
+
+constexpr std::size_t kFirstDetailAt = OffsetIn(kDayFields, &DayRecord::firstDetail);
+constexpr std::size_t kFirstRemarkAt = OffsetIn(kDayFields, &DayRecord::firstRemark);
+constexpr std::size_t kNextDetailAt = OffsetIn(kDetailFields, &DetailRecord::nextDetail);
+constexpr std::size_t kNextRemarkAt = OffsetIn(kRemarksFields, &RemarksRecord::nextRemark);
+static_assert(kFirstDetailAt + 4 <= kDayRecordLength && kFirstRemarkAt + 4 <= kDayRecordLength &&
+              kNextDetailAt + 4 <= kDetailRecordLength &&
+              kNextRemarkAt + 4 <= kRemarksRecordLength);
+
+template <class Record, std::size_t N, class Member>
+std::size_t HeldOffset(const Field<Record> (&fields)[N], Member Record::*member) {
+  const std::size_t offset = OffsetIn(fields, member);
+  if (offset == static_cast<std::size_t>(-1)) throw std::invalid_argument("no such record field");
+  return offset;
 }
 
 }  // namespace
+
+std::int32_t FirstDetailLink(const DayImage& image) { return Reader(image).Int32(kFirstDetailAt); }
+std::int32_t FirstRemarkLink(const DayImage& image) { return Reader(image).Int32(kFirstRemarkAt); }
+std::int32_t NextDetailLink(const DetailImage& image) {
+  return Reader(image).Int32(kNextDetailAt);
+}
+std::int32_t NextRemarkLink(const RemarksImage& image) {
+  return Reader(image).Int32(kNextRemarkAt);
+}
+
+std::size_t ImageOffsetOf(std::string DayRecord::*member) { return HeldOffset(kDayFields, member); }
+std::size_t ImageOffsetOf(std::int16_t DayRecord::*member) {
+  return HeldOffset(kDayFields, member);
+}
+std::size_t ImageOffsetOf(char DayRecord::*member) { return HeldOffset(kDayFields, member); }
+std::size_t ImageOffsetOf(std::string DetailRecord::*member) {
+  return HeldOffset(kDetailFields, member);
+}
+std::size_t ImageOffsetOf(std::int16_t DetailRecord::*member) {
+  return HeldOffset(kDetailFields, member);
+}
+std::size_t ImageOffsetOf(std::string RemarksRecord::*member) {
+  return HeldOffset(kRemarksFields, member);
+}
 
 void SetDayLinks(std::span<std::uint8_t, kDayRecordLength> image, std::int32_t firstDetail,
                  std::int32_t firstRemark) {
@@ -247,15 +286,6 @@ void SetIndexDay(std::span<std::uint8_t, kIndexEntryLength> image, std::int16_t 
     if (day && *day == &IndexEntry::dayRecord) Writer(image).Int16(field.offset, dayRecord);
   }
 }
-
-StoredPlace PlaceOf(std::string DayRecord::*m) { return PlaceIn(kDayFields, m); }
-StoredPlace PlaceOf(char DayRecord::*m) { return PlaceIn(kDayFields, m); }
-StoredPlace PlaceOf(std::int16_t DayRecord::*m) { return PlaceIn(kDayFields, m); }
-StoredPlace PlaceOf(std::int32_t DayRecord::*m) { return PlaceIn(kDayFields, m); }
-StoredPlace PlaceOf(std::string DetailRecord::*m) { return PlaceIn(kDetailFields, m); }
-StoredPlace PlaceOf(std::int16_t DetailRecord::*m) { return PlaceIn(kDetailFields, m); }
-StoredPlace PlaceOf(std::int32_t DetailRecord::*m) { return PlaceIn(kDetailFields, m); }
-StoredPlace PlaceOf(std::int32_t RemarksRecord::*m) { return PlaceIn(kRemarksFields, m); }
 
 DayImage Encode(const DayRecord& r) { return EncodeWith<kDayRecordLength>(kDayFields, r); }
 DetailImage Encode(const DetailRecord& r) {

@@ -121,29 +121,20 @@ void DecodeInto(std::span<const std::uint8_t, kDayRecordLength> image, DayRecord
 void DecodeInto(std::span<const std::uint8_t, kDetailRecordLength> image, DetailRecord& record);
 void DecodeInto(std::span<const std::uint8_t, kRemarksRecordLength> image, RemarksRecord& record);
 
-// Where a member lies in its record's image, for a reader that takes the
-// few fields it needs from the bytes rather than decoding every record.
-struct StoredPlace {
-  std::size_t offset = 0, width = 0;
-};
-StoredPlace PlaceOf(std::string DayRecord::*member);
-StoredPlace PlaceOf(char DayRecord::*member);
-StoredPlace PlaceOf(std::int16_t DayRecord::*member);
-StoredPlace PlaceOf(std::int32_t DayRecord::*member);
-StoredPlace PlaceOf(std::string DetailRecord::*member);
-StoredPlace PlaceOf(std::int16_t DetailRecord::*member);
-StoredPlace PlaceOf(std::int32_t DetailRecord::*member);
-StoredPlace PlaceOf(std::int32_t RemarksRecord::*member);
+// A record's links read straight from its byte image.
+std::int32_t FirstDetailLink(const DayImage& image);
+std::int32_t FirstRemarkLink(const DayImage& image);
+std::int32_t NextDetailLink(const DetailImage& image);
+std::int32_t NextRemarkLink(const RemarksImage& image);
 
-// The little-endian numbers of an image, as Decode reads them.
-inline std::int16_t StoredInt16(const std::uint8_t* bytes) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
-}
-inline std::int32_t StoredInt32(const std::uint8_t* bytes) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
-}
+// Where a field's bytes begin in its record's image, for a reader that takes
+// values straight from the bytes.
+std::size_t ImageOffsetOf(std::string DayRecord::*member);
+std::size_t ImageOffsetOf(std::int16_t DayRecord::*member);
+std::size_t ImageOffsetOf(char DayRecord::*member);
+std::size_t ImageOffsetOf(std::string DetailRecord::*member);
+std::size_t ImageOffsetOf(std::int16_t DetailRecord::*member);
+std::size_t ImageOffsetOf(std::string RemarksRecord::*member);
 
 // A record's links set in its byte image, every other byte kept as stored: a
 // rewrite of the log moves records to new numbers without touching a field.

@@ -17,16 +17,14 @@ void ExportValue::SetNumber(long number) {
   text.assign(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
-namespace {
-
-// A barometer's inches written as the JSON library writes the double
-// hundredths / 100, worked out once per stored value.
-const std::string& Inches(std::int16_t hundredths) {
+const std::string& InchesText(std::int16_t hundredths) {
   static std::array<std::string, 65536> written;
   std::string& text = written[static_cast<std::uint16_t>(hundredths)];
   if (text.empty()) text = nlohmann::json(hundredths / 100.0).dump();
   return text;
 }
+
+namespace {
 
 // Sets value from one field of the table; a value that is given but
 // unreadable is left empty and named in skipped, after where.
@@ -70,7 +68,7 @@ void FieldValue(const DayField& field, const DayRecord& day, const DetailRecord&
       } else {
         value.kind = ExportValue::Kind::Number;
         value.freeText = false;
-        value.text = Inches(hundredths);
+        value.text = InchesText(hundredths);
       }
       return;
     }

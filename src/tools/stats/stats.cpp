@@ -88,7 +88,7 @@ struct ByTallies {
       case Derived::None:
         break;
     }
-    const StoredPlace place = ImagePlaceOf(*of.stored);
+    const ImagePlace place = ImagePlaceOf(*of.stored);
     from = of.ofLine ? KeyFrom::Line : KeyFrom::Day;
     offset = place.offset;
     codes = ByteCodes(place.width);
@@ -161,12 +161,33 @@ double ShrunkRate(const Tally& t, double overall) {
 // A stored field's place in its image, found once.
 template <auto Member>
 std::size_t OffsetOf() {
-  static const std::size_t offset = PlaceOf(Member).offset;
+  static const std::size_t offset = ImageOffsetOf(Member);
   return offset;
 }
 
+// A stored number, little-endian as Decode reads it.
+std::int16_t Int16At(const std::uint8_t* bytes) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
 std::int16_t QuantityOf(const DetailImage& line) {
-  return StoredInt16(line.data() + OffsetOf<&DetailRecord::quantity>());
+  return Int16At(line.data() + OffsetOf<&DetailRecord::quantity>());
+}
+
+// The day as the reader decodes it; the remarks' text only when asked.
+void DecodeDay(const DayImages& images, LoggedDay& out, bool withRemarks) {
+  out.number = images.number;
+  DecodeInto(std::span<const std::uint8_t, kDayRecordLength>(images.day), out.day);
+  out.lines.resize(images.lines.size());
+  for (std::size_t k = 0; k < images.lines.size(); ++k)
+    DecodeInto(std::span<const std::uint8_t, kDetailRecordLength>(images.lines[k]), out.lines[k]);
+  out.lineRecords = images.lineRecords;
+  out.remarks.clear();
+  if (withRemarks) {
+    for (const RemarksImage& image : images.remarks)
+      out.remarks.push_back(TrimmedUtf8(DecodeRemarksRecord(image).text));
+  }
+  out.remarkRecords = images.remarkRecords;
 }
 
 class Builder {
@@ -209,7 +230,7 @@ class Builder {
       nearest_.emplace(ConditionsOf(*options_.likeCondition), std::nullopt);
     }
     std::optional<SeenDays> seen;
-    if (sources_.size() > 1) seen.emplace();
+    if (severalLogs_) seen.emplace();
     for (std::size_t k = 0; k < sources_.size(); ++k) {
       log_ = k;
       // No table counts by the remarks; a day alike in two logs is one by them too.
@@ -222,8 +243,7 @@ class Builder {
               return;
             }
             Take(day);
-          },
-          seen.has_value());
+          });
     }
 
     StatsReport report;
@@ -267,7 +287,7 @@ class Builder {
   // logs' comparison take it.
   const LoggedDay& Decoded() {
     if (!decodedLines_) {
-      DecodeDayImages(*stored_, decoded_);
+      DecodeDay(*stored_, decoded_, severalLogs_);
       decodedLines_ = true;
       Complete();
     }
@@ -375,7 +395,7 @@ class Builder {
                 ? tallies.codes.Code(line.data() + tallies.offset)
                 : tallies.codes.Code(
                       solunarCode | static_cast<std::uint64_t>(static_cast<std::uint16_t>(
-                                        StoredInt16(line.data() + OffsetOf<&DetailRecord::time>())))
+                                        Int16At(line.data() + OffsetOf<&DetailRecord::time>())))
                                         << 32);
         Tallies::Count(Group(tallies, code, static_cast<int>(k)), d).fish += QuantityOf(line);
       }
@@ -596,6 +616,7 @@ class Builder {
   bool summary_;
   bool like_;
   bool needsPhase_ = true;
+  bool severalLogs_ = sources_.size() > 1;
   std::vector<const StatsField*> by_;
   std::vector<ByTallies> byTallies_;
   std::int64_t days_ = 0, fish_ = 0;

@@ -109,17 +109,19 @@ void ByteCodes::Grow() {
   }
 }
 
-StoredPlace ImagePlaceOf(const DayField& field) {
-  StoredPlace place;
+ImagePlace ImagePlaceOf(const DayField& field) {
+  ImagePlace place;
   std::size_t length = kDayRecordLength;
   if (field.dayText != nullptr) {
-    place = PlaceOf(field.dayText);
+    place = {ImageOffsetOf(field.dayText), field.width};
   } else if (field.dayNumber != nullptr) {
-    place = PlaceOf(field.dayNumber);
+    place = {ImageOffsetOf(field.dayNumber), sizeof(std::int16_t)};
   } else if (field.dayTrend != nullptr) {
-    place = PlaceOf(field.dayTrend);
+    place = {ImageOffsetOf(field.dayTrend), sizeof(char)};
   } else {
-    place = field.lineText != nullptr ? PlaceOf(field.lineText) : PlaceOf(field.lineNumber);
+    place = field.lineText != nullptr
+                ? ImagePlace{ImageOffsetOf(field.lineText), field.width}
+                : ImagePlace{ImageOffsetOf(field.lineNumber), sizeof(std::int16_t)};
     length = kDetailRecordLength;
   }
   if (place.width == 0 || place.width > ByteCodes::kMostWidth ||

@@ -54,6 +54,9 @@ class ByteCodes {
 
 // Where a field's bytes lie in its record's image (the day's or a catch
 // line's), with Code's reach inside the image.
-StoredPlace ImagePlaceOf(const DayField& field);
+struct ImagePlace {
+  std::size_t offset = 0, width = 0;
+};
+ImagePlace ImagePlaceOf(const DayField& field);
 
 }  // namespace lunker

@@ -217,7 +217,7 @@ struct CodedPart {
   }
 
   const StatsField& field;
-  StoredPlace place;
+  ImagePlace place;
   ByteCodes codes;
   std::vector<std::optional<T>> values;  // by code
 };

@@ -27,13 +27,10 @@ void StatsSource::ForEachDay(const std::function<void(const LoggedDay&)>& visit,
   reader_.ReadRemarksText(true);
 }
 
-void StatsSource::ForEachDayImages(const std::function<void(const DayImages&)>& visit,
-                                   bool withRemarks) {
+void StatsSource::ForEachDayImages(const std::function<void(const DayImages&)>& visit) {
   reader_.Rewind();
-  reader_.ReadRemarksText(withRemarks);
-  DayImages day;
-  while (reader_.NextImages(day)) visit(day);
-  reader_.ReadRemarksText(true);
+  DayImages day;  // one buffer for the whole walk
+  while (reader_.Next(day)) visit(day);
 }
 
 }  // namespace lunker
