@@ -18,8 +18,9 @@ void ExportValue::SetNumber(long number) {
 }
 
 const std::string& InchesText(std::int16_t hundredths) {
-  static std::array<std::string, 65536> written;
-  std::string& text = written[static_cast<std::uint16_t>(hundredths)];
+  // Never freed: 65536 strings taken down at exit cost more than the rest.
+  static auto* const written = new std::array<std::string, 65536>;
+  std::string& text = (*written)[static_cast<std::uint16_t>(hundredths)];
   if (text.empty()) text = nlohmann::json(hundredths / 100.0).dump();
   return text;
 }
