@@ -221,13 +221,11 @@ constexpr std::size_t OffsetIn(const Field<Record> (&fields)[N], Member Record::
   return static_cast<std::size_t>(-1);
 }
 
-constexpr std::size_t kFirstDetailAt = OffsetIn(kDayFields, &DayRecord::firstDetail);
-constexpr std::size_t kFirstRemarkAt = OffsetIn(kDayFields, &DayRecord::firstRemark);
-constexpr std::size_t kNextDetailAt = OffsetIn(kDetailFields, &DetailRecord::nextDetail);
-constexpr std::size_t kNextRemarkAt = OffsetIn(kRemarksFields, &RemarksRecord::nextRemark);
-static_assert(kFirstDetailAt + 4 <= kDayRecordLength && kFirstRemarkAt + 4 <= kDayRecordLength &&
-              kNextDetailAt + 4 <= kDetailRecordLength &&
-              kNextRemarkAt + 4 <= kRemarksRecordLength);
+static_assert(OffsetIn(kDayFields, &DayRecord::firstDetail) == kFirstDetailAt &&
+              OffsetIn(kDayFields, &DayRecord::firstRemark) == kFirstRemarkAt &&
+              OffsetIn(kDetailFields, &DetailRecord::nextDetail) == kNextDetailAt &&
+              OffsetIn(kRemarksFields, &RemarksRecord::nextRemark) == kNextRemarkAt,
+              "the links where the record tables put them");
 
 template <class Record, std::size_t N, class Member>
 std::size_t HeldOffset(const Field<Record> (&fields)[N], Member Record::*member) {
@@ -237,15 +235,6 @@ std::size_t HeldOffset(const Field<Record> (&fields)[N], Member Record::*member)
 }
 
 }  // namespace
-
-std::int32_t FirstDetailLink(const DayImage& image) { return Reader(image).Int32(kFirstDetailAt); }
-std::int32_t FirstRemarkLink(const DayImage& image) { return Reader(image).Int32(kFirstRemarkAt); }
-std::int32_t NextDetailLink(const DetailImage& image) {
-  return Reader(image).Int32(kNextDetailAt);
-}
-std::int32_t NextRemarkLink(const RemarksImage& image) {
-  return Reader(image).Int32(kNextRemarkAt);
-}
 
 std::size_t ImageOffsetOf(std::string DayRecord::*member) { return HeldOffset(kDayFields, member); }
 std::size_t ImageOffsetOf(std::int16_t DayRecord::*member) {

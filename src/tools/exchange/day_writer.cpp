@@ -5,6 +5,7 @@
 #include <cassert>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 
 #include "base/century.h"
 #include "base/cp437.h"
@@ -216,15 +217,28 @@ inline char* Clock(char* p, int hour, int minutes) {
   return p + 5;
 }
 
+DayWriter::Piece PieceOf(const std::string& text) {
+  DayWriter::Piece piece;
+  if (text.size() > piece.bytes.size()) throw std::length_error("a field's name is too long");
+  std::memcpy(piece.bytes.data(), text.data(), text.size());
+  piece.size = static_cast<std::uint8_t>(text.size());
+  return piece;
+}
+
+inline char* Put(char* p, const DayWriter::Piece& piece) {
+  std::memcpy(p, piece.bytes.data(), sizeof piece.bytes);
+  return p + piece.size;
+}
+
 // '    "name": ' for a member of an object at indent.
 std::string MemberStart(std::string_view indent, const char* name) {
   return std::string(indent) + '"' + name + "\": ";
 }
 
 DayWriter::Column ColumnOf(const DayField& field, std::string_view indent) {
+  const std::string start = MemberStart(indent, field.name);
   DayWriter::Column column{&field, DayWriter::Form::Text, false, false, 0, 0,
-                           MemberStart(indent, field.name), ""};
-  column.jsonNull = column.jsonStart + "null";
+                           PieceOf(start),         PieceOf(start + "null")};
   std::size_t offset = 0;
   if (field.dayText != nullptr) offset = ImageOffsetOf(field.dayText);
   if (field.lineText != nullptr) offset = ImageOffsetOf(field.lineText);
@@ -282,7 +296,6 @@ char* DayWriter::Converted(char* p, const Column& column, const std::uint8_t* im
                            std::vector<std::string>& skipped, bool& given) {
   const std::uint8_t* at = image + column.offset;
   given = true;
-  std::string shown;
   switch (column.form) {
     case Form::Date: {
       const int month = Two(at), day = Two(at + 2), year = Two(at + 4);
@@ -294,15 +307,6 @@ char* DayWriter::Converted(char* p, const Column& column, const std::uint8_t* im
         PutTwo(p + 8, day);
         return p + 10;
       }
-      // A year outside four digits is written as IsoDate writes it.
-      const std::string_view stored(reinterpret_cast<const char*>(at), column.width);
-      if (const auto iso = IsoDate(stored, currentYear_)) {
-        std::memcpy(p, iso->data(), iso->size());
-        return p + iso->size();
-      }
-      given = false;
-      if (Blank(stored)) return p;
-      shown = "\"" + TrimmedUtf8(stored) + "\"";
       break;
     }
     case Form::SolunarTime: {
@@ -310,21 +314,45 @@ char* DayWriter::Converted(char* p, const Column& column, const std::uint8_t* im
       // Minutes left blank are :00.
       const int minutes = at[2] == ' ' && at[3] == ' ' ? 0 : Two(at + 2);
       if (hour >= 0 && hour <= 24 && minutes >= 0 && minutes <= 59) return Clock(p, hour, minutes);
-      given = false;
-      const std::string_view stored(reinterpret_cast<const char*>(at), column.width);
-      if (Blank(stored)) return p;
-      shown = "\"" + TrimmedUtf8(stored) + "\"";
+      if (at[0] == ' ' && at[1] == ' ' && at[2] == ' ' && at[3] == ' ') {
+        given = false;
+        return p;
+      }
       break;
     }
     default: {
       const std::int16_t stored = Int16At(at);
       const int hour = stored / 100, minutes = stored % 100;
       if (stored > 0 && hour <= 24 && minutes <= 59) return Clock(p, hour, minutes);
-      given = false;
-      if (stored == 0) return p;
-      shown = std::to_string(stored);
+      if (stored == 0) {
+        given = false;
+        return p;
+      }
       break;
     }
+  }
+  return Unusual(p, column, at, where, number, skipped, given);
+}
+
+char* DayWriter::Unusual(char* p, const Column& column, const std::uint8_t* at,
+                         const char* where, std::int32_t number,
+                         std::vector<std::string>& skipped, bool& given) {
+  std::string shown;
+  given = false;
+  if (column.form == Form::LineTime) {
+    shown = std::to_string(Int16At(at));
+  } else {
+    const std::string_view stored(reinterpret_cast<const char*>(at), column.width);
+    // A year outside four digits is written as IsoDate writes it.
+    if (column.form == Form::Date) {
+      if (const auto iso = IsoDate(stored, currentYear_)) {
+        given = true;
+        std::memcpy(p, iso->data(), iso->size());
+        return p + iso->size();
+      }
+    }
+    if (Blank(stored)) return p;
+    shown = "\"" + TrimmedUtf8(stored) + "\"";
   }
   skipped.push_back(where + std::to_string(number) + ": " + column.field->name + " " + shown +
                     " is not readable; left empty");
@@ -358,7 +386,7 @@ char* DayWriter::JsonMember(char* p, const Column& column, const std::uint8_t* i
                             const char* where, std::int32_t number,
                             std::vector<std::string>& skipped) {
   const std::uint8_t* at = image + column.offset;
-  const auto start = [&] { p = CopyText(p, column.jsonStart); };
+  const auto start = [&] { p = Put(p, column.jsonStart); };
   bool given = true;
   switch (column.form) {
     case Form::Text: {
@@ -402,7 +430,7 @@ char* DayWriter::JsonMember(char* p, const Column& column, const std::uint8_t* i
       break;
     }
   }
-  if (!given) p = CopyText(p, column.jsonNull);
+  if (!given) p = Put(p, column.jsonNull);
   if (!last) *p++ = ',';
   *p++ = '\n';
   return p;

@@ -5,6 +5,7 @@
 // What it writes is what ValuesOf and AppendCsvDay make of the same day, and
 // the JSON as the JSON library would lay out those values with an indent of 2.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,6 +52,13 @@ class DayWriter {
   // "  }" (what comes between the elements is the caller's).
   void AppendJson(TextBuffer& out, const DayImages& day, std::vector<std::string>& skipped);
 
+  // A short constant text kept in a fixed width, written whole and then
+  // ended at its size: one copy of the same length for every member.
+  struct Piece {
+    std::array<char, 48> bytes{};
+    std::uint8_t size = 0;
+  };
+
   // How one column is taken from its record's bytes.
   enum class Form : std::uint8_t { Text, Whole, Hundredths, Date, SolunarTime, LineTime };
   struct Column {
@@ -60,8 +68,8 @@ class DayWriter {
     bool alwaysEntered;   // a whole number whose 0 is a value too
     std::uint16_t offset;  // in its record's image
     std::uint16_t width;   // stored bytes of a text
-    std::string jsonStart;  // its JSON member's line up to the value
-    std::string jsonNull;   // the same with null
+    Piece jsonStart;  // its JSON member's line up to the value
+    Piece jsonNull;   // the same with null
   };
 
  private:
@@ -74,6 +82,11 @@ class DayWriter {
   // A date or a time in its written form at p, or none with its message.
   char* Converted(char* p, const Column& column, const std::uint8_t* image, const char* where,
                   std::int32_t number, std::vector<std::string>& skipped, bool& given);
+
+  // The same for a value the quick forms do not take: a date of a year past
+  // four digits, a blank one, or one that is unreadable and told.
+  char* Unusual(char* p, const Column& column, const std::uint8_t* at, const char* where,
+                std::int32_t number, std::vector<std::string>& skipped, bool& given);
 
   int currentYear_;
   char years_[100][4];  // each two-digit year's full year, when it has four digits
