@@ -16,9 +16,7 @@
 
 namespace lunker {
 
-void TextBuffer::Grow(std::size_t n) {
-  bytes_.resize(std::max(bytes_.size() * 2, used_ + n));
-}
+void TextBuffer::Grow(std::size_t n) { bytes_.resize(std::max(bytes_.size() * 2, used_ + n)); }
 
 void TextBuffer::Append(std::string_view text) {
   char* p = Room(text.size());
@@ -166,7 +164,7 @@ inline bool NeedsQuotes(const std::uint8_t* text, std::size_t n) {
 
 // Trimmed stored text as one CSV field: marked when a free text begins as a
 // formula, quoted when it holds a comma or a quote.
-char* CsvText(char* p, const std::uint8_t* text, std::size_t width, bool freeText) {
+inline char* CsvText(char* p, const std::uint8_t* text, std::size_t width, bool freeText) {
   const std::size_t n = TrimmedLength(text, width);
   if (n == 0) return p;
   const bool mark = freeText && StartsFormula(text[0]);
@@ -183,7 +181,7 @@ char* CsvText(char* p, const std::uint8_t* text, std::size_t width, bool freeTex
 }
 
 // The same as a JSON string; none when empty.
-char* JsonText(char* p, const std::uint8_t* text, std::size_t n) {
+inline char* JsonText(char* p, const std::uint8_t* text, std::size_t n) {
   *p++ = '"';
   p = AllPlain(text, n) ? CopyBytes(p, text, n) : GlyphText<true>(p, text, n);
   *p++ = '"';
@@ -237,8 +235,8 @@ std::string MemberStart(std::string_view indent, const char* name) {
 
 DayWriter::Column ColumnOf(const DayField& field, std::string_view indent) {
   const std::string start = MemberStart(indent, field.name);
-  DayWriter::Column column{&field, DayWriter::Form::Text, false, false, 0, 0,
-                           PieceOf(start),         PieceOf(start + "null")};
+  DayWriter::Column column{&field,         DayWriter::Form::Text,  false, false, 0, 0,
+                           PieceOf(start), PieceOf(start + "null")};
   std::size_t offset = 0;
   if (field.dayText != nullptr) offset = ImageOffsetOf(field.dayText);
   if (field.lineText != nullptr) offset = ImageOffsetOf(field.lineText);
@@ -291,9 +289,9 @@ DayWriter::DayWriter(int currentYear)
   GlyphTable();
 }
 
-char* DayWriter::Converted(char* p, const Column& column, const std::uint8_t* image,
-                           const char* where, std::int32_t number,
-                           std::vector<std::string>& skipped, bool& given) {
+inline char* DayWriter::Converted(char* p, const Column& column, const std::uint8_t* image,
+                                  const char* where, std::int32_t number,
+                                  std::vector<std::string>& skipped, bool& given) {
   const std::uint8_t* at = image + column.offset;
   given = true;
   switch (column.form) {
@@ -334,9 +332,8 @@ char* DayWriter::Converted(char* p, const Column& column, const std::uint8_t* im
   return Unusual(p, column, at, where, number, skipped, given);
 }
 
-char* DayWriter::Unusual(char* p, const Column& column, const std::uint8_t* at,
-                         const char* where, std::int32_t number,
-                         std::vector<std::string>& skipped, bool& given) {
+char* DayWriter::Unusual(char* p, const Column& column, const std::uint8_t* at, const char* where,
+                         std::int32_t number, std::vector<std::string>& skipped, bool& given) {
   std::string shown;
   given = false;
   if (column.form == Form::LineTime) {
@@ -359,9 +356,9 @@ char* DayWriter::Unusual(char* p, const Column& column, const std::uint8_t* at,
   return p;
 }
 
-char* DayWriter::CsvValue(char* p, const Column& column, const std::uint8_t* image,
-                          const char* where, std::int32_t number,
-                          std::vector<std::string>& skipped) {
+inline char* DayWriter::CsvValue(char* p, const Column& column, const std::uint8_t* image,
+                                 const char* where, std::int32_t number,
+                                 std::vector<std::string>& skipped) {
   const std::uint8_t* at = image + column.offset;
   switch (column.form) {
     case Form::Text:
@@ -382,9 +379,9 @@ char* DayWriter::CsvValue(char* p, const Column& column, const std::uint8_t* ima
   }
 }
 
-char* DayWriter::JsonMember(char* p, const Column& column, const std::uint8_t* image, bool last,
-                            const char* where, std::int32_t number,
-                            std::vector<std::string>& skipped) {
+inline char* DayWriter::JsonMember(char* p, const Column& column, const std::uint8_t* image,
+                                   bool last, const char* where, std::int32_t number,
+                                   std::vector<std::string>& skipped) {
   const std::uint8_t* at = image + column.offset;
   const auto start = [&] { p = Put(p, column.jsonStart); };
   bool given = true;
@@ -522,8 +519,8 @@ void DayWriter::AppendJson(TextBuffer& out, const DayImages& day,
       std::memcpy(p, "      {\n", 8);
       p += 8;
       for (std::size_t k = 0; k < lines_.size(); ++k) {
-        p = JsonMember(p, lines_[k], day.lines[n].data(), k + 1 == lines_.size(),
-                       "detail record ", day.lineRecords[n], skipped);
+        p = JsonMember(p, lines_[k], day.lines[n].data(), k + 1 == lines_.size(), "detail record ",
+                       day.lineRecords[n], skipped);
       }
       const std::string_view end = n + 1 < day.lines.size() ? "      },\n" : "      }\n";
       p = CopyText(p, end);

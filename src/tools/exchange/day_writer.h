@@ -64,12 +64,12 @@ class DayWriter {
   struct Column {
     const DayField* field;
     Form form;
-    bool freeText;        // typed text: marked in the CSV when a formula
-    bool alwaysEntered;   // a whole number whose 0 is a value too
+    bool freeText;         // typed text: marked in the CSV when a formula
+    bool alwaysEntered;    // a whole number whose 0 is a value too
     std::uint16_t offset;  // in its record's image
     std::uint16_t width;   // stored bytes of a text
-    Piece jsonStart;  // its JSON member's line up to the value
-    Piece jsonNull;   // the same with null
+    Piece jsonStart;       // its JSON member's line up to the value
+    Piece jsonNull;        // the same with null
   };
 
  private:
