@@ -17,23 +17,6 @@ std::uint64_t HashOf(const std::uint64_t* key, std::size_t words) {
   return hash;
 }
 
-// A word count known to the compiler copies without a call.
-void Load(std::uint64_t* key, const std::uint8_t* bytes, std::size_t words) {
-  switch (words) {
-    case 1:
-      std::memcpy(key, bytes, 8);
-      break;
-    case 2:
-      std::memcpy(key, bytes, 16);
-      break;
-    case 3:
-      std::memcpy(key, bytes, 24);
-      break;
-    default:
-      std::memcpy(key, bytes, 32);
-  }
-}
-
 }  // namespace
 
 ByteCodes::ByteCodes(std::size_t width)
@@ -46,34 +29,12 @@ ByteCodes::ByteCodes(std::size_t width)
   if (width_ <= 2) pages_.resize(width_ == 1 ? 1 : 256);
 }
 
-std::uint32_t ByteCodes::Small(std::uint32_t value) {
+std::uint32_t ByteCodes::NewSmall(std::uint32_t value) {
   std::unique_ptr<std::uint32_t[]>& page = pages_[value >> 8];
   if (!page) page = std::make_unique<std::uint32_t[]>(256);  // zeroed
   std::uint32_t& entry = page[value & 0xFF];
   if (entry == 0) entry = ++count_;
   return entry - 1;
-}
-
-std::uint32_t ByteCodes::Code(const std::uint8_t* bytes) {
-  if (width_ <= 2) return Small(width_ == 1 ? bytes[0] : bytes[0] | (bytes[1] << 8u));
-  std::uint64_t key[kMostWidth / 8];
-  Load(key, bytes, words_);
-  key[words_ - 1] &= lastMask_;
-  // The value of the last row first: compared, not hashed.
-  if (count_ > 0) {
-    const std::uint64_t* last = keys_.data() + last_ * words_;
-    std::size_t k = 0;
-    while (k < words_ && last[k] == key[k]) ++k;
-    if (k == words_) return last_;
-  }
-  return last_ = Look(key);
-}
-
-std::uint32_t ByteCodes::Code(std::uint64_t word) {
-  if (width_ <= 2) return Small(static_cast<std::uint32_t>(word & lastMask_));
-  std::uint64_t key[kMostWidth / 8] = {word & lastMask_};
-  if (count_ > 0 && keys_[last_ * words_] == key[0]) return last_;
-  return last_ = Look(key);
 }
 
 std::uint32_t ByteCodes::Look(const std::uint64_t* key) {
