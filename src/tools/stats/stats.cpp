@@ -284,21 +284,44 @@ class Builder {
   }
 
  private:
-  // What a date says, worked out once per distinct stored date.
+  // What a date says, worked out once per distinct stored date and kept
+  // small: a log can hold as many dates as days.
   struct DateFacts {
-    DayFacts facts;          // of the date alone: no day, no solunar times
-    std::string unreadable;  // the date as typed where it is not readable, else empty
+    std::int32_t year = 0;
+    std::int8_t month = 0, dayOfMonth = 0;
+    std::int8_t phase = -1;    // none
+    std::uint8_t isoSize = 0;  // 0: not readable
+    std::array<char, 10> iso{};
   };
 
   DateFacts DateFactsOf(const DayImage& image) const {
     DayRecord date;
-    const std::size_t at = OffsetOf<&DayRecord::date>();
-    date.date.assign(reinterpret_cast<const char*>(image.data()) + at, kDateWidth);
+    date.date = TextAt(image.data(), OffsetOf<&DayRecord::date>(), kDateWidth);
+    const DayFacts facts = FactsOf(date, options_.currentYear, needsPhase_);
     DateFacts out;
-    out.facts = FactsOf(date, options_.currentYear, needsPhase_);
-    out.facts.day = nullptr;
-    if (!out.facts.year) out.unreadable = TrimmedUtf8(date.date);
+    if (facts.year) {
+      if (facts.isoDate.size() > out.iso.size())
+        throw std::logic_error("a date's ISO form is longer than kept");
+      out.year = *facts.year;
+      out.month = static_cast<std::int8_t>(*facts.month);
+      out.dayOfMonth = static_cast<std::int8_t>(*facts.dayOfMonth);
+      out.isoSize = static_cast<std::uint8_t>(facts.isoDate.size());
+      std::copy(facts.isoDate.begin(), facts.isoDate.end(), out.iso.begin());
+    }
+    if (facts.phase) out.phase = static_cast<std::int8_t>(*facts.phase);
     return out;
+  }
+
+  // The facts of the date alone (no day, no solunar times), as FactsOf gives them.
+  void DateInto(const DateFacts& date, DayFacts& facts) {
+    facts = DayFacts();
+    if (date.isoSize > 0) {
+      facts.year = date.year;
+      facts.month = date.month;
+      facts.dayOfMonth = date.dayOfMonth;
+      facts.isoDate.assign(date.iso.data(), date.isoSize);
+    }
+    if (date.phase >= 0) facts.phase = static_cast<MoonPhase>(date.phase);
   }
 
   // The day record decoded, and the facts that need it (the solunar times).
@@ -353,12 +376,15 @@ class Builder {
   void Take(const DayImages& day) {
     const std::uint32_t dateCode = dates_.Code(day.day.data() + OffsetOf<&DayRecord::date>());
     if (dateCode == dateFacts_.size()) dateFacts_.push_back(DateFactsOf(day.day));
-    DateFacts& date = dateFacts_[dateCode];
-    facts_ = date.facts;
+    DateInto(dateFacts_[dateCode], facts_);
     if (decodedDay_) Complete();  // decoded already for the comparison of logs
-    if (!date.unreadable.empty()) {
-      sources_[log_]->Skip("day " + std::to_string(day.number) + ": date \"" + date.unreadable +
-                           "\" is not readable; left out of its month and year");
+    if (!facts_.year) {
+      const std::string date =
+          TrimmedUtf8(TextAt(day.day.data(), OffsetOf<&DayRecord::date>(), kDateWidth));
+      if (!date.empty()) {
+        sources_[log_]->Skip("day " + std::to_string(day.number) + ": date \"" + date +
+                             "\" is not readable; left out of its month and year");
+      }
     }
     // The lines the filter keeps; a day without lines is judged on its own.
     lines_.clear();

@@ -38,34 +38,32 @@ std::uint32_t ByteCodes::NewSmall(std::uint32_t value) {
 }
 
 std::uint32_t ByteCodes::Look(const std::uint64_t* key) {
-  const std::uint64_t hash = HashOf(key, words_);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(hash >> shift_);; at = (at + 1) & mask) {
-    const std::uint32_t slot = slots_[at];
-    if (slot == 0) {
+  for (std::size_t at = static_cast<std::size_t>(HashOf(key, words_) >> shift_);;
+       at = (at + 1) & mask) {
+    const Slot slot = slots_[at];
+    if (slot.code == 0) {
       const std::uint32_t code = count_++;
-      slots_[at] = code + 1;
+      slots_[at] = {key[0], code + 1};
       keys_.insert(keys_.end(), key, key + words_);
       if (count_ * 2 > slots_.size()) Grow();
       return code;
     }
-    const std::uint64_t* known = keys_.data() + (slot - 1) * words_;
-    std::size_t k = 0;
-    while (k < words_ && known[k] == key[k]) ++k;
-    if (k == words_) return slot - 1;
+    if (slot.first == key[0] && (words_ == 1 || Same(keys_.data() + (slot.code - 1) * words_, key)))
+      return slot.code - 1;
   }
 }
 
 void ByteCodes::Grow() {
-  std::vector<std::uint32_t> old(slots_.size() * 2);
+  std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
   --shift_;
   const std::size_t mask = slots_.size() - 1;
-  for (const std::uint32_t slot : old) {
-    if (slot == 0) continue;
-    const std::uint64_t* key = keys_.data() + (slot - 1) * words_;
+  for (const Slot& slot : old) {
+    if (slot.code == 0) continue;
+    const std::uint64_t* key = keys_.data() + (slot.code - 1) * words_;
     std::size_t at = static_cast<std::size_t>(HashOf(key, words_) >> shift_);
-    while (slots_[at] != 0) at = (at + 1) & mask;
+    while (slots_[at].code != 0) at = (at + 1) & mask;
     slots_[at] = slot;
   }
 }
