@@ -192,7 +192,21 @@ inline std::int16_t Int16At(const std::uint8_t* at) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
 }
 
-inline char* Number(char* p, long n) { return std::to_chars(p, p + 24, n).ptr; }
+inline void PutTwo(char* p, int n);
+
+// Most numbers of a log are one or two digits: a line's number, a quantity,
+// a temperature.
+inline char* Number(char* p, long n) {
+  if (n >= 0 && n < 10) {
+    *p = static_cast<char>('0' + n);
+    return p + 1;
+  }
+  if (n >= 10 && n < 100) {
+    PutTwo(p, static_cast<int>(n));
+    return p + 2;
+  }
+  return std::to_chars(p, p + 24, n).ptr;
+}
 
 inline void PutTwo(char* p, int n) {
   p[0] = static_cast<char>('0' + n / 10);
