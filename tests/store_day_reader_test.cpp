@@ -87,6 +87,11 @@ TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
   ASSERT_TRUE(reader.Next(day));
   EXPECT_TRUE(day.remarks.empty());
   EXPECT_EQ(day.remarkRecords, std::vector<std::int32_t>{3});
+  DayImages images;
+  reader.Rewind();
+  ASSERT_TRUE(reader.Next(images));
+  EXPECT_TRUE(images.remarks.empty());
+  EXPECT_EQ(images.remarkRecords, (std::vector<std::int32_t>{1, 2}));
 }
 
 // The days as their records' bytes are the decoded days, with the same

@@ -128,10 +128,12 @@ void DayReader::ReadChains(std::int32_t d, DayImages& out) {
   out.remarkRecords.clear();
   Walk(LogPart::Remarks, remarks_, d, FirstRemarkLink(out.day),
        [&](std::int32_t n, const std::uint8_t* image) {
+         out.remarkRecords.push_back(n);
+         // Without their text, nor their records: the link is read in place.
+         if (!remarksText_) return LinkAt(image + kNextRemarkAt);
          if (remarks == out.remarks.size()) out.remarks.emplace_back();
          RemarksImage& remark = out.remarks[remarks++];
          std::copy_n(image, kRemarksRecordLength, remark.begin());
-         out.remarkRecords.push_back(n);
          return NextRemarkLink(remark);
        });
   out.remarks.resize(remarks);

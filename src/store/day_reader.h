@@ -104,7 +104,7 @@ class DayReader {
   void Rewind() { next_ = 1; }
   // Whether the remarks lines' text is read (it is unless told otherwise): a
   // reader with no use for it still walks their chains, to tell what breaks,
-  // and gives their record numbers, but no text.
+  // and gives their record numbers, but no text (as images: no remarks records).
   void ReadRemarksText(bool read) { remarksText_ = read; }
 
  private:

@@ -261,15 +261,17 @@ class Builder {
     for (std::size_t k = 0; k < sources_.size(); ++k) {
       log_ = k;
       // No table counts by the remarks; a day alike in two logs is one by them too.
-      sources_[k]->ForEachDayImages([this, &seen](const DayImages& day) {
-        stored_ = &day;
-        decodedDay_ = decodedLines_ = false;
-        if (seen && !seen->Add(Decoded())) {
-          ++logs_[log_].repeated;
-          return;
-        }
-        Take(day);
-      });
+      sources_[k]->ForEachDayImages(
+          [this, &seen](const DayImages& day) {
+            stored_ = &day;
+            decodedDay_ = decodedLines_ = false;
+            if (seen && !seen->Add(Decoded())) {
+              ++logs_[log_].repeated;
+              return;
+            }
+            Take(day);
+          },
+          severalLogs_);
     }
 
     for (Tallies* tallies : {&species_, &locations_, &months_, &years_}) tallies->Settle();
@@ -528,6 +530,9 @@ class Builder {
   // time the code is seen; line: the catch line's number, or -1.
   std::uint32_t Group(ByTallies& tallies, std::uint32_t code, int line) {
     if (code < tallies.byCode.size()) return tallies.byCode[code];
+    return NewGroup(tallies, line);
+  }
+  [[gnu::noinline]] std::uint32_t NewGroup(ByTallies& tallies, int line) {
     const DayFacts& facts = DayDecoded();
     const FieldValue value = ValueOf(
         *tallies.field, facts, line < 0 ? nullptr : &LineDecoded(static_cast<std::size_t>(line)));

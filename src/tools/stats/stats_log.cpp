@@ -27,10 +27,13 @@ void StatsSource::ForEachDay(const std::function<void(const LoggedDay&)>& visit,
   reader_.ReadRemarksText(true);
 }
 
-void StatsSource::ForEachDayImages(const std::function<void(const DayImages&)>& visit) {
+void StatsSource::ForEachDayImages(const std::function<void(const DayImages&)>& visit,
+                                   bool withRemarks) {
   reader_.Rewind();
+  reader_.ReadRemarksText(withRemarks);
   DayImages day;  // one buffer for the whole walk
   while (reader_.Next(day)) visit(day);
+  reader_.ReadRemarksText(true);
 }
 
 }  // namespace lunker
