@@ -65,6 +65,20 @@ void BM_DayReader(benchmark::State& state) {
   }
 }
 
+// The same days as their records' bytes, as the export takes them.
+void BM_DayImages(benchmark::State& state) {
+  PosixFileSystem fs(FullLogOf(static_cast<int>(state.range(0))).string());
+  for (auto _ : state) {
+    LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
+    Ignored ignored;
+    DayReader reader(log, ignored);
+    DayImages day;
+    long lines = 0;
+    while (reader.Next(day)) lines += static_cast<long>(day.lines.size() + day.remarks.size());
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
 void BM_Export(benchmark::State& state) {
   PosixFileSystem fs(FullLogOf(kFullLog).string());
   const auto format = state.range(0) == 0 ? ExportFormat::Csv : ExportFormat::Json;
@@ -86,6 +100,7 @@ BENCHMARK(BM_DayReader)
     ->Args({kFullLog, 1})
     ->Args({kFullLog, 0})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayImages)->Arg(kFullLog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

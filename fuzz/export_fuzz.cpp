@@ -1,7 +1,9 @@
 // The export of a log from arbitrary bytes, in both forms. The JSON document
-// parses back as one day per day record; the CSV reads back under RFC 4180
-// with the header's number of fields in every record, one record per detail
-// line (one for a day without lines), in the JSON document's order.
+// parses back as one day per day record, laid out as the JSON library lays it
+// out; the CSV reads back under RFC 4180 with the header's number of fields
+// in every record, one record per detail line (one for a day without lines),
+// in the JSON document's order, and is byte for byte the rows the deletion
+// writes of the same days from their decoded values.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -10,8 +12,10 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "store/day_reader.h"
 #include "store/log_files.h"
 #include "support/test_year.h"
+#include "tools/exchange/day_rows.h"
 #include "tools/export/export.h"
 
 using namespace lunker;
@@ -73,6 +77,27 @@ std::string Export(FaultyFileSystem& fs, ExportFormat format, std::vector<std::s
   return out.str();
 }
 
+struct Ignored : DropReporter {
+  void Dropped(const LogDrop&) override {}
+};
+
+// The CSV as the deletion writes its days, from each day's decoded values.
+std::string RowsOfValues(FaultyFileSystem& fs) {
+  LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
+  Ignored ignored;
+  DayReader reader(log, ignored);
+  std::string rows, dayPart;
+  AppendCsvHeader(rows);
+  LoggedDay day;
+  DayValues values;
+  std::vector<std::string> unreadable;
+  while (reader.Next(day)) {
+    ValuesOf(day, kTestYear, values, unreadable);
+    AppendCsvDay(rows, values, day, dayPart);
+  }
+  return rows;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(days.is_array());
   FUZZ_CHECK(days.size() == log.dayBytes / kDayRecordLength);
+  FUZZ_CHECK(nlohmann::ordered_json::parse(json).dump(2) + "\n" == json);
+  FUZZ_CHECK(csv == RowsOfValues(log.fs));
 
   const std::vector<Record> records = ReadCsv(csv);
   FUZZ_CHECK(!records.empty());

@@ -24,8 +24,9 @@ std::vector<std::uint8_t> WithTail(std::vector<std::uint8_t> bytes, std::size_t 
 // Every day once, in file order, with its lines and remarks as their chains
 // give them and the record each came from; every part left out is told once,
 // when it is left out.
-TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
-  FaultyFileSystem fs;
+// Four days: a line looping onto itself, one running out of the file, remarks
+// starting outside it, a partial detail record and index entry.
+void PutDamagedLog(FaultyFileSystem& fs) {
   LogBuilder log;
   log.Day(DayAt("LAKE FORK", " 42303"), {Catch("BASS", 1), Catch("PIKE", 2)}, {"one", "two"});
   log.Day(DayAt("TOLEDO BEND", " 42403"), {Catch("PERCH", 3)});
@@ -37,6 +38,11 @@ TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
   log.PutInto(fs);
   fs.Put(kDetailFileName, WithTail(fs.Bytes(kDetailFileName), 7));
   fs.Put(kIndexFileName, WithTail(fs.Bytes(kIndexFileName), 3));  // not read here
+}
+
+TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
+  FaultyFileSystem fs;
+  PutDamagedLog(fs);
 
   LogFiles files = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
   Sentences told;
@@ -81,6 +87,37 @@ TEST(StoreDayReader, ReadsEveryDayAndTellsWhatItLeavesOut) {
   ASSERT_TRUE(reader.Next(day));
   EXPECT_TRUE(day.remarks.empty());
   EXPECT_EQ(day.remarkRecords, std::vector<std::int32_t>{3});
+}
+
+// The days as their records' bytes are the decoded days, with the same
+// records and the same drops told, day after day in one reused buffer.
+TEST(StoreDayReader, ImagesAreTheDaysDecodedFrom) {
+  FaultyFileSystem fs;
+  PutDamagedLog(fs);
+  LogFiles files = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
+  Sentences decodedTold, imagesTold;
+  DayReader decoded(files, decodedTold), images(files, imagesTold);
+  LoggedDay day;
+  DayImages image;
+  while (decoded.Next(day)) {
+    ASSERT_TRUE(images.Next(image));
+    EXPECT_EQ(image.number, day.number);
+    EXPECT_EQ(image.day, Encode(day.day));
+    ASSERT_EQ(image.lines.size(), day.lines.size());
+    for (std::size_t k = 0; k < day.lines.size(); ++k)
+      EXPECT_EQ(image.lines[k], Encode(day.lines[k])) << day.number << " line " << k;
+    EXPECT_EQ(image.lineRecords, day.lineRecords);
+    std::vector<std::string> remarks;
+    for (const RemarksImage& remark : image.remarks)
+      remarks.push_back(TrimmedUtf8(DecodeRemarksRecord(remark).text));
+    EXPECT_EQ(remarks, day.remarks);
+    EXPECT_EQ(image.remarkRecords, day.remarkRecords);
+    EXPECT_EQ(imagesTold.lines, decodedTold.lines);
+  }
+  EXPECT_FALSE(images.Next(image));
+  ASSERT_TRUE(images.Read(1, image));
+  EXPECT_EQ(image.lines.size(), 2u);
+  EXPECT_FALSE(images.Read(5, image));
 }
 
 // A chain longer than a walk keeps in its short list still ends where it

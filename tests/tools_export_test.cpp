@@ -13,6 +13,8 @@
 #include "store/records.h"
 #include "support/faulty_file_system.h"
 #include "support/test_year.h"
+#include "store/day_reader.h"
+#include "tools/exchange/day_rows.h"
 #include "tools/export/export.h"
 
 namespace lunker {
@@ -107,6 +109,73 @@ TEST(ToolsExport, DamagedChainsExportWhatIsSoundAndSayWhatWasLeftOut) {
                          "day 1: detail chain stopped at link 1 from record 1, back into the chain",
                          "day 1: remarks chain stopped at link 7 from record 1, outside its file",
                          "day 2: date \"bad\" is not readable; left empty"}));
+}
+
+struct Ignored : DropReporter {
+  void Dropped(const LogDrop&) override {}
+};
+
+// Texts at the edges of how a field is trimmed, copied, quoted, marked and
+// escaped, in fields of several widths: both forms give what the day's values
+// give, the CSV as the deletion writes it and the JSON as the library would.
+TEST(ToolsExport, EveryTextAsTheDaysValuesGiveIt) {
+  const std::string texts[] = {
+      "",          "1234567",        "12345678",         "123456789",     "1234567890123456",
+      "a,b",       "say \"hi\"",     "back\\slash",       "=SUM(A1)",      "-5",
+      "'quoted",   "+x",             "@home",            "caf\x82",       "\xe9t\xe9 \x7f",
+      {"ab\0\0\0", 5}, {"a\0b", 3},      "\x0a\x0d\x1b\x09", "\"",            ",",
+      "1234567\xff", "12345678\x82", "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX",
+  };
+  for (const std::string& text : texts) {
+    DayRecord day;
+    day.location = day.sky = day.comment = day.windDirection = day.moon = text;
+    day.date = " 42303";
+    day.baroTrend = text.empty() ? ' ' : text[0];
+    day.firstDetail = 1;
+    day.firstRemark = 1;
+    DetailRecord line = Line("", 0);
+    line.area = line.species = line.fishSize = line.lureSize = line.lure = text;
+    SmallLog log(line, {{text, 1, 2}, {"", 1, 3}, {text, 1, 0}});
+    std::vector<DayImage> days{Encode(day)};
+    day.firstRemark = 3;  // one remarks line alone
+    days.push_back(Encode(day));
+    log.Put(kDayFileName, days);
+
+    std::vector<std::string> skipped;
+    const std::string csv = log.Export(ExportFormat::Csv, skipped);
+    const std::string json = log.Export(ExportFormat::Json, skipped);
+    EXPECT_TRUE(skipped.empty());
+
+    LogFiles files = LogFiles::OpenExisting(log.fs, LogAccess::ReadOnly);
+    Ignored ignored;
+    DayReader reader(files, ignored);
+    std::string rows, dayPart;
+    AppendCsvHeader(rows);
+    LoggedDay logged;
+    DayValues values;
+    nlohmann::ordered_json expected = nlohmann::ordered_json::array();
+    while (reader.Next(logged)) {
+      ValuesOf(logged, kTestYear, values, skipped);
+      AppendCsvDay(rows, values, logged, dayPart);
+      expected.push_back({{"location", TrimmedUtf8(FitText(text, kLocationWidth))},
+                          {"remarks", logged.remarks},
+                          {"area", TrimmedUtf8(FitText(text, kAreaWidth))}});
+    }
+    EXPECT_EQ(csv, rows) << VisibleText(text);
+    const auto parsed = nlohmann::ordered_json::parse(json);
+    EXPECT_EQ(parsed.dump(2) + "\n", json) << VisibleText(text);
+    ASSERT_EQ(parsed.size(), 2u);
+    for (std::size_t d = 0; d < 2; ++d) {
+      const auto location = expected[d]["location"].get<std::string>();
+      if (location.empty()) {
+        EXPECT_TRUE(parsed[d]["location"].is_null());
+      } else {
+        EXPECT_EQ(parsed[d]["location"], expected[d]["location"]) << VisibleText(text);
+        EXPECT_EQ(parsed[d]["lines"][0]["area"], expected[d]["area"]) << VisibleText(text);
+      }
+      EXPECT_EQ(parsed[d]["remarks"], expected[d]["remarks"]) << VisibleText(text);
+    }
+  }
 }
 
 }  // namespace

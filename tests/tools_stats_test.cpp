@@ -166,8 +166,10 @@ TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
   WorkedLog worked;
   StatsOptions species;
   species.species = "LUCKY";
-  EXPECT_EQ(TableRows(worked.Report(std::move(species)), "summary"),
-            (Rows{{"30", "2023-07-01", "2024-06-10", "9"}}));
+  const StatsReport lucky = worked.Report(std::move(species));
+  EXPECT_EQ(TableRows(lucky, "summary"), (Rows{{"30", "2023-07-01", "2024-06-10", "9"}}));
+  // The species the filter passed over first are no row of the species table.
+  EXPECT_EQ(TableRows(lucky, "species"), (Rows{{"lucky", "1", "9", "100.0", ""}}));
 
   StatsOptions where;
   where.where = ParseCondition("waterTemp<55 or location~\"b\"");
@@ -175,6 +177,15 @@ TEST(StatsTables, FiltersKeepTheirDaysAndLines) {
   EXPECT_EQ(TableRows(report, "summary"), (Rows{{"11", "2024-05-01", "2024-06-10", "59"}}));
   EXPECT_EQ(TableRows(report, "location"),
             (Rows{{"LAKE A", "10", "50", "5.00"}, {"LAKE B", "1", "9", "9.00"}}));
+
+  // Tables of what the date gives, past dates only days left out had.
+  StatsOptions byDate;
+  byDate.where = ParseCondition("waterTemp>54");
+  byDate.by = {FindStatsField("month"), FindStatsField("year")};
+  const StatsReport dated = worked.Report(std::move(byDate));
+  EXPECT_EQ(TableRows(dated, "by month"),
+            (Rows{{"May", "10", "50", "5.00", "5.12"}, {"June", "1", "9", "9.00", "5.97"}}));
+  EXPECT_EQ(TableRows(dated, "by year"), (Rows{{"2024", "11", "59", "5.36", "5.36"}}));
 }
 
 // Texts compare and group by the program's one capitalising rule, its code

@@ -111,6 +111,40 @@ void DayReader::ReadChains(std::int32_t d, LoggedDay& out) {
        });
 }
 
+void DayReader::ReadChains(std::int32_t d, DayImages& out) {
+  out.number = d;
+  // Copied out of the windows: a chain that jumps back reloads one.
+  std::size_t lines = 0, remarks = 0;
+  out.lineRecords.clear();
+  Walk(LogPart::Detail, details_, d, FirstDetailLink(out.day),
+       [&](std::int32_t n, const std::uint8_t* image) {
+         if (lines == out.lines.size()) out.lines.emplace_back();
+         DetailImage& line = out.lines[lines++];
+         std::copy_n(image, kDetailRecordLength, line.begin());
+         out.lineRecords.push_back(n);
+         return NextDetailLink(line);
+       });
+  out.lines.resize(lines);
+  out.remarkRecords.clear();
+  Walk(LogPart::Remarks, remarks_, d, FirstRemarkLink(out.day),
+       [&](std::int32_t n, const std::uint8_t* image) {
+         if (remarks == out.remarks.size()) out.remarks.emplace_back();
+         RemarksImage& remark = out.remarks[remarks++];
+         std::copy_n(image, kRemarksRecordLength, remark.begin());
+         out.remarkRecords.push_back(n);
+         return NextRemarkLink(remark);
+       });
+  out.remarks.resize(remarks);
+}
+
+bool DayReader::Read(std::int32_t n, DayImages& out) {
+  const std::uint8_t* image = days_.Record(n);
+  if (image == nullptr) return false;
+  std::copy_n(image, kDayRecordLength, out.day.begin());
+  ReadChains(n, out);
+  return true;
+}
+
 bool DayReader::Read(std::int32_t n, LoggedDay& out) {
   const std::uint8_t* image = days_.Record(n);
   if (image == nullptr) return false;
@@ -119,7 +153,8 @@ bool DayReader::Read(std::int32_t n, LoggedDay& out) {
   return true;
 }
 
-bool DayReader::Next(LoggedDay& out) {
+template <class Day>
+bool DayReader::NextOf(Day& out) {
   const std::int32_t count = log_.dayCount();
   if (next_ > count) return false;
   if (!Read(next_, out)) {
@@ -134,5 +169,9 @@ bool DayReader::Next(LoggedDay& out) {
   ++next_;
   return true;
 }
+
+bool DayReader::Next(LoggedDay& out) { return NextOf(out); }
+
+bool DayReader::Next(DayImages& out) { return NextOf(out); }
 
 }  // namespace lunker

@@ -12,6 +12,7 @@
 //   while (reader.Next(day)) ...      // days 1, 2, ... each once
 //   reader.Read(n, day)               // day n alone; false when there is none
 //   reader.Rewind()                   // Next from day 1 again
+//   DayImages images; reader.Next(images)  // the same days as their records' bytes
 //
 // Memory stays that of one day and a few windows of records, whatever the
 // log's size. A read that fails throws SystemError.
@@ -35,6 +36,19 @@ struct LoggedDay {
   std::vector<std::int32_t> lineRecords;
   // The remarks lines as the tools show them (TrimmedUtf8), and their records.
   std::vector<std::string> remarks;
+  std::vector<std::int32_t> remarkRecords;
+};
+
+// A day as its records' bytes as stored, for a reader that takes its fields
+// straight from them instead of from decoded strings.
+struct DayImages {
+  std::int32_t number = 0;
+  DayImage day{};
+  // The catch lines' and the remarks lines' records in chain order, and the
+  // record number of each.
+  std::vector<DetailImage> lines;
+  std::vector<std::int32_t> lineRecords;
+  std::vector<RemarksImage> remarks;
   std::vector<std::int32_t> remarkRecords;
 };
 
@@ -82,6 +96,10 @@ class DayReader {
   bool Next(LoggedDay& out);
   // Day n into out; false when n is no day of the file. Leaves Next's place.
   bool Read(std::int32_t n, LoggedDay& out);
+  // The same, the day as its records' bytes: the chains walked and their
+  // drops told alike.
+  bool Next(DayImages& out);
+  bool Read(std::int32_t n, DayImages& out);
   // Next starts again at the first day.
   void Rewind() { next_ = 1; }
   // Whether the remarks lines' text is read (it is unless told otherwise): a
@@ -91,6 +109,9 @@ class DayReader {
 
  private:
   void ReadChains(std::int32_t d, LoggedDay& out);
+  void ReadChains(std::int32_t d, DayImages& out);
+  template <class Day>
+  bool NextOf(Day& out);
   // Walks the chain from first, each record handed to take with its number.
   template <class Take>
   void Walk(LogPart part, RecordWindow& window, std::int32_t d, std::int32_t first, Take take);

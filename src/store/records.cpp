@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 
@@ -210,7 +211,45 @@ void SetLink(const Field<Record> (&fields)[N], std::span<std::uint8_t> image,
   }
 }
 
+// Where member lies in its record's image; none (-1) when no field holds it.
+template <class Record, std::size_t N, class Member>
+constexpr std::size_t OffsetIn(const Field<Record> (&fields)[N], Member Record::*member) {
+  for (const Field<Record>& field : fields) {
+    const auto* held = std::get_if<Member Record::*>(&field.member);
+    if (held != nullptr && *held == member) return field.offset;
+  }
+  return static_cast<std::size_t>(-1);
+}
+
+static_assert(OffsetIn(kDayFields, &DayRecord::firstDetail) == kFirstDetailAt &&
+              OffsetIn(kDayFields, &DayRecord::firstRemark) == kFirstRemarkAt &&
+              OffsetIn(kDetailFields, &DetailRecord::nextDetail) == kNextDetailAt &&
+              OffsetIn(kRemarksFields, &RemarksRecord::nextRemark) == kNextRemarkAt,
+              "the links where the record tables put them");
+
+template <class Record, std::size_t N, class Member>
+std::size_t HeldOffset(const Field<Record> (&fields)[N], Member Record::*member) {
+  const std::size_t offset = OffsetIn(fields, member);
+  if (offset == static_cast<std::size_t>(-1)) throw std::invalid_argument("no such record field");
+  return offset;
+}
+
 }  // namespace
+
+std::size_t ImageOffsetOf(std::string DayRecord::*member) { return HeldOffset(kDayFields, member); }
+std::size_t ImageOffsetOf(std::int16_t DayRecord::*member) {
+  return HeldOffset(kDayFields, member);
+}
+std::size_t ImageOffsetOf(char DayRecord::*member) { return HeldOffset(kDayFields, member); }
+std::size_t ImageOffsetOf(std::string DetailRecord::*member) {
+  return HeldOffset(kDetailFields, member);
+}
+std::size_t ImageOffsetOf(std::int16_t DetailRecord::*member) {
+  return HeldOffset(kDetailFields, member);
+}
+std::size_t ImageOffsetOf(std::string RemarksRecord::*member) {
+  return HeldOffset(kRemarksFields, member);
+}
 
 void SetDayLinks(std::span<std::uint8_t, kDayRecordLength> image, std::int32_t firstDetail,
                  std::int32_t firstRemark) {

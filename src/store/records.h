@@ -121,6 +121,38 @@ void DecodeInto(std::span<const std::uint8_t, kDayRecordLength> image, DayRecord
 void DecodeInto(std::span<const std::uint8_t, kDetailRecordLength> image, DetailRecord& record);
 void DecodeInto(std::span<const std::uint8_t, kRemarksRecordLength> image, RemarksRecord& record);
 
+// A record's links read straight from its byte image (the codec's tables
+// are held to these places).
+inline constexpr std::size_t kFirstDetailAt = 120, kFirstRemarkAt = 124, kNextDetailAt = 124,
+                             kNextRemarkAt = 79;
+inline std::int32_t LinkAt(const std::uint8_t* at) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) |
+                                   static_cast<std::uint32_t>(at[1]) << 8 |
+                                   static_cast<std::uint32_t>(at[2]) << 16 |
+                                   static_cast<std::uint32_t>(at[3]) << 24);
+}
+inline std::int32_t FirstDetailLink(const DayImage& image) {
+  return LinkAt(image.data() + kFirstDetailAt);
+}
+inline std::int32_t FirstRemarkLink(const DayImage& image) {
+  return LinkAt(image.data() + kFirstRemarkAt);
+}
+inline std::int32_t NextDetailLink(const DetailImage& image) {
+  return LinkAt(image.data() + kNextDetailAt);
+}
+inline std::int32_t NextRemarkLink(const RemarksImage& image) {
+  return LinkAt(image.data() + kNextRemarkAt);
+}
+
+// Where a field's bytes begin in its record's image, for a reader that takes
+// values straight from the bytes.
+std::size_t ImageOffsetOf(std::string DayRecord::*member);
+std::size_t ImageOffsetOf(std::int16_t DayRecord::*member);
+std::size_t ImageOffsetOf(char DayRecord::*member);
+std::size_t ImageOffsetOf(std::string DetailRecord::*member);
+std::size_t ImageOffsetOf(std::int16_t DetailRecord::*member);
+std::size_t ImageOffsetOf(std::string RemarksRecord::*member);
+
 // A record's links set in its byte image, every other byte kept as stored: a
 // rewrite of the log moves records to new numbers without touching a field.
 void SetDayLinks(std::span<std::uint8_t, kDayRecordLength> image, std::int32_t firstDetail,

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "base/text.h"
@@ -17,16 +19,25 @@ void ExportValue::SetNumber(long number) {
   text.assign(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
-namespace {
-
-// A barometer's inches written as the JSON library writes the double
-// hundredths / 100, worked out once per stored value.
-const std::string& Inches(std::int16_t hundredths) {
-  static std::array<std::string, 65536> written;
-  std::string& text = written[static_cast<std::uint16_t>(hundredths)];
-  if (text.empty()) text = nlohmann::json(hundredths / 100.0).dump();
-  return text;
+std::string_view InchesText(std::int16_t hundredths) {
+  // Zeroed until used, so a run touches only the pages of the values it meets.
+  struct Written {
+    char text[15];
+    std::uint8_t size;
+  };
+  static std::array<Written, 65536> written;
+  Written& slot = written[static_cast<std::uint16_t>(hundredths)];
+  if (slot.size == 0) {
+    const std::string text = nlohmann::json(hundredths / 100.0).dump();
+    // The longest, "-327.68", is far from the slot's size.
+    if (text.size() > sizeof slot.text) throw std::length_error("barometer reading too long");
+    std::memcpy(slot.text, text.data(), text.size());
+    slot.size = static_cast<std::uint8_t>(text.size());
+  }
+  return {slot.text, slot.size};
 }
+
+namespace {
 
 // Sets value from one field of the table; a value that is given but
 // unreadable is left empty and named in skipped, after where.
@@ -70,7 +81,7 @@ void FieldValue(const DayField& field, const DayRecord& day, const DetailRecord&
       } else {
         value.kind = ExportValue::Kind::Number;
         value.freeText = false;
-        value.text = Inches(hundredths);
+        value.text = InchesText(hundredths);
       }
       return;
     }

@@ -47,6 +47,10 @@ struct DayValues {
 void ValuesOf(const LoggedDay& logged, int currentYear, DayValues& values,
               std::vector<std::string>& skipped);
 
+// A barometer's inches as both forms write them: the JSON library's form of
+// the double hundredths / 100, worked out once per stored value.
+std::string_view InchesText(std::int16_t hundredths);
+
 // The CSV's header row, and a day's rows (a day without lines is one row with
 // the line fields empty; its remarks lines one field, joined by line feeds).
 // dayPart is scratch, kept from day to day.

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "base/text.h"
@@ -65,17 +67,39 @@ class Tallies {
   std::unordered_map<std::string, Tally> groups_;
 };
 
-// The tallies of a table reached through the code of a stored value: the
-// group is worked out the first time a code is seen.
-struct CodedTallies {
-  StoredCodes codes;
-  std::vector<Tally*> byCode;
-};
+// Where a --by table's key lies in a stored day: a field's bytes in the
+// day's or a catch line's image, the date (month, year and moon phase come
+// from it alone), or the day's solunar times with the catch's time.
+enum class KeyFrom { Day, Line, Date, Solunar };
 
-// One --by table's tallies.
+// One --by table: the group of each code, worked out the first time the code
+// is seen.
 struct ByTallies {
+  explicit ByTallies(const StatsField& of) : field(&of), codes(8) {
+    switch (of.derived) {
+      case Derived::Month:
+      case Derived::Year:
+      case Derived::MoonPhase:
+        from = KeyFrom::Date;
+        return;
+      case Derived::Solunar:
+        from = KeyFrom::Solunar;
+        return;
+      case Derived::None:
+        break;
+    }
+    const ImagePlace place = ImagePlaceOf(*of.stored);
+    from = of.ofLine ? KeyFrom::Line : KeyFrom::Day;
+    offset = place.offset;
+    codes = ByteCodes(place.width);
+  }
+  const StatsField* field;
+  KeyFrom from = KeyFrom::Day;
+  std::size_t offset = 0;
+  ByteCodes codes;
+  std::vector<Tally*> byCode;  // Date: by the date's code, none where no day counted yet
+  Tally* noCatch = nullptr;    // a line's field on a day without lines
   Tallies groups;
-  CodedTallies coded;
 };
 
 // A catch line's size as the species table takes it, once per stored size.
@@ -134,6 +158,38 @@ double ShrunkRate(const Tally& t, double overall) {
          (static_cast<double>(t.days) + kPriorDays);
 }
 
+// A stored field's place in its image, found once.
+template <auto Member>
+std::size_t OffsetOf() {
+  static const std::size_t offset = ImageOffsetOf(Member);
+  return offset;
+}
+
+// A stored number, little-endian as Decode reads it.
+std::int16_t Int16At(const std::uint8_t* bytes) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+std::int16_t QuantityOf(const DetailImage& line) {
+  return Int16At(line.data() + OffsetOf<&DetailRecord::quantity>());
+}
+
+// The day as the reader decodes it; the remarks' text only when asked.
+void DecodeDay(const DayImages& images, LoggedDay& out, bool withRemarks) {
+  out.number = images.number;
+  DecodeInto(std::span<const std::uint8_t, kDayRecordLength>(images.day), out.day);
+  out.lines.resize(images.lines.size());
+  for (std::size_t k = 0; k < images.lines.size(); ++k)
+    DecodeInto(std::span<const std::uint8_t, kDetailRecordLength>(images.lines[k]), out.lines[k]);
+  out.lineRecords = images.lineRecords;
+  out.remarks.clear();
+  if (withRemarks) {
+    for (const RemarksImage& image : images.remarks)
+      out.remarks.push_back(TrimmedUtf8(DecodeRemarksRecord(image).text));
+  }
+  out.remarkRecords = images.remarkRecords;
+}
+
 class Builder {
  public:
   Builder(std::span<StatsSource* const> sources, const StatsOptions& options, bool summary,
@@ -144,11 +200,19 @@ class Builder {
         options_(options),
         summary_(summary),
         like_(like),
-        by_(std::move(by)),
-        byTallies_(by_.size()) {
+        by_(std::move(by)) {
     // Only the moon's own tables, --like and a filter look at its phase.
     needsPhase_ = like_ || options_.where != nullptr;
-    for (const StatsField* field : by_) needsPhase_ |= field->derived == Derived::MoonPhase;
+    for (const StatsField* field : by_) {
+      needsPhase_ |= field->derived == Derived::MoonPhase;
+      byTallies_.emplace_back(*field);
+    }
+    // The four solunar times lie side by side: one key for the day's.
+    const std::size_t first = OffsetOf<&DayRecord::majorHi>();
+    if (OffsetOf<&DayRecord::majorLo>() != first + kSolunarTimeWidth ||
+        OffsetOf<&DayRecord::minorHi>() != first + 2 * kSolunarTimeWidth ||
+        OffsetOf<&DayRecord::minorLo>() != first + 3 * kSolunarTimeWidth)
+      throw std::logic_error("the solunar times are not side by side");
   }
 
   StatsReport Build() {
@@ -166,19 +230,20 @@ class Builder {
       nearest_.emplace(ConditionsOf(*options_.likeCondition), std::nullopt);
     }
     std::optional<SeenDays> seen;
-    if (sources_.size() > 1) seen.emplace();
+    if (severalLogs_) seen.emplace();
     for (std::size_t k = 0; k < sources_.size(); ++k) {
       log_ = k;
       // No table counts by the remarks; a day alike in two logs is one by them too.
-      sources_[k]->ForEachDay(
-          [this, &seen](const LoggedDay& day) {
-            if (seen && !seen->Add(day)) {
+      sources_[k]->ForEachDayImages(
+          [this, &seen](const DayImages& day) {
+            stored_ = &day;
+            decodedDay_ = decodedLines_ = false;
+            if (seen && !seen->Add(Decoded())) {
               ++logs_[log_].repeated;
               return;
             }
             Take(day);
-          },
-          seen.has_value());
+          });
     }
 
     StatsReport report;
@@ -191,135 +256,230 @@ class Builder {
   }
 
  private:
-  bool SpeciesCounts(const DetailRecord& line) const {
-    return !options_.species ||
-           UpperCaseUtf8(TrimmedUtf8(line.species)) == UpperCaseUtf8(Trimmed(*options_.species));
+  // What a date says, worked out once per distinct stored date.
+  struct DateFacts {
+    DayFacts facts;          // of the date alone: no day, no solunar times
+    std::string unreadable;  // the date as typed where it is not readable, else empty
+    Tally* month = nullptr;  // the summary's
+    Tally* year = nullptr;
+  };
+
+  DateFacts DateFactsOf(const DayImage& image) const {
+    DayRecord date;
+    const std::size_t at = OffsetOf<&DayRecord::date>();
+    date.date.assign(reinterpret_cast<const char*>(image.data()) + at, kDateWidth);
+    DateFacts out;
+    out.facts = FactsOf(date, options_.currentYear, needsPhase_);
+    out.facts.day = nullptr;
+    if (!out.facts.year) out.unreadable = TrimmedUtf8(date.date);
+    return out;
   }
 
-  void Take(const LoggedDay& day) {
-    const DayFacts facts = FactsOf(day.day, options_.currentYear, needsPhase_);
-    NoteUnreadable(*sources_[log_], day, facts);
+  // The day record decoded, and the facts that need it (the solunar times).
+  const DayFacts& DayDecoded() {
+    if (!decodedDay_) {
+      DecodeInto(std::span<const std::uint8_t, kDayRecordLength>(stored_->day), decoded_.day);
+      Complete();
+    }
+    return facts_;
+  }
+  // The whole day decoded, as the filter, the page, --like and the several
+  // logs' comparison take it.
+  const LoggedDay& Decoded() {
+    if (!decodedLines_) {
+      DecodeDay(*stored_, decoded_, severalLogs_);
+      decodedLines_ = true;
+      Complete();
+    }
+    return decoded_;
+  }
+  void Complete() {
+    const DayFacts whole = FactsOf(decoded_.day, options_.currentYear, false);
+    std::copy(std::begin(whole.solunar), std::end(whole.solunar), std::begin(facts_.solunar));
+    facts_.day = &decoded_.day;
+    decodedDay_ = true;
+  }
+  const DetailRecord& LineDecoded(std::size_t k) {
+    if (decodedLines_) return decoded_.lines[k];
+    DecodeInto(std::span<const std::uint8_t, kDetailRecordLength>(stored_->lines[k]), line_);
+    return line_;
+  }
+  const std::vector<const DetailRecord*>& LinesDecoded() {
+    const LoggedDay& day = Decoded();
+    linePointers_.clear();
+    for (const std::uint32_t k : lines_) linePointers_.push_back(&day.lines[k]);
+    return linePointers_;
+  }
+
+  bool SpeciesCounts(const DetailImage& line) {
+    if (!options_.species) return true;
+    const std::uint32_t code = speciesAsked_.Code(line.data() + OffsetOf<&DetailRecord::species>());
+    if (code == speciesCounts_.size()) {
+      const std::string stored(
+          reinterpret_cast<const char*>(line.data()) + OffsetOf<&DetailRecord::species>(),
+          kSpeciesWidth);
+      speciesCounts_.push_back(UpperCaseUtf8(TrimmedUtf8(stored)) ==
+                               UpperCaseUtf8(Trimmed(*options_.species)));
+    }
+    return speciesCounts_[code];
+  }
+
+  void Take(const DayImages& day) {
+    const std::uint32_t dateCode = dates_.Code(day.day.data() + OffsetOf<&DayRecord::date>());
+    if (dateCode == dateFacts_.size()) dateFacts_.push_back(DateFactsOf(day.day));
+    DateFacts& date = dateFacts_[dateCode];
+    facts_ = date.facts;
+    if (decodedDay_) Complete();  // decoded already for the comparison of logs
+    if (!date.unreadable.empty()) {
+      sources_[log_]->Skip("day " + std::to_string(day.number) + ": date \"" + date.unreadable +
+                           "\" is not readable; left out of its month and year");
+    }
     // The lines the filter keeps; a day without lines is judged on its own.
     lines_.clear();
     bool kept = false;
-    if (day.lines.empty()) {
-      kept = !options_.where || Holds(*options_.where, facts, nullptr);
-    }
-    for (const DetailRecord& line : day.lines) {
-      if (options_.where && !Holds(*options_.where, facts, &line)) continue;
+    if (options_.where) {
+      const LoggedDay& whole = Decoded();
+      if (whole.lines.empty()) kept = Holds(*options_.where, facts_, nullptr);
+      for (std::uint32_t k = 0; k < whole.lines.size(); ++k) {
+        if (!Holds(*options_.where, facts_, &whole.lines[k])) continue;
+        kept = true;
+        if (SpeciesCounts(day.lines[k])) lines_.push_back(k);
+      }
+    } else {
       kept = true;
-      if (SpeciesCounts(line)) lines_.push_back(&line);
+      for (std::uint32_t k = 0; k < day.lines.size(); ++k) {
+        if (SpeciesCounts(day.lines[k])) lines_.push_back(k);
+      }
     }
     if (!kept) return;
 
     std::int64_t fish = 0;
-    for (const DetailRecord* line : lines_) fish += line->quantity;
+    for (const std::uint32_t k : lines_) fish += QuantityOf(day.lines[k]);
     ++days_;
     fish_ += fish;
     ++logs_[log_].days;
     logs_[log_].fish += fish;
-    if (options_.page) options_.page->Take(day, facts, lines_);
+    if (options_.page) options_.page->Take(Decoded(), facts_, LinesDecoded());
     const std::int32_t d = day.number;
-    if (!facts.isoDate.empty()) {
-      if (first_.empty() || facts.isoDate < first_) first_ = facts.isoDate;
-      if (last_.empty() || facts.isoDate > last_) last_ = facts.isoDate;
+    if (!facts_.isoDate.empty()) {
+      if (first_.empty() || facts_.isoDate < first_) first_ = facts_.isoDate;
+      if (last_.empty() || facts_.isoDate > last_) last_ = facts_.isoDate;
     }
-    if (summary_) {
-      for (const DetailRecord* line : lines_) {
-        Tally& t = Tallies::Count(
-            Coded(species_, speciesTallies_, speciesTallies_.codes.Code(line->species),
-                  [&] { return NameOrNotEntered(line->species); }),
-            d);
-        t.fish += line->quantity;
-        const std::uint32_t sizeCode = sizes_.Code(line->fishSize);
-        if (sizeCode == sizeOf_.size())
-          sizeOf_.push_back({LeadingNumber(line->fishSize), TrimmedUtf8(line->fishSize)});
-        const FishSize& size = sizeOf_[sizeCode];
-        if (size.size && (t.largestText.empty() || *size.size > t.largest)) {
-          t.largest = *size.size;
-          t.largestText = size.text;
-        }
+    if (summary_) Summarise(day, date, fish);
+    const bool solunar = std::any_of(byTallies_.begin(), byTallies_.end(),
+                                     [](const ByTallies& t) { return t.from == KeyFrom::Solunar; });
+    const std::uint64_t solunarCode =
+        solunar ? solunarDays_.Code(day.day.data() + OffsetOf<&DayRecord::majorHi>()) : 0;
+    for (ByTallies& tallies : byTallies_) {
+      switch (tallies.from) {
+        case KeyFrom::Day:
+          Tallies::Count(Group(tallies, tallies.codes.Code(day.day.data() + tallies.offset), -1), d)
+              .fish += fish;
+          continue;
+        case KeyFrom::Date:
+          Tallies::Count(DateGroup(tallies, dateCode), d).fish += fish;
+          continue;
+        case KeyFrom::Line:
+        case KeyFrom::Solunar:
+          break;
       }
-      Tallies::Count(Coded(locations_, locationTallies_,
-                           locationTallies_.codes.Code(day.day.location),
-                           [&] { return NameOrNotEntered(day.day.location); }),
-                     d)
-          .fish += fish;
-      const std::uint32_t month = static_cast<std::uint32_t>(facts.month.value_or(13));
-      Tallies::Count(Coded(
-                         months_, monthTallies_, monthTallies_.codes.Number(month),
-                         [&] {
-                           return facts.month ? std::string(MonthName(*facts.month))
-                                              : std::string(kNotEntered);
-                         },
-                         month),
-                     d)
-          .fish += fish;
-      const int year = facts.year.value_or(99999);
-      Tallies::Count(Coded(
-                         years_, yearTallies_,
-                         year >= 0 && year < 65536 ? yearTallies_.codes.Number(year)
-                                                   : yearTallies_.codes.Code(std::to_string(year)),
-                         [&] {
-                           return facts.year ? std::to_string(*facts.year)
-                                             : std::string(kNotEntered);
-                         },
-                         year),
-                     d)
-          .fish += fish;
-    }
-    for (std::size_t k = 0; k < by_.size(); ++k) {
-      const StatsField& field = *by_[k];
-      ByTallies& tallies = byTallies_[k];
-      if (!field.ofLine) {
-        Tallies::Count(GroupFor(field, tallies, facts, nullptr), d).fish += fish;
-        continue;
+      if (lines_.empty()) {
+        if (tallies.noCatch == nullptr)
+          tallies.noCatch = &tallies.groups.Of(std::string(kNoCatch), kLast);
+        Tallies::Count(*tallies.noCatch, d);
       }
-      if (lines_.empty()) Tallies::Count(GroupFor(field, tallies, facts, nullptr), d);
-      for (const DetailRecord* line : lines_)
-        Tallies::Count(GroupFor(field, tallies, facts, line), d).fish += line->quantity;
+      for (const std::uint32_t k : lines_) {
+        const DetailImage& line = day.lines[k];
+        const std::uint32_t code =
+            tallies.from == KeyFrom::Line
+                ? tallies.codes.Code(line.data() + tallies.offset)
+                : tallies.codes.Code(
+                      solunarCode | static_cast<std::uint64_t>(static_cast<std::uint16_t>(
+                                        Int16At(line.data() + OffsetOf<&DetailRecord::time>())))
+                                        << 32);
+        Tallies::Count(Group(tallies, code, static_cast<int>(k)), d).fish += QuantityOf(line);
+      }
     }
-    if (nearest_) nearest_->Offer(day, facts, lines_);
+    if (nearest_) {
+      const double distance = nearest_->Distance(day.day, facts_);
+      if (nearest_->Wants(distance, d)) nearest_->Add(Decoded(), facts_, LinesDecoded(), distance);
+    }
   }
 
-  Tally& GroupFor(const StatsField& field, ByTallies& tallies, const DayFacts& facts,
-                  const DetailRecord* line) {
-    const std::uint32_t code = CodeOf(field, facts, line, tallies.coded.codes, key_);
-    if (code < tallies.coded.byCode.size()) return *tallies.coded.byCode[code];
-    Tally* tally = nullptr;
-    if (field.ofLine && line == nullptr) {
-      tally = &tallies.groups.Of(std::string(kNoCatch), kLast);
-    } else {
-      const FieldValue value = ValueOf(field, facts, line);
-      tally = &tallies.groups.Of(GroupOf(field, value), OrderOf(field, value));
+  void Summarise(const DayImages& day, DateFacts& date, std::int64_t fish) {
+    const std::int32_t d = day.number;
+    for (const std::uint32_t k : lines_) {
+      const std::uint8_t* line = day.lines[k].data();
+      const std::uint32_t code = speciesCodes_.Code(line + OffsetOf<&DetailRecord::species>());
+      if (code == speciesOf_.size()) {
+        speciesOf_.push_back(&species_.Of(
+            NameOrNotEntered(TextAt(line, OffsetOf<&DetailRecord::species>(), kSpeciesWidth))));
+      }
+      Tally& t = Tallies::Count(*speciesOf_[code], d);
+      t.fish += QuantityOf(day.lines[k]);
+      const std::uint32_t sizeCode = sizes_.Code(line + OffsetOf<&DetailRecord::fishSize>());
+      if (sizeCode == sizeOf_.size()) {
+        const std::string stored =
+            TextAt(line, OffsetOf<&DetailRecord::fishSize>(), kFishSizeWidth);
+        sizeOf_.push_back({LeadingNumber(stored), TrimmedUtf8(stored)});
+      }
+      const FishSize& size = sizeOf_[sizeCode];
+      if (size.size && (t.largestText.empty() || *size.size > t.largest)) {
+        t.largest = *size.size;
+        t.largestText = size.text;
+      }
     }
-    tallies.coded.byCode.push_back(tally);
+    const std::uint32_t location =
+        locationCodes_.Code(day.day.data() + OffsetOf<&DayRecord::location>());
+    if (location == locationOf_.size()) {
+      locationOf_.push_back(&locations_.Of(NameOrNotEntered(
+          TextAt(day.day.data(), OffsetOf<&DayRecord::location>(), kLocationWidth))));
+    }
+    Tallies::Count(*locationOf_[location], d).fish += fish;
+    if (date.month == nullptr) {
+      const DayFacts& facts = date.facts;
+      date.month =
+          &months_.Of(facts.month ? std::string(MonthName(*facts.month)) : std::string(kNotEntered),
+                      facts.month.value_or(13));
+      date.year = &years_.Of(facts.year ? std::to_string(*facts.year) : std::string(kNotEntered),
+                             facts.year.value_or(99999));
+    }
+    Tallies::Count(*date.month, d).fish += fish;
+    Tallies::Count(*date.year, d).fish += fish;
+  }
+
+  // The tally of a code of the table, its group worked out from the value
+  // the first time the code is seen; line: the catch line's number, or -1.
+  Tally& Group(ByTallies& tallies, std::uint32_t code, int line) {
+    if (code < tallies.byCode.size()) return *tallies.byCode[code];
+    const DayFacts& facts = DayDecoded();
+    const FieldValue value = ValueOf(
+        *tallies.field, facts, line < 0 ? nullptr : &LineDecoded(static_cast<std::size_t>(line)));
+    Tally* tally =
+        &tallies.groups.Of(GroupOf(*tallies.field, value), OrderOf(*tallies.field, value));
+    tallies.byCode.push_back(tally);
     return *tally;
   }
 
-  // The tally of a stored value's code, its group named by group() the first
-  // time the code is seen.
-  template <class Group>
-  static Tally& Coded(Tallies& tallies, CodedTallies& coded, std::uint32_t code, Group group,
-                      double order = 0) {
-    if (code < coded.byCode.size()) return *coded.byCode[code];
-    Tally& tally = tallies.Of(group(), order);
-    coded.byCode.push_back(&tally);
-    return tally;
+  // A table of what the date gives: by the date's code, which days a filter
+  // left out skipped.
+  Tally& DateGroup(ByTallies& tallies, std::uint32_t dateCode) {
+    if (dateCode >= tallies.byCode.size()) tallies.byCode.resize(dateCode + 1, nullptr);
+    Tally*& tally = tallies.byCode[dateCode];
+    if (tally == nullptr) {
+      const FieldValue value = ValueOf(*tallies.field, facts_, nullptr);
+      tally = &tallies.groups.Of(GroupOf(*tallies.field, value), OrderOf(*tallies.field, value));
+    }
+    return *tally;
+  }
+
+  static std::string TextAt(const std::uint8_t* image, std::size_t offset, std::size_t width) {
+    return std::string(reinterpret_cast<const char*>(image) + offset, width);
   }
 
   static std::string NameOrNotEntered(const std::string& stored) {
     std::string name = TrimmedUtf8(stored);
     return name.empty() ? std::string(kNotEntered) : name;
-  }
-
-  void NoteUnreadable(StatsSource& source, const LoggedDay& day, const DayFacts& facts) {
-    if (facts.year) return;
-    const std::string date = TrimmedUtf8(day.day.date);
-    if (!date.empty()) {
-      source.Skip("day " + std::to_string(day.number) + ": date \"" + date +
-                   "\" is not readable; left out of its month and year");
-    }
   }
 
   void Summary(StatsReport& report) {
@@ -376,8 +536,8 @@ class Builder {
     table.barColumn = 2;
     table.daysColumn = 1;
     for (std::size_t k = 0; k < logs_.size(); ++k) {
-      const std::string name = k < options_.logNames.size() ? options_.logNames[k]
-                                                             : "log " + std::to_string(k + 1);
+      const std::string name =
+          k < options_.logNames.size() ? options_.logNames[k] : "log " + std::to_string(k + 1);
       table.rows.push_back({TextCell(name), NumberCell(static_cast<double>(logs_[k].days)),
                             NumberCell(static_cast<double>(logs_[k].fish)),
                             NumberCell(PerDay(logs_[k].fish, logs_[k].days), 2),
@@ -456,16 +616,34 @@ class Builder {
   bool summary_;
   bool like_;
   bool needsPhase_ = true;
+  bool severalLogs_ = sources_.size() > 1;
   std::vector<const StatsField*> by_;
-  std::vector<const DetailRecord*> lines_;  // of the day being taken
+  std::vector<ByTallies> byTallies_;
   std::int64_t days_ = 0, fish_ = 0;
   std::string first_, last_;
+
+  // The day being taken: as stored, the lines that count (by number), its
+  // facts, and what of it was decoded.
+  const DayImages* stored_ = nullptr;
+  std::vector<std::uint32_t> lines_;
+  DayFacts facts_;
+  LoggedDay decoded_;
+  bool decodedDay_ = false, decodedLines_ = false;
+  DetailRecord line_;  // a line decoded alone
+  std::vector<const DetailRecord*> linePointers_;
+
+  ByteCodes dates_{kDateWidth};
+  std::vector<DateFacts> dateFacts_;  // by the date's code
+  ByteCodes solunarDays_{4 * kSolunarTimeWidth};
+  ByteCodes speciesCodes_{kSpeciesWidth};
+  ByteCodes speciesAsked_{kSpeciesWidth};  // --species: whether each counts, by its code
+  std::vector<char> speciesCounts_;
   Tallies species_, locations_, months_, years_;
-  CodedTallies speciesTallies_, locationTallies_, monthTallies_, yearTallies_;
-  StoredCodes sizes_;
-  std::vector<FishSize> sizeOf_;  // by the code of the stored size
-  std::vector<ByTallies> byTallies_;
-  std::string key_;                     // reused for every stored value looked up
+  std::vector<Tally*> speciesOf_;  // by the species' code
+  ByteCodes locationCodes_{kLocationWidth};
+  std::vector<Tally*> locationOf_;
+  ByteCodes sizes_{kFishSizeWidth};
+  std::vector<FishSize> sizeOf_;        // by the code of the stored size
   std::optional<NearestDays> nearest_;  // with --like
 };
 

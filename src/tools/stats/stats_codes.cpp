@@ -1,153 +1,133 @@
 #include "tools/stats/stats_codes.h"
 
 #include <cstring>
-
-#include "store/records.h"
+#include <stdexcept>
+#include <string>
 
 namespace lunker {
 
 namespace {
 
-// FNV-1a over the bytes taken eight at a time: the stored fields are short, and
-// only their codes outlive this.
-std::uint64_t HashOf(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull ^ bytes.size();
-  std::size_t k = 0;
-  for (; k + 8 <= bytes.size(); k += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + k, 8);
-    hash = (hash ^ word) * 0x100000001b3ull;
-    hash ^= hash >> 29;
-  }
-  if (k < bytes.size()) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + k, bytes.size() - k);
-    hash = (hash ^ word) * 0x100000001b3ull;
-    hash ^= hash >> 29;
-  }
-  // Mixed to the low bits, which pick the slot.
-  hash ^= hash >> 33;
-  hash *= 0xff51afd7ed558ccdull;
-  hash ^= hash >> 33;
+constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+
+// Its top bits pick a slot: a multiply mixes the low bits up to them.
+std::uint64_t HashOf(const std::uint64_t* key, std::size_t words) {
+  std::uint64_t hash = key[0] * kGolden;
+  for (std::size_t k = 1; k < words; ++k) hash = ((hash ^ (hash >> 29)) + key[k]) * kGolden;
   return hash;
 }
 
-// The stored fields are a few words long: compared a word at a time here
-// rather than through a call.
-bool SameBytes(const char* a, const char* b, std::size_t n) {
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + k, 8);
-    std::memcpy(&y, b + k, 8);
-    if (x != y) return false;
+// A word count known to the compiler copies without a call.
+void Load(std::uint64_t* key, const std::uint8_t* bytes, std::size_t words) {
+  switch (words) {
+    case 1:
+      std::memcpy(key, bytes, 8);
+      break;
+    case 2:
+      std::memcpy(key, bytes, 16);
+      break;
+    case 3:
+      std::memcpy(key, bytes, 24);
+      break;
+    default:
+      std::memcpy(key, bytes, 32);
   }
-  for (; k < n; ++k) {
-    if (a[k] != b[k]) return false;
-  }
-  return true;
 }
 
 }  // namespace
 
-StoredCodes::StoredCodes() : slots_(64) {}
-
-std::uint32_t StoredCodes::Code(std::string_view bytes) {
-  if (haveLast_ && lastLength_ == bytes.size() &&
-      SameBytes(bytes_.data() + lastOffset_, bytes.data(), bytes.size())) {
-    added_ = false;
-    return lastCode_;
-  }
-  lastCode_ = Look(bytes);
-  haveLast_ = true;
-  return lastCode_;
+ByteCodes::ByteCodes(std::size_t width)
+    : width_(width),
+      words_((width + 7) / 8),
+      lastMask_(width % 8 == 0 ? ~0ull : (1ull << (8 * (width % 8))) - 1),
+      slots_(64),
+      shift_(64 - 6) {
+  if (width == 0 || width > kMostWidth) throw std::logic_error("ByteCodes: width 1 to 32");
+  if (width_ <= 2) pages_.resize(width_ == 1 ? 1 : 256);
 }
 
-std::uint32_t StoredCodes::Look(std::string_view bytes) {
-  const std::uint64_t hash = HashOf(bytes);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
-    Slot& slot = slots_[k];
-    if (!slot.used) {
-      slot = {hash, static_cast<std::uint32_t>(bytes_.size()),
-              static_cast<std::uint32_t>(bytes.size()), count_++, true};
-      bytes_.append(bytes);
-      added_ = true;
-      lastOffset_ = slot.offset;
-      lastLength_ = slot.length;
-      const std::uint32_t code = slot.code;
-      if (++used_ * 2 > slots_.size()) Grow();
-      return code;
-    }
-    if (slot.hash == hash && slot.length == bytes.size() &&
-        SameBytes(bytes_.data() + slot.offset, bytes.data(), bytes.size())) {
-      added_ = false;
-      lastOffset_ = slot.offset;
-      lastLength_ = slot.length;
-      return slot.code;
-    }
-  }
-}
-
-std::uint32_t StoredCodes::Number(std::uint32_t number) {
-  if (numbers_.empty()) numbers_.resize((kNoValue >> 8) + 1);
-  std::unique_ptr<std::uint32_t[]>& page = numbers_[number >> 8];
+std::uint32_t ByteCodes::Small(std::uint32_t value) {
+  std::unique_ptr<std::uint32_t[]>& page = pages_[value >> 8];
   if (!page) page = std::make_unique<std::uint32_t[]>(256);  // zeroed
-  std::uint32_t& entry = page[number & 0xFF];
-  added_ = entry == 0;
-  if (added_) entry = ++count_;
+  std::uint32_t& entry = page[value & 0xFF];
+  if (entry == 0) entry = ++count_;
   return entry - 1;
 }
 
-void StoredCodes::Grow() {
-  std::vector<Slot> old(slots_.size() * 2);
-  old.swap(slots_);
+std::uint32_t ByteCodes::Code(const std::uint8_t* bytes) {
+  if (width_ <= 2) return Small(width_ == 1 ? bytes[0] : bytes[0] | (bytes[1] << 8u));
+  std::uint64_t key[kMostWidth / 8];
+  Load(key, bytes, words_);
+  key[words_ - 1] &= lastMask_;
+  // The value of the last row first: compared, not hashed.
+  if (count_ > 0) {
+    const std::uint64_t* last = keys_.data() + last_ * words_;
+    std::size_t k = 0;
+    while (k < words_ && last[k] == key[k]) ++k;
+    if (k == words_) return last_;
+  }
+  return last_ = Look(key);
+}
+
+std::uint32_t ByteCodes::Code(std::uint64_t word) {
+  if (width_ <= 2) return Small(static_cast<std::uint32_t>(word & lastMask_));
+  std::uint64_t key[kMostWidth / 8] = {word & lastMask_};
+  if (count_ > 0 && keys_[last_ * words_] == key[0]) return last_;
+  return last_ = Look(key);
+}
+
+std::uint32_t ByteCodes::Look(const std::uint64_t* key) {
+  const std::uint64_t hash = HashOf(key, words_);
   const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (!slot.used) continue;
-    std::size_t k = slot.hash & mask;
-    while (slots_[k].used) k = (k + 1) & mask;
-    slots_[k] = slot;
+  for (std::size_t at = static_cast<std::size_t>(hash >> shift_);; at = (at + 1) & mask) {
+    const std::uint32_t slot = slots_[at];
+    if (slot == 0) {
+      const std::uint32_t code = count_++;
+      slots_[at] = code + 1;
+      keys_.insert(keys_.end(), key, key + words_);
+      if (count_ * 2 > slots_.size()) Grow();
+      return code;
+    }
+    const std::uint64_t* known = keys_.data() + (slot - 1) * words_;
+    std::size_t k = 0;
+    while (k < words_ && known[k] == key[k]) ++k;
+    if (k == words_) return slot - 1;
   }
 }
 
-// The code of the stored value a field's group comes from, so that each
-// distinct stored value is read, banded and looked up by name once, not once
-// a row. scratch holds the bytes of a value made of several.
-std::uint32_t CodeOf(const StatsField& field, const DayFacts& facts, const DetailRecord* line,
-                         StoredCodes& codes, std::string& scratch) {
-  const DayRecord& day = *facts.day;
-  const auto number = [&codes](std::int16_t n) {
-    return codes.Number(static_cast<std::uint16_t>(n));
-  };
-  if (field.ofLine && line == nullptr) return codes.Number(StoredCodes::kNoValue);  // no lines
-  switch (field.derived) {
-    // What the date gives, not the date: days would each be their own value.
-    case Derived::Month:
-      return codes.Number(static_cast<std::uint32_t>(facts.month.value_or(0)));
-    case Derived::Year:
-      return number(static_cast<std::int16_t>(facts.year.value_or(0)));
-    case Derived::MoonPhase:
-      return codes.Number(facts.phase ? static_cast<std::uint32_t>(*facts.phase) + 1 : 0);
-    case Derived::Solunar:
-      scratch.clear();
-      scratch += static_cast<char>(line->time & 0xFF);
-      scratch += static_cast<char>((line->time >> 8) & 0xFF);
-      scratch += day.majorHi;
-      scratch += day.majorLo;
-      scratch += day.minorHi;
-      scratch += day.minorLo;
-      return codes.Code(scratch);
-    case Derived::None:
-      break;
+void ByteCodes::Grow() {
+  std::vector<std::uint32_t> old(slots_.size() * 2);
+  old.swap(slots_);
+  --shift_;
+  const std::size_t mask = slots_.size() - 1;
+  for (const std::uint32_t slot : old) {
+    if (slot == 0) continue;
+    const std::uint64_t* key = keys_.data() + (slot - 1) * words_;
+    std::size_t at = static_cast<std::size_t>(HashOf(key, words_) >> shift_);
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
   }
-  const DayField& stored = *field.stored;
-  if (stored.dayText != nullptr) return codes.Code(day.*stored.dayText);
-  if (stored.dayNumber != nullptr) return number(day.*stored.dayNumber);
-  if (stored.dayTrend != nullptr)
-    return codes.Number(static_cast<unsigned char>(day.*stored.dayTrend));
-  if (stored.lineText != nullptr) return codes.Code(line->*stored.lineText);
-  return number(line->*stored.lineNumber);
+}
+
+ImagePlace ImagePlaceOf(const DayField& field) {
+  ImagePlace place;
+  std::size_t length = kDayRecordLength;
+  if (field.dayText != nullptr) {
+    place = {ImageOffsetOf(field.dayText), field.width};
+  } else if (field.dayNumber != nullptr) {
+    place = {ImageOffsetOf(field.dayNumber), sizeof(std::int16_t)};
+  } else if (field.dayTrend != nullptr) {
+    place = {ImageOffsetOf(field.dayTrend), sizeof(char)};
+  } else {
+    place = field.lineText != nullptr
+                ? ImagePlace{ImageOffsetOf(field.lineText), field.width}
+                : ImagePlace{ImageOffsetOf(field.lineNumber), sizeof(std::int16_t)};
+    length = kDetailRecordLength;
+  }
+  if (place.width == 0 || place.width > ByteCodes::kMostWidth ||
+      place.offset + ByteCodes::Reach(place.width) > length)
+    throw std::logic_error(std::string("no stored place for ") + field.name);
+  return place;
 }
 
 }  // namespace lunker

@@ -1,66 +1,62 @@
 #pragma once
-// Stored values as small integer codes: each distinct stored value (its bytes
-// as the record holds them) is interned once and numbered in the order first
-// seen, so a table bands and counts a value by its code, not by its text, and
-// works out what the value means once per distinct value, not once per row.
+// Stored values as small integer codes, taken straight from a record's bytes:
+// each distinct value (its bytes as the record holds them) is numbered once,
+// in the order first seen, so a table bands and counts a value by its code,
+// works out what the value means once per distinct value, and never decodes
+// a row into strings to count it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "tools/query/fields.h"
+#include "layout/day_fields.h"
+#include "store/records.h"
 
 namespace lunker {
 
-// Bytes to codes 0, 1, 2, ...: an open-addressed table over the bytes kept
-// once in one buffer. Numbers (a stored 16-bit value, a month) take Number,
-// which needs no hashing at all.
-class StoredCodes {
+// Values of a fixed width (1 to 32 bytes) to codes 0, 1, 2, ...
+class ByteCodes {
  public:
-  StoredCodes();
+  static constexpr std::size_t kMostWidth = 32;
+  explicit ByteCodes(std::size_t width);
 
-  // The code of these bytes; a new one when they were never seen.
-  std::uint32_t Code(std::string_view bytes);
-  // The code of a small number (0 to 65535 and kNoValue).
-  std::uint32_t Number(std::uint32_t number);
-  // A code for "no value at all" (a line field of a day without lines).
-  static constexpr std::uint32_t kNoValue = 65536;
+  // The code of the width bytes at bytes; a new one when they were never
+  // seen. Reads Reach(width) bytes, the ones past width not part of the
+  // value: a field of a record image always has them within the image.
+  std::uint32_t Code(const std::uint8_t* bytes);
+  // The code of a value of up to 8 bytes made by hand (width at most 8).
+  std::uint32_t Code(std::uint64_t word);
 
-  // How many codes there are: every code is below it.
+  // How many bytes Code reads for a value of width bytes.
+  static constexpr std::size_t Reach(std::size_t width) {
+    return width <= 2 ? width : (width + 7) / 8 * 8;
+  }
+
   std::uint32_t size() const { return count_; }
-  // Whether the last Code or Number handed out a new code.
-  bool added() const { return added_; }
 
  private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t offset = 0, length = 0, code = 0;
-    bool used = false;
-  };
-  // The code of bytes from the table, the value last looked up set to them.
-  std::uint32_t Look(std::string_view bytes);
+  std::uint32_t Look(const std::uint64_t* key);
+  std::uint32_t Small(std::uint32_t value);
   void Grow();
 
-  std::vector<Slot> slots_;
-  std::string bytes_;
-  // number -> code + 1 (0 = none yet), in pages of 256 made when first used:
-  // a field's numbers mostly share a few high bytes.
-  std::vector<std::unique_ptr<std::uint32_t[]>> numbers_;
+  std::size_t width_, words_;
+  std::uint64_t lastMask_;            // the bytes of the last word that are the value's
+  std::vector<std::uint64_t> keys_;   // words_ words a code
+  std::vector<std::uint32_t> slots_;  // code + 1; 0 empty
+  int shift_;                         // a hash's top bits pick its slot
+  // Values of one or two bytes: code + 1 by the value itself, in pages of
+  // 256 made when first used.
+  std::vector<std::unique_ptr<std::uint32_t[]>> pages_;
   std::uint32_t count_ = 0;
-  std::uint32_t used_ = 0;
-  // The value last looked up: rows next to each other often repeat it.
-  std::uint32_t lastOffset_ = 0, lastLength_ = 0, lastCode_ = 0;
-  bool haveLast_ = false;
-  bool added_ = false;
+  std::uint32_t last_ = 0;  // rows next to each other often repeat a value
 };
 
-// The code in codes of the stored value field's group comes from: the
-// stored bytes, the number, or for a derived field what it is derived from
-// (the month, not the date). line is none for a day without lines; scratch
-// holds the bytes of a value made of several.
-std::uint32_t CodeOf(const StatsField& field, const DayFacts& facts, const DetailRecord* line,
-                     StoredCodes& codes, std::string& scratch);
+// Where a field's bytes lie in its record's image (the day's or a catch
+// line's), with Code's reach inside the image.
+struct ImagePlace {
+  std::size_t offset = 0, width = 0;
+};
+ImagePlace ImagePlaceOf(const DayField& field);
 
 }  // namespace lunker

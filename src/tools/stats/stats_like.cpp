@@ -199,50 +199,68 @@ namespace {
 // One part of the conditions by the code of the stored value it comes from.
 template <class T>
 struct CodedPart {
-  StoredCodes codes;
-  std::vector<std::optional<T>> values;  // by code
-  std::string scratch;
+  explicit CodedPart(const StatsField& of)
+      : field(of), place(ImagePlaceOf(*of.stored)), codes(place.width) {}
 
-  const std::optional<T>& Of(const StatsField& field, const DayFacts& facts,
+  const std::optional<T>& Of(const DayImage& image, const DayFacts& facts,
                              std::optional<T> (*part)(const StatsField&, const DayFacts&)) {
-    const std::uint32_t code = CodeOf(field, facts, nullptr, codes, scratch);
-    if (code == values.size()) values.push_back(part(field, facts));
+    const std::uint32_t code = codes.Code(image.data() + place.offset);
+    if (code == values.size()) {
+      // Decoded only for a value not seen before.
+      DayRecord day;
+      DecodeInto(std::span<const std::uint8_t, kDayRecordLength>(image), day);
+      DayFacts with = facts;
+      with.day = &day;
+      values.push_back(part(field, with));
+    }
     return values[code];
   }
+
+  const StatsField& field;
+  ImagePlace place;
+  ByteCodes codes;
+  std::vector<std::optional<T>> values;  // by code
 };
 
 }  // namespace
 
 struct NearestDays::PartCache {
-  CodedPart<double> waterTemp, barometer, windVelocity;
-  CodedPart<std::string> baroTrend, sky, windDirection, location;
+  CodedPart<double> waterTemp{Field<kWaterTemp>()}, barometer{Field<kBarometer>()},
+      windVelocity{Field<kWindVelocity>()};
+  CodedPart<std::string> baroTrend{Field<kBaroTrend>()}, sky{Field<kSky>()},
+      windDirection{Field<kWindDirection>()}, location{Field<kLocation>()};
 };
 
 NearestDays::NearestDays(LikeConditions target, std::optional<std::int32_t> itself)
     : target_(std::move(target)), itself_(itself), cache_(std::make_shared<PartCache>()) {}
 
-const LikeConditions& NearestDays::StoredConditions(const DayFacts& facts) {
+const LikeConditions& NearestDays::StoredConditions(const DayImage& day, const DayFacts& facts) {
   // As ConditionsOf(facts) gives them.
   PartCache& cache = *cache_;
   stored_.month = facts.month;
-  stored_.waterTemp = cache.waterTemp.Of(Field<kWaterTemp>(), facts, NumberPart);
-  stored_.barometer = cache.barometer.Of(Field<kBarometer>(), facts, NumberPart);
-  stored_.windVelocity = cache.windVelocity.Of(Field<kWindVelocity>(), facts, NumberPart);
-  stored_.baroTrend = cache.baroTrend.Of(Field<kBaroTrend>(), facts, TextPart);
-  stored_.sky = cache.sky.Of(Field<kSky>(), facts, TextPart);
-  stored_.windDirection = cache.windDirection.Of(Field<kWindDirection>(), facts, TextPart);
-  stored_.location = cache.location.Of(Field<kLocation>(), facts, TextPart);
+  stored_.waterTemp = cache.waterTemp.Of(day, facts, NumberPart);
+  stored_.barometer = cache.barometer.Of(day, facts, NumberPart);
+  stored_.windVelocity = cache.windVelocity.Of(day, facts, NumberPart);
+  stored_.baroTrend = cache.baroTrend.Of(day, facts, TextPart);
+  stored_.sky = cache.sky.Of(day, facts, TextPart);
+  stored_.windDirection = cache.windDirection.Of(day, facts, TextPart);
+  stored_.location = cache.location.Of(day, facts, TextPart);
   stored_.moonPhase = facts.phase;
   return stored_;
 }
 
-void NearestDays::Offer(const LoggedDay& day, const DayFacts& facts,
-                        const std::vector<const DetailRecord*>& lines) {
-  const double distance = LikeDistance(target_, StoredConditions(facts));
-  const bool itself = itself_ == day.number;
-  Neighbour probe{distance, itself, day.number, {}, {}, {}, {}, {}, {}};
-  if (neighbours_.size() == kNeighbours && !Nearer(probe, neighbours_.back())) return;
-  Neighbour n = Describe(day, facts, lines, distance, itself);
+double NearestDays::Distance(const DayImage& day, const DayFacts& facts) {
+  return LikeDistance(target_, StoredConditions(day, facts));
+}
+
+bool NearestDays::Wants(double distance, std::int32_t day) const {
+  const Neighbour probe{distance, itself_ == day, day, {}, {}, {}, {}, {}, {}};
+  return neighbours_.size() < kNeighbours || Nearer(probe, neighbours_.back());
+}
+
+void NearestDays::Add(const LoggedDay& day, const DayFacts& facts,
+                      const std::vector<const DetailRecord*>& lines, double distance) {
+  Neighbour n = Describe(day, facts, lines, distance, itself_ == day.number);
   neighbours_.insert(std::upper_bound(neighbours_.begin(), neighbours_.end(), n, Nearer),
                      std::move(n));
   if (neighbours_.size() > kNeighbours) neighbours_.pop_back();

@@ -43,9 +43,14 @@ class NearestDays {
   // itself: the day the target was taken from, first among equals.
   NearestDays(LikeConditions target, std::optional<std::int32_t> itself);
 
-  // A day with the catch lines that count for it.
-  void Offer(const LoggedDay& day, const DayFacts& facts,
-             const std::vector<const DetailRecord*>& lines);
+  // How far a stored day (its record as stored, the facts of its date) is
+  // from the target; each part worked out once per distinct stored value.
+  double Distance(const DayImage& day, const DayFacts& facts);
+  // Whether a day that far would now be among the nearest.
+  bool Wants(double distance, std::int32_t day) const;
+  // A day at that distance, with the catch lines that count for it.
+  void Add(const LoggedDay& day, const DayFacts& facts,
+           const std::vector<const DetailRecord*>& lines, double distance);
   StatsTable Table() const;
 
  private:
@@ -57,7 +62,7 @@ class NearestDays {
   };
   // The parts of a stored day's conditions, each worked out once per stored value.
   struct PartCache;
-  const LikeConditions& StoredConditions(const DayFacts& facts);
+  const LikeConditions& StoredConditions(const DayImage& day, const DayFacts& facts);
 
   static bool Nearer(const Neighbour& a, const Neighbour& b);
   static Neighbour Describe(const LoggedDay& day, const DayFacts& facts,

@@ -19,13 +19,18 @@ std::optional<LoggedDay> StatsSource::Day(std::int32_t n) {
   return day;
 }
 
-void StatsSource::ForEachDay(const std::function<void(const LoggedDay&)>& visit,
-                             bool withRemarks) {
+void StatsSource::ForEachDay(const std::function<void(const LoggedDay&)>& visit, bool withRemarks) {
   reader_.Rewind();
   reader_.ReadRemarksText(withRemarks);
   LoggedDay day;  // one buffer for the whole walk
   while (reader_.Next(day)) visit(day);
   reader_.ReadRemarksText(true);
+}
+
+void StatsSource::ForEachDayImages(const std::function<void(const DayImages&)>& visit) {
+  reader_.Rewind();
+  DayImages day;  // one buffer for the whole walk
+  while (reader_.Next(day)) visit(day);
 }
 
 }  // namespace lunker

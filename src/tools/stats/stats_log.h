@@ -28,6 +28,8 @@ class StatsSource : private DropReporter {
   // Every day in file order; each is handed over once and not kept. Without
   // withRemarks, the days come without their remarks lines' text.
   void ForEachDay(const std::function<void(const LoggedDay&)>& visit, bool withRemarks = true);
+  // The same days as stored, for a reader that takes only the fields it needs.
+  void ForEachDayImages(const std::function<void(const DayImages&)>& visit);
 
   // What was left out so far, each named once.
   const std::vector<std::string>& skipped() const { return skipped_; }
