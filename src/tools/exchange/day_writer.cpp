@@ -5,6 +5,9 @@
 #include <cassert>
 #include <charconv>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 
 #include "base/century.h"
@@ -162,6 +165,57 @@ inline bool NeedsQuotes(const std::uint8_t* text, std::size_t n) {
          text + n;
 }
 
+#if defined(__SSE2__)
+// A text of at most 32 bytes looked at 16 bytes a time, where its record
+// holds them after the text's start: one load per 16 bytes and no loop.
+struct Loaded {
+  __m128i bytes[2];
+  std::size_t length;  // without the trailing blanks and NULs
+  bool plain;          // those bytes all plain (see NotPlain)
+};
+
+inline std::uint32_t KeptMask(__m128i v) {
+  const __m128i blank =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+  return ~static_cast<std::uint32_t>(_mm_movemask_epi8(blank)) & 0xFFFF;
+}
+
+inline std::uint32_t NotPlainMask(__m128i v) {
+  // Signed: the bytes from 0x80 up are below zero, so not above 0x1F.
+  const __m128i printable =
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+  const __m128i special = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+      _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+  return (~static_cast<std::uint32_t>(_mm_movemask_epi8(printable)) |
+          static_cast<std::uint32_t>(_mm_movemask_epi8(special))) &
+         0xFFFF;
+}
+
+inline Loaded Load(const std::uint8_t* text, std::size_t width, int vectors) {
+  Loaded loaded;
+  loaded.bytes[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  std::uint64_t kept = KeptMask(loaded.bytes[0]), bad = NotPlainMask(loaded.bytes[0]);
+  if (vectors == 2) {
+    loaded.bytes[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+    kept |= static_cast<std::uint64_t>(KeptMask(loaded.bytes[1])) << 16;
+    bad |= static_cast<std::uint64_t>(NotPlainMask(loaded.bytes[1])) << 16;
+  }
+  kept &= (1ull << width) - 1;
+  loaded.length = kept == 0 ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(kept));
+  loaded.plain = (bad & ((1ull << loaded.length) - 1)) == 0;
+  return loaded;
+}
+
+// The loaded bytes at p, the whole vectors: what follows writes over the
+// blanks after the text.
+inline char* Store(char* p, const Loaded& loaded, int vectors) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), loaded.bytes[0]);
+  if (vectors == 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), loaded.bytes[1]);
+  return p + loaded.length;
+}
+#endif
+
 // Trimmed stored text as one CSV field: marked when a free text begins as a
 // formula, quoted when it holds a comma or a quote.
 inline char* CsvText(char* p, const std::uint8_t* text, std::size_t width, bool freeText) {
@@ -192,7 +246,21 @@ inline std::int16_t Int16At(const std::uint8_t* at) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
 }
 
-inline char* Number(char* p, long n) { return std::to_chars(p, p + 24, n).ptr; }
+inline void PutTwo(char* p, int n);
+
+// Most numbers of a log are one or two digits: a line's number, a quantity,
+// a temperature.
+inline char* Number(char* p, long n) {
+  if (n >= 0 && n < 10) {
+    *p = static_cast<char>('0' + n);
+    return p + 1;
+  }
+  if (n >= 10 && n < 100) {
+    PutTwo(p, static_cast<int>(n));
+    return p + 2;
+  }
+  return std::to_chars(p, p + 24, n).ptr;
+}
 
 inline void PutTwo(char* p, int n) {
   p[0] = static_cast<char>('0' + n / 10);
@@ -235,7 +303,7 @@ std::string MemberStart(std::string_view indent, const char* name) {
 
 DayWriter::Column ColumnOf(const DayField& field, std::string_view indent) {
   const std::string start = MemberStart(indent, field.name);
-  DayWriter::Column column{&field,         DayWriter::Form::Text,  false, false, 0, 0,
+  DayWriter::Column column{&field,         DayWriter::Form::Text,  false, false, 0, 0, 0,
                            PieceOf(start), PieceOf(start + "null")};
   std::size_t offset = 0;
   if (field.dayText != nullptr) offset = ImageOffsetOf(field.dayText);
@@ -245,12 +313,21 @@ DayWriter::Column ColumnOf(const DayField& field, std::string_view indent) {
   if (field.dayTrend != nullptr) offset = ImageOffsetOf(field.dayTrend);
   column.offset = static_cast<std::uint16_t>(offset);
   column.width = static_cast<std::uint16_t>(field.width);
+  if (field.kind == FieldKind::Tendency) column.width = 1;
+#if defined(__SSE2__)
+  // Read 16 or 32 bytes from the text's start where its record holds them.
+  const std::size_t record = field.of == FieldOf::Day ? kDayRecordLength : kDetailRecordLength;
+  if (column.width <= 16 && offset + 16 <= record) {
+    column.vectors = 1;
+  } else if (column.width <= 32 && offset + 32 <= record) {
+    column.vectors = 2;
+  }
+#endif
   switch (field.kind) {
     case FieldKind::Text:
       column.freeText = true;
       break;
     case FieldKind::Tendency:
-      column.width = 1;
       break;
     case FieldKind::Whole:
       column.form = DayWriter::Form::Whole;
@@ -362,6 +439,15 @@ inline char* DayWriter::CsvValue(char* p, const Column& column, const std::uint8
   const std::uint8_t* at = image + column.offset;
   switch (column.form) {
     case Form::Text:
+#if defined(__SSE2__)
+      if (column.vectors != 0) {
+        const Loaded loaded = Load(at, column.width, column.vectors);
+        if (loaded.length == 0) return p;
+        if (!loaded.plain) return CsvText(p, at, column.width, column.freeText);
+        if (column.freeText && StartsFormula(at[0])) *p++ = kSpreadsheetMark;
+        return Store(p, loaded, column.vectors);
+      }
+#endif
       return CsvText(p, at, column.width, column.freeText);
     case Form::Whole: {
       const std::int16_t stored = Int16At(at);
@@ -387,6 +473,20 @@ inline char* DayWriter::JsonMember(char* p, const Column& column, const std::uin
   bool given = true;
   switch (column.form) {
     case Form::Text: {
+#if defined(__SSE2__)
+      if (column.vectors != 0) {
+        const Loaded loaded = Load(at, column.width, column.vectors);
+        given = loaded.length > 0;
+        if (given) {
+          start();
+          *p++ = '"';
+          p = loaded.plain ? Store(p, loaded, column.vectors)
+                           : GlyphText<true>(p, at, loaded.length);
+          *p++ = '"';
+        }
+        break;
+      }
+#endif
       const std::size_t n = TrimmedLength(at, column.width);
       given = n > 0;
       if (given) {

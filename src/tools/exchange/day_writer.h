@@ -68,6 +68,7 @@ class DayWriter {
     bool alwaysEntered;    // a whole number whose 0 is a value too
     std::uint16_t offset;  // in its record's image
     std::uint16_t width;   // stored bytes of a text
+    std::uint8_t vectors;  // 16-byte loads that take a text whole, or 0
     Piece jsonStart;       // its JSON member's line up to the value
     Piece jsonNull;        // the same with null
   };
