@@ -256,6 +256,34 @@ TEST(StatsTables, SeveralLogsCountADayAlikeOnce) {
             (Rows{{"mine", "30", "109", "3.63", "0"}, {"dads", "1", "5", "5.00", "1"}}));
 }
 
+// Each log numbers its days from 1: day 1 of the second log is another day
+// than day 1 of the first in every table.
+TEST(StatsTables, SeveralLogsCountTheirFirstDaysApart) {
+  FaultyFileSystem firstFs, secondFs;
+  LogBuilder first, second;
+  DetailRecord line = Catch("BASS", 2);
+  line.lure = "JIG";
+  first.Day(DayAt("LAKE X", " 61024"), {line});
+  second.Day(DayAt("LAKE X", " 61124"), {line});
+  first.PutInto(firstFs);
+  second.PutInto(secondFs);
+  const auto report = [&](std::vector<const StatsField*> by) {
+    StatsSource one(firstFs), two(secondFs);
+    StatsSource* logs[] = {&one, &two};
+    StatsOptions options;
+    options.currentYear = kYear;
+    options.by = std::move(by);
+    return BuildReport(logs, options);
+  };
+  const StatsReport summary = report({});
+  EXPECT_EQ(TableRows(summary, "species"), (Rows{{"BASS", "2", "4", "100.0", ""}}));
+  EXPECT_EQ(TableRows(summary, "location"), (Rows{{"LAKE X", "2", "4", "2.00"}}));
+  EXPECT_EQ(TableRows(summary, "month"), (Rows{{"June", "2", "4", "2.00"}}));
+  const StatsReport byLure = report({FindStatsField("lure"), FindStatsField("year")});
+  EXPECT_EQ(TableRows(byLure, "by lure"), (Rows{{"JIG", "2", "4", "2.00", "2.00"}}));
+  EXPECT_EQ(TableRows(byLure, "by year"), (Rows{{"2024", "2", "4", "2.00", "2.00"}}));
+}
+
 TEST(StatsPageFacts, BestsKeepUnitsApartAndEachPlaceHasItsBestDay) {
   EXPECT_EQ(UnitOfSize("22in").unit, "in");
   EXPECT_EQ(UnitOfSize("7 LBS").name, "pounds");

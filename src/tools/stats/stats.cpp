@@ -1,6 +1,7 @@
 #include "tools/stats/stats.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,52 +25,70 @@ struct Tally {
   std::string shown;  // the group as first seen
   std::int64_t days = 0;
   std::int64_t fish = 0;
-  std::int32_t lastDay = 0;  // so a day counts once per group
   double largest = 0;
   std::string largestText;
   double order = 0;  // months and years sort by their number
 };
 
-// Groups kept by their text without regard to case.
+// What counting a group touches, apart from its names: a table's counting
+// stays in one small array.
+struct Counts {
+  std::int32_t lastDay = 0;  // so a day counts once per group
+  std::int64_t days = 0;
+  std::int64_t fish = 0;
+};
+
+// Groups kept by their text without regard to case, each by its number.
 class Tallies {
  public:
-  Tally& At(const std::string& group, std::int32_t day, double order = 0) {
-    return Count(Of(group, order), day);
-  }
-  // The group's tally, not counted.
-  Tally& Of(const std::string& group, double order = 0) {
-    auto [it, added] = groups_.try_emplace(UpperCaseUtf8(group));
-    Tally& tally = it->second;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+  // The group's number, not counted; a new group as first seen.
+  std::uint32_t Of(const std::string& group, double order = 0) {
+    const auto [it, added] =
+        groups_.try_emplace(UpperCaseUtf8(group), static_cast<std::uint32_t>(tallies_.size()));
     if (added) {
-      tally.shown = group;
-      tally.order = order;
+      tallies_.emplace_back();
+      tallies_.back().shown = group;
+      tallies_.back().order = order;
+      counts_.emplace_back();
     }
-    return tally;
+    return it->second;
   }
-  // Counts day once in tally.
-  static Tally& Count(Tally& tally, std::int32_t day) {
-    if (tally.lastDay != day) {
-      tally.lastDay = day;
-      ++tally.days;
+  // Counts day (numbered across every log read) once in group g, and the fish.
+  void Count(std::uint32_t g, std::int32_t day, std::int64_t fish) {
+    Counts& counts = counts_[g];
+    counts.days += counts.lastDay != day;
+    counts.lastDay = day;
+    counts.fish += fish;
+  }
+  Tally& operator[](std::uint32_t g) { return tallies_[g]; }
+  // The counts into the tallies, once every day is counted.
+  void Settle() {
+    for (std::size_t g = 0; g < tallies_.size(); ++g) {
+      tallies_[g].days = counts_[g].days;
+      tallies_[g].fish = counts_[g].fish;
     }
-    return tally;
   }
   std::vector<const Tally*> All() const {
     std::vector<const Tally*> all;
     // Groups that only a filtered-out value led to were never counted.
-    for (const auto& [key, tally] : groups_) {
+    for (const Tally& tally : tallies_) {
       if (tally.days > 0) all.push_back(&tally);
     }
     return all;
   }
 
  private:
-  std::unordered_map<std::string, Tally> groups_;
+  std::unordered_map<std::string, std::uint32_t> groups_;
+  std::vector<Tally> tallies_;
+  std::vector<Counts> counts_;
 };
 
 // Where a --by table's key lies in a stored day: a field's bytes in the
 // day's or a catch line's image, the date (month, year and moon phase come
-// from it alone), or the day's solunar times with the catch's time.
+// from it alone: the table keys on what it gives), or the day's solunar
+// times with the catch's time.
 enum class KeyFrom { Day, Line, Date, Solunar };
 
 // One --by table: the group of each code, worked out the first time the code
@@ -97,8 +116,8 @@ struct ByTallies {
   KeyFrom from = KeyFrom::Day;
   std::size_t offset = 0;
   ByteCodes codes;
-  std::vector<Tally*> byCode;  // Date: by the date's code, none where no day counted yet
-  Tally* noCatch = nullptr;    // a line's field on a day without lines
+  std::vector<std::uint32_t> byCode;       // the group of each code
+  std::uint32_t noCatch = Tallies::kNone;  // a line's field on a day without lines
   Tallies groups;
 };
 
@@ -190,6 +209,13 @@ void DecodeDay(const DayImages& images, LoggedDay& out, bool withRemarks) {
   out.remarkRecords = images.remarkRecords;
 }
 
+template <std::size_t N>
+std::array<std::uint32_t, N> Unseen() {
+  std::array<std::uint32_t, N> none;
+  none.fill(Tallies::kNone);
+  return none;
+}
+
 class Builder {
  public:
   Builder(std::span<StatsSource* const> sources, const StatsOptions& options, bool summary,
@@ -205,6 +231,7 @@ class Builder {
     needsPhase_ = like_ || options_.where != nullptr;
     for (const StatsField* field : by_) {
       needsPhase_ |= field->derived == Derived::MoonPhase;
+      solunar_ |= field->derived == Derived::Solunar;
       byTallies_.emplace_back(*field);
     }
     // The four solunar times lie side by side: one key for the day's.
@@ -234,18 +261,19 @@ class Builder {
     for (std::size_t k = 0; k < sources_.size(); ++k) {
       log_ = k;
       // No table counts by the remarks; a day alike in two logs is one by them too.
-      sources_[k]->ForEachDayImages(
-          [this, &seen](const DayImages& day) {
-            stored_ = &day;
-            decodedDay_ = decodedLines_ = false;
-            if (seen && !seen->Add(Decoded())) {
-              ++logs_[log_].repeated;
-              return;
-            }
-            Take(day);
-          });
+      sources_[k]->ForEachDayImages([this, &seen](const DayImages& day) {
+        stored_ = &day;
+        decodedDay_ = decodedLines_ = false;
+        if (seen && !seen->Add(Decoded())) {
+          ++logs_[log_].repeated;
+          return;
+        }
+        Take(day);
+      });
     }
 
+    for (Tallies* tallies : {&species_, &locations_, &months_, &years_}) tallies->Settle();
+    for (ByTallies& tallies : byTallies_) tallies.groups.Settle();
     StatsReport report;
     if (summary_) Summary(report);
     const double overall = PerDay(fish_, days_);
@@ -256,23 +284,44 @@ class Builder {
   }
 
  private:
-  // What a date says, worked out once per distinct stored date.
+  // What a date says, worked out once per distinct stored date and kept
+  // small: a log can hold as many dates as days.
   struct DateFacts {
-    DayFacts facts;          // of the date alone: no day, no solunar times
-    std::string unreadable;  // the date as typed where it is not readable, else empty
-    Tally* month = nullptr;  // the summary's
-    Tally* year = nullptr;
+    std::int32_t year = 0;
+    std::int8_t month = 0, dayOfMonth = 0;
+    std::int8_t phase = -1;    // none
+    std::uint8_t isoSize = 0;  // 0: not readable
+    std::array<char, 10> iso{};
   };
 
   DateFacts DateFactsOf(const DayImage& image) const {
     DayRecord date;
-    const std::size_t at = OffsetOf<&DayRecord::date>();
-    date.date.assign(reinterpret_cast<const char*>(image.data()) + at, kDateWidth);
+    date.date = TextAt(image.data(), OffsetOf<&DayRecord::date>(), kDateWidth);
+    const DayFacts facts = FactsOf(date, options_.currentYear, needsPhase_);
     DateFacts out;
-    out.facts = FactsOf(date, options_.currentYear, needsPhase_);
-    out.facts.day = nullptr;
-    if (!out.facts.year) out.unreadable = TrimmedUtf8(date.date);
+    if (facts.year) {
+      if (facts.isoDate.size() > out.iso.size())
+        throw std::logic_error("a date's ISO form is longer than kept");
+      out.year = *facts.year;
+      out.month = static_cast<std::int8_t>(*facts.month);
+      out.dayOfMonth = static_cast<std::int8_t>(*facts.dayOfMonth);
+      out.isoSize = static_cast<std::uint8_t>(facts.isoDate.size());
+      std::copy(facts.isoDate.begin(), facts.isoDate.end(), out.iso.begin());
+    }
+    if (facts.phase) out.phase = static_cast<std::int8_t>(*facts.phase);
     return out;
+  }
+
+  // The facts of the date alone (no day, no solunar times), as FactsOf gives them.
+  void DateInto(const DateFacts& date, DayFacts& facts) {
+    facts = DayFacts();
+    if (date.isoSize > 0) {
+      facts.year = date.year;
+      facts.month = date.month;
+      facts.dayOfMonth = date.dayOfMonth;
+      facts.isoDate.assign(date.iso.data(), date.isoSize);
+    }
+    if (date.phase >= 0) facts.phase = static_cast<MoonPhase>(date.phase);
   }
 
   // The day record decoded, and the facts that need it (the solunar times).
@@ -327,12 +376,15 @@ class Builder {
   void Take(const DayImages& day) {
     const std::uint32_t dateCode = dates_.Code(day.day.data() + OffsetOf<&DayRecord::date>());
     if (dateCode == dateFacts_.size()) dateFacts_.push_back(DateFactsOf(day.day));
-    DateFacts& date = dateFacts_[dateCode];
-    facts_ = date.facts;
+    DateInto(dateFacts_[dateCode], facts_);
     if (decodedDay_) Complete();  // decoded already for the comparison of logs
-    if (!date.unreadable.empty()) {
-      sources_[log_]->Skip("day " + std::to_string(day.number) + ": date \"" + date.unreadable +
-                           "\" is not readable; left out of its month and year");
+    if (!facts_.year) {
+      const std::string date =
+          TrimmedUtf8(TextAt(day.day.data(), OffsetOf<&DayRecord::date>(), kDateWidth));
+      if (!date.empty()) {
+        sources_[log_]->Skip("day " + std::to_string(day.number) + ": date \"" + date +
+                             "\" is not readable; left out of its month and year");
+      }
     }
     // The lines the filter keeps; a day without lines is judged on its own.
     lines_.clear();
@@ -360,63 +412,81 @@ class Builder {
     ++logs_[log_].days;
     logs_[log_].fish += fish;
     if (options_.page) options_.page->Take(Decoded(), facts_, LinesDecoded());
-    const std::int32_t d = day.number;
+    // Numbered across the logs: each log numbers its days from 1.
+    const std::int32_t d = static_cast<std::int32_t>(days_);
     if (!facts_.isoDate.empty()) {
       if (first_.empty() || facts_.isoDate < first_) first_ = facts_.isoDate;
       if (last_.empty() || facts_.isoDate > last_) last_ = facts_.isoDate;
     }
-    if (summary_) Summarise(day, date, fish);
-    const bool solunar = std::any_of(byTallies_.begin(), byTallies_.end(),
-                                     [](const ByTallies& t) { return t.from == KeyFrom::Solunar; });
+    if (summary_) Summarise(day, d, fish);
     const std::uint64_t solunarCode =
-        solunar ? solunarDays_.Code(day.day.data() + OffsetOf<&DayRecord::majorHi>()) : 0;
+        solunar_ ? solunarDays_.Code(day.day.data() + OffsetOf<&DayRecord::majorHi>()) : 0;
     for (ByTallies& tallies : byTallies_) {
       switch (tallies.from) {
         case KeyFrom::Day:
-          Tallies::Count(Group(tallies, tallies.codes.Code(day.day.data() + tallies.offset), -1), d)
-              .fish += fish;
+          tallies.groups.Count(
+              Group(tallies, tallies.codes.Code(day.day.data() + tallies.offset), -1), d, fish);
           continue;
         case KeyFrom::Date:
-          Tallies::Count(DateGroup(tallies, dateCode), d).fish += fish;
+          tallies.groups.Count(Group(tallies, tallies.codes.Code(DateKey(*tallies.field)), -1), d,
+                               fish);
           continue;
         case KeyFrom::Line:
         case KeyFrom::Solunar:
           break;
       }
       if (lines_.empty()) {
-        if (tallies.noCatch == nullptr)
-          tallies.noCatch = &tallies.groups.Of(std::string(kNoCatch), kLast);
-        Tallies::Count(*tallies.noCatch, d);
+        if (tallies.noCatch == Tallies::kNone)
+          tallies.noCatch = tallies.groups.Of(std::string(kNoCatch), kLast);
+        tallies.groups.Count(tallies.noCatch, d, 0);
       }
       for (const std::uint32_t k : lines_) {
         const DetailImage& line = day.lines[k];
         const std::uint32_t code =
             tallies.from == KeyFrom::Line
                 ? tallies.codes.Code(line.data() + tallies.offset)
-                : tallies.codes.Code(
-                      solunarCode | static_cast<std::uint64_t>(static_cast<std::uint16_t>(
-                                        Int16At(line.data() + OffsetOf<&DetailRecord::time>())))
-                                        << 32);
-        Tallies::Count(Group(tallies, code, static_cast<int>(k)), d).fish += QuantityOf(line);
+                : tallies.codes.Code(solunarCode |
+                                     static_cast<std::uint64_t>(static_cast<std::uint16_t>(
+                                         Int16At(line.data() + OffsetOf<&DetailRecord::time>())))
+                                         << 32);
+        tallies.groups.Count(Group(tallies, code, static_cast<int>(k)), d, QuantityOf(line));
       }
     }
     if (nearest_) {
       const double distance = nearest_->Distance(day.day, facts_);
-      if (nearest_->Wants(distance, d)) nearest_->Add(Decoded(), facts_, LinesDecoded(), distance);
+      if (nearest_->Wants(distance, day.number))
+        nearest_->Add(Decoded(), facts_, LinesDecoded(), distance);
     }
   }
 
-  void Summarise(const DayImages& day, DateFacts& date, std::int64_t fish) {
-    const std::int32_t d = day.number;
+  // What a table of the date keys on: the month, the year or the phase it gives.
+  std::uint64_t DateKey(const StatsField& field) const {
+    const auto known = [](std::optional<int> part) {
+      return part ? (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(*part) : 0;
+    };
+    switch (field.derived) {
+      case Derived::Month:
+        return known(facts_.month);
+      case Derived::Year:
+        return known(facts_.year);
+      case Derived::MoonPhase:
+        return known(facts_.phase ? std::optional<int>(static_cast<int>(*facts_.phase))
+                                  : std::nullopt);
+      default:
+        return 0;
+    }
+  }
+
+  void Summarise(const DayImages& day, std::int32_t d, std::int64_t fish) {
     for (const std::uint32_t k : lines_) {
       const std::uint8_t* line = day.lines[k].data();
       const std::uint32_t code = speciesCodes_.Code(line + OffsetOf<&DetailRecord::species>());
       if (code == speciesOf_.size()) {
-        speciesOf_.push_back(&species_.Of(
+        speciesOf_.push_back(species_.Of(
             NameOrNotEntered(TextAt(line, OffsetOf<&DetailRecord::species>(), kSpeciesWidth))));
       }
-      Tally& t = Tallies::Count(*speciesOf_[code], d);
-      t.fish += QuantityOf(day.lines[k]);
+      const std::uint32_t g = speciesOf_[code];
+      species_.Count(g, d, QuantityOf(day.lines[k]));
       const std::uint32_t sizeCode = sizes_.Code(line + OffsetOf<&DetailRecord::fishSize>());
       if (sizeCode == sizeOf_.size()) {
         const std::string stored =
@@ -424,6 +494,7 @@ class Builder {
         sizeOf_.push_back({LeadingNumber(stored), TrimmedUtf8(stored)});
       }
       const FishSize& size = sizeOf_[sizeCode];
+      Tally& t = species_[g];
       if (size.size && (t.largestText.empty() || *size.size > t.largest)) {
         t.largest = *size.size;
         t.largestText = size.text;
@@ -432,45 +503,38 @@ class Builder {
     const std::uint32_t location =
         locationCodes_.Code(day.day.data() + OffsetOf<&DayRecord::location>());
     if (location == locationOf_.size()) {
-      locationOf_.push_back(&locations_.Of(NameOrNotEntered(
+      locationOf_.push_back(locations_.Of(NameOrNotEntered(
           TextAt(day.day.data(), OffsetOf<&DayRecord::location>(), kLocationWidth))));
     }
-    Tallies::Count(*locationOf_[location], d).fish += fish;
-    if (date.month == nullptr) {
-      const DayFacts& facts = date.facts;
-      date.month =
-          &months_.Of(facts.month ? std::string(MonthName(*facts.month)) : std::string(kNotEntered),
-                      facts.month.value_or(13));
-      date.year = &years_.Of(facts.year ? std::to_string(*facts.year) : std::string(kNotEntered),
-                             facts.year.value_or(99999));
+    locations_.Count(locationOf_[location], d, fish);
+    std::uint32_t& month = monthOf_[static_cast<std::size_t>(facts_.month.value_or(13))];
+    if (month == Tallies::kNone) {
+      month = months_.Of(
+          facts_.month ? std::string(MonthName(*facts_.month)) : std::string(kNotEntered),
+          facts_.month.value_or(13));
     }
-    Tallies::Count(*date.month, d).fish += fish;
-    Tallies::Count(*date.year, d).fish += fish;
+    months_.Count(month, d, fish);
+    const int year = facts_.year.value_or(99999);
+    const std::uint32_t yearCode =
+        yearCodes_.Code(static_cast<std::uint64_t>(static_cast<std::uint32_t>(year)));
+    if (yearCode == yearOf_.size()) {
+      yearOf_.push_back(
+          years_.Of(facts_.year ? std::to_string(*facts_.year) : std::string(kNotEntered), year));
+    }
+    years_.Count(yearOf_[yearCode], d, fish);
   }
 
-  // The tally of a code of the table, its group worked out from the value
-  // the first time the code is seen; line: the catch line's number, or -1.
-  Tally& Group(ByTallies& tallies, std::uint32_t code, int line) {
-    if (code < tallies.byCode.size()) return *tallies.byCode[code];
+  // The group of a code of the table, worked out from the value the first
+  // time the code is seen; line: the catch line's number, or -1.
+  std::uint32_t Group(ByTallies& tallies, std::uint32_t code, int line) {
+    if (code < tallies.byCode.size()) return tallies.byCode[code];
     const DayFacts& facts = DayDecoded();
     const FieldValue value = ValueOf(
         *tallies.field, facts, line < 0 ? nullptr : &LineDecoded(static_cast<std::size_t>(line)));
-    Tally* tally =
-        &tallies.groups.Of(GroupOf(*tallies.field, value), OrderOf(*tallies.field, value));
-    tallies.byCode.push_back(tally);
-    return *tally;
-  }
-
-  // A table of what the date gives: by the date's code, which days a filter
-  // left out skipped.
-  Tally& DateGroup(ByTallies& tallies, std::uint32_t dateCode) {
-    if (dateCode >= tallies.byCode.size()) tallies.byCode.resize(dateCode + 1, nullptr);
-    Tally*& tally = tallies.byCode[dateCode];
-    if (tally == nullptr) {
-      const FieldValue value = ValueOf(*tallies.field, facts_, nullptr);
-      tally = &tallies.groups.Of(GroupOf(*tallies.field, value), OrderOf(*tallies.field, value));
-    }
-    return *tally;
+    const std::uint32_t g =
+        tallies.groups.Of(GroupOf(*tallies.field, value), OrderOf(*tallies.field, value));
+    tallies.byCode.push_back(g);
+    return g;
   }
 
   static std::string TextAt(const std::uint8_t* image, std::size_t offset, std::size_t width) {
@@ -617,6 +681,7 @@ class Builder {
   bool like_;
   bool needsPhase_ = true;
   bool severalLogs_ = sources_.size() > 1;
+  bool solunar_ = false;  // a table of the solunar
   std::vector<const StatsField*> by_;
   std::vector<ByTallies> byTallies_;
   std::int64_t days_ = 0, fish_ = 0;
@@ -639,9 +704,12 @@ class Builder {
   ByteCodes speciesAsked_{kSpeciesWidth};  // --species: whether each counts, by its code
   std::vector<char> speciesCounts_;
   Tallies species_, locations_, months_, years_;
-  std::vector<Tally*> speciesOf_;  // by the species' code
+  std::vector<std::uint32_t> speciesOf_;  // the group of each species' code
   ByteCodes locationCodes_{kLocationWidth};
-  std::vector<Tally*> locationOf_;
+  std::vector<std::uint32_t> locationOf_;
+  std::array<std::uint32_t, 14> monthOf_ = Unseen<14>();  // 13: none
+  ByteCodes yearCodes_{4};
+  std::vector<std::uint32_t> yearOf_;
   ByteCodes sizes_{kFishSizeWidth};
   std::vector<FishSize> sizeOf_;        // by the code of the stored size
   std::optional<NearestDays> nearest_;  // with --like

@@ -17,23 +17,6 @@ std::uint64_t HashOf(const std::uint64_t* key, std::size_t words) {
   return hash;
 }
 
-// A word count known to the compiler copies without a call.
-void Load(std::uint64_t* key, const std::uint8_t* bytes, std::size_t words) {
-  switch (words) {
-    case 1:
-      std::memcpy(key, bytes, 8);
-      break;
-    case 2:
-      std::memcpy(key, bytes, 16);
-      break;
-    case 3:
-      std::memcpy(key, bytes, 24);
-      break;
-    default:
-      std::memcpy(key, bytes, 32);
-  }
-}
-
 }  // namespace
 
 ByteCodes::ByteCodes(std::size_t width)
@@ -46,7 +29,7 @@ ByteCodes::ByteCodes(std::size_t width)
   if (width_ <= 2) pages_.resize(width_ == 1 ? 1 : 256);
 }
 
-std::uint32_t ByteCodes::Small(std::uint32_t value) {
+std::uint32_t ByteCodes::NewSmall(std::uint32_t value) {
   std::unique_ptr<std::uint32_t[]>& page = pages_[value >> 8];
   if (!page) page = std::make_unique<std::uint32_t[]>(256);  // zeroed
   std::uint32_t& entry = page[value & 0xFF];
@@ -54,57 +37,33 @@ std::uint32_t ByteCodes::Small(std::uint32_t value) {
   return entry - 1;
 }
 
-std::uint32_t ByteCodes::Code(const std::uint8_t* bytes) {
-  if (width_ <= 2) return Small(width_ == 1 ? bytes[0] : bytes[0] | (bytes[1] << 8u));
-  std::uint64_t key[kMostWidth / 8];
-  Load(key, bytes, words_);
-  key[words_ - 1] &= lastMask_;
-  // The value of the last row first: compared, not hashed.
-  if (count_ > 0) {
-    const std::uint64_t* last = keys_.data() + last_ * words_;
-    std::size_t k = 0;
-    while (k < words_ && last[k] == key[k]) ++k;
-    if (k == words_) return last_;
-  }
-  return last_ = Look(key);
-}
-
-std::uint32_t ByteCodes::Code(std::uint64_t word) {
-  if (width_ <= 2) return Small(static_cast<std::uint32_t>(word & lastMask_));
-  std::uint64_t key[kMostWidth / 8] = {word & lastMask_};
-  if (count_ > 0 && keys_[last_ * words_] == key[0]) return last_;
-  return last_ = Look(key);
-}
-
 std::uint32_t ByteCodes::Look(const std::uint64_t* key) {
-  const std::uint64_t hash = HashOf(key, words_);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(hash >> shift_);; at = (at + 1) & mask) {
-    const std::uint32_t slot = slots_[at];
-    if (slot == 0) {
+  for (std::size_t at = static_cast<std::size_t>(HashOf(key, words_) >> shift_);;
+       at = (at + 1) & mask) {
+    const Slot slot = slots_[at];
+    if (slot.code == 0) {
       const std::uint32_t code = count_++;
-      slots_[at] = code + 1;
+      slots_[at] = {key[0], code + 1};
       keys_.insert(keys_.end(), key, key + words_);
       if (count_ * 2 > slots_.size()) Grow();
       return code;
     }
-    const std::uint64_t* known = keys_.data() + (slot - 1) * words_;
-    std::size_t k = 0;
-    while (k < words_ && known[k] == key[k]) ++k;
-    if (k == words_) return slot - 1;
+    if (slot.first == key[0] && (words_ == 1 || Same(keys_.data() + (slot.code - 1) * words_, key)))
+      return slot.code - 1;
   }
 }
 
 void ByteCodes::Grow() {
-  std::vector<std::uint32_t> old(slots_.size() * 2);
+  std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
   --shift_;
   const std::size_t mask = slots_.size() - 1;
-  for (const std::uint32_t slot : old) {
-    if (slot == 0) continue;
-    const std::uint64_t* key = keys_.data() + (slot - 1) * words_;
+  for (const Slot& slot : old) {
+    if (slot.code == 0) continue;
+    const std::uint64_t* key = keys_.data() + (slot.code - 1) * words_;
     std::size_t at = static_cast<std::size_t>(HashOf(key, words_) >> shift_);
-    while (slots_[at] != 0) at = (at + 1) & mask;
+    while (slots_[at].code != 0) at = (at + 1) & mask;
     slots_[at] = slot;
   }
 }
