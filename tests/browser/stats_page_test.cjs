@@ -209,10 +209,11 @@ function expectCharts(name, json, measured) {
   });
 }
 
-// The colours of a picture, read by the browser itself.
-async function pixels(browser, png) {
-  const page = await browser.newPage();
-  const result = await page.evaluate(async data => {
+// The colours of a picture, read by the browser itself in one page kept for
+// every picture: in each box (x, y, width, height; the whole picture when none
+// is given) the pixels that are coloured, and those inked, unlike the paper.
+async function pixels(reader, png, paper = [255, 255, 255], boxes = null) {
+  return reader.evaluate(async (data, paper, boxes) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + data;
     await image.decode();
@@ -221,17 +222,17 @@ async function pixels(browser, png) {
     canvas.height = image.height;
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
-    const rgba = context.getImageData(0, 0, image.width, image.height).data;
-    let coloured = 0, inked = 0;
-    for (let k = 0; k < rgba.length; k += 4) {
-      const [r, g, b] = [rgba[k], rgba[k + 1], rgba[k + 2]];
-      if (Math.max(r, g, b) - Math.min(r, g, b) > 24) coloured += 1;
-      if (r < 250 || g < 250 || b < 250) inked += 1;
-    }
-    return { coloured, inked, width: image.width, height: image.height };
-  }, png.toString('base64'));
-  await page.close();
-  return result;
+    return (boxes || [[0, 0, image.width, image.height]]).map(([x, y, width, height]) => {
+      const rgba = context.getImageData(x, y, width, height).data;
+      let coloured = 0, inked = 0;
+      for (let k = 0; k < rgba.length; k += 4) {
+        const [r, g, b] = [rgba[k], rgba[k + 1], rgba[k + 2]];
+        if (Math.max(r, g, b) - Math.min(r, g, b) > 24) coloured += 1;
+        if (Math.abs(r - paper[0]) > 5 || Math.abs(g - paper[1]) > 5 || Math.abs(b - paper[2]) > 5) inked += 1;
+      }
+      return { coloured, inked, width, height };
+    });
+  }, png.toString('base64'), paper, boxes);
 }
 
 async function main() {
@@ -242,6 +243,7 @@ async function main() {
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none', '--hide-scrollbars'],
   });
+  const reader = await browser.newPage();
   try {
     for (const log of logs) {
       const dir = path.join(work, log);
@@ -280,12 +282,20 @@ async function main() {
       const dark = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
       check(`${log}: dark`, () => assert.equal(dark, 'rgb(21, 23, 26)'));
       if (log !== 'full') {
-        for (const figure of await page.$$('figure.chart svg.plot')) {
-          const shot = await figure.screenshot();
-          const seen = await pixels(browser, shot);
-          check(`${log}: a chart drawn in the dark`, () => assert.ok(seen.inked > 200));
-        }
-        if (keep) await page.screenshot({ path: path.join(keep, `${log}-dark.png`), fullPage: true });
+        // The whole page in one picture, each chart's ink counted in its box.
+        const boxes = await page.evaluate(() => [...document.querySelectorAll('figure.chart svg.plot')].map(svg => {
+          const r = svg.getBoundingClientRect();
+          return [Math.round(r.left + window.scrollX), Math.round(r.top + window.scrollY), Math.round(r.width),
+                  Math.round(r.height)];
+        }));
+        const shot = await page.screenshot({ fullPage: true });
+        // Ink against the dark page's own colour: against white, all of it counts.
+        const seen = await pixels(reader, shot, dark.match(/\d+/g).map(Number), boxes);
+        check(`${log}: every chart drawn in the dark`, () => {
+          assert.ok(boxes.length > 0);
+          seen.forEach((s, k) => assert.ok(s.inked > 200, `chart ${k}: ${s.inked} pixels drawn`));
+        });
+        if (keep) fs.writeFileSync(path.join(keep, `${log}-dark.png`), shot);
       }
       // An accessibility check, light and dark.
       await page.setBypassCSP(true);
@@ -326,7 +336,7 @@ async function main() {
       execFileSync('pdftoppm', ['-r', '60', '-png', pdf, prefix]);
       const printed = fs.readdirSync(work).filter(f => f.startsWith(`${log}-print`)).sort();
       for (const picture of printed) {
-        const seen = await pixels(browser, fs.readFileSync(path.join(work, picture)));
+        const [seen] = await pixels(reader, fs.readFileSync(path.join(work, picture)));
         check(`${log}: ${picture} in black and white`, () => {
           assert.ok(seen.inked > 100, 'an empty page');
           assert.ok(seen.coloured < seen.width * seen.height / 2000, `${seen.coloured} coloured pixels`);
