@@ -314,6 +314,42 @@ class Builder {
     return out;
   }
 
+  // The place in dateFacts_ of the day's date, its facts worked out the
+  // first time it is seen. A date of six digits (MMDDYY, a month and a day
+  // that can be; the first may be a blank) is found by its digits, in an array in date order: the
+  // days of a log come mostly in that order, where a hash of every date
+  // would miss the cache on most days.
+  std::uint32_t DateOf(const DayImage& image) {
+    static_assert(kDateWidth == 6);
+    const std::uint8_t* date = image.data() + OffsetOf<&DayRecord::date>();
+    int digits[6];
+    // A month written with a blank for its leading zero is a date apart.
+    const bool blank = date[0] == ' ';
+    digits[0] = 0;
+    bool plain = true;
+    for (int k = blank ? 1 : 0; k < 6; ++k) {
+      digits[k] = date[k] - '0';
+      plain &= digits[k] >= 0 && digits[k] <= 9;
+    }
+    const int month = digits[0] * 10 + digits[1], dayOfMonth = digits[2] * 10 + digits[3];
+    std::uint32_t* known;
+    if (plain && month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31) {
+      if (plainDates_.empty()) plainDates_.assign(2 * 100 * 12 * 31, 0);
+      known = &plainDates_[static_cast<std::size_t>(
+          (((blank ? 100 : 0) + digits[4] * 10 + digits[5]) * 12 + month - 1) * 31 + dayOfMonth -
+          1)];
+    } else {
+      const std::uint32_t code = dates_.Code(date);
+      if (code == otherDates_.size()) otherDates_.push_back(0);
+      known = &otherDates_[code];
+    }
+    if (*known == 0) {
+      dateFacts_.push_back(DateFactsOf(image));
+      *known = static_cast<std::uint32_t>(dateFacts_.size());
+    }
+    return *known - 1;
+  }
+
   // The facts of the date alone (no day, no solunar times), as FactsOf gives them.
   void DateInto(const DateFacts& date, DayFacts& facts) {
     facts = DayFacts();
@@ -376,9 +412,7 @@ class Builder {
   }
 
   void Take(const DayImages& day) {
-    const std::uint32_t dateCode = dates_.Code(day.day.data() + OffsetOf<&DayRecord::date>());
-    if (dateCode == dateFacts_.size()) dateFacts_.push_back(DateFactsOf(day.day));
-    DateInto(dateFacts_[dateCode], facts_);
+    DateInto(dateFacts_[DateOf(day.day)], facts_);
     if (decodedDay_) Complete();  // decoded already for the comparison of logs
     if (!facts_.year) {
       const std::string date =
@@ -702,8 +736,12 @@ class Builder {
   DetailRecord line_;  // a line decoded alone
   std::vector<const DetailRecord*> linePointers_;
 
+  std::vector<DateFacts> dateFacts_;
+  // Each date's place in dateFacts_ + 1 (0: not seen yet): by its digits, or
+  // by its code when it is not six digits of a month and day.
+  std::vector<std::uint32_t> plainDates_;
   ByteCodes dates_{kDateWidth};
-  std::vector<DateFacts> dateFacts_;  // by the date's code
+  std::vector<std::uint32_t> otherDates_;
   ByteCodes solunarDays_{4 * kSolunarTimeWidth};
   ByteCodes speciesCodes_{kSpeciesWidth};
   ByteCodes speciesAsked_{kSpeciesWidth};  // --species: whether each counts, by its code
