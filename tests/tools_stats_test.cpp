@@ -374,14 +374,15 @@ TEST(StatsTables, DaysLinesAndBlanksCountAsTheyShould) {
             (Rows{{"2", "2024-06-14", "2024-06-14", "5"}}));
 }
 
-// Dates are told apart by their stored text: the same date again, a month
-// with a blank for its zero, and the unreadable ones each reach their own facts.
+// Dates are told apart by their stored text: the same date again, parts
+// with a blank for their zero, and the unreadable ones each reach their own facts.
 TEST(StatsTables, EachStoredDateCountsInItsMonthAndYear) {
   FaultyFileSystem fs;
   LogBuilder log;
   const std::pair<const char*, int> days[] = {
       {"123124", 1},  {"123125", 2},  {" 10125", 4},   {"013124", 8},
       {"133124", 16}, {"0131x4", 32}, {"123124", 64},  {"013224", 128},
+      {" 1 2 4", 256}, {"01 2 4", 512}, {" 1 224", 1024}, {"1 1 4 ", 2048},
   };
   for (const auto& [date, fish] : days) log.Day(DayAt("LAKE", date), {Catch("BASS", fish)});
   log.PutInto(fs);
@@ -389,14 +390,15 @@ TEST(StatsTables, EachStoredDateCountsInItsMonthAndYear) {
   options.currentYear = kYear;
   StatsSource source(fs);
   const StatsReport report = BuildReport(source, options);
-  EXPECT_EQ(TableRows(report, "summary"), (Rows{{"8", "2024-01-31", "2025-12-31", "255"}}));
-  EXPECT_EQ(TableRows(report, "month"), (Rows{{"January", "2", "12", "6.00"},
+  EXPECT_EQ(TableRows(report, "summary"), (Rows{{"12", "2004-01-02", "2025-12-31", "4095"}}));
+  EXPECT_EQ(TableRows(report, "month"), (Rows{{"January", "5", "1804", "360.80"},
                                               {"December", "3", "67", "22.33"},
-                                              {"(not entered)", "3", "176", "58.67"}}));
-  EXPECT_EQ(TableRows(report, "year"), (Rows{{"2024", "3", "73", "24.33"},
+                                              {"(not entered)", "4", "2224", "556.00"}}));
+  EXPECT_EQ(TableRows(report, "year"), (Rows{{"2004", "2", "768", "384.00"},
+                                             {"2024", "4", "1097", "274.25"},
                                              {"2025", "2", "6", "3.00"},
-                                             {"(not entered)", "3", "176", "58.67"}}));
-  EXPECT_EQ(source.skipped().size(), 3u);
+                                             {"(not entered)", "4", "2224", "556.00"}}));
+  EXPECT_EQ(source.skipped().size(), 4u);
 }
 
 // The page shows the log's text as text: no quote ends an attribute and no

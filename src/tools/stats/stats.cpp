@@ -316,28 +316,33 @@ class Builder {
 
   // The place in dateFacts_ of the day's date, its facts worked out the
   // first time it is seen. A date of six digits (MMDDYY, a month and a day
-  // that can be; the first may be a blank) is found by its digits, in an array in date order: the
-  // days of a log come mostly in that order, where a hash of every date
-  // would miss the cache on most days.
+  // that can be; a part's first digit may be a blank, as dates are stored)
+  // is found by its digits, in an array in date order: the days of a log
+  // come mostly in that order, where a hash of every date would miss the
+  // cache on most days.
   std::uint32_t DateOf(const DayImage& image) {
     static_assert(kDateWidth == 6);
     const std::uint8_t* date = image.data() + OffsetOf<&DayRecord::date>();
     int digits[6];
-    // A month written with a blank for its leading zero is a date apart.
-    const bool blank = date[0] == ' ';
-    digits[0] = 0;
+    // Which parts have a blank for their first digit: each way is a date apart.
+    std::size_t blanks = 0;
     bool plain = true;
-    for (int k = blank ? 1 : 0; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k) {
+      if (k % 2 == 0 && date[k] == ' ') {
+        blanks |= std::size_t{1} << (k / 2);
+        digits[k] = 0;
+        continue;
+      }
       digits[k] = date[k] - '0';
       plain &= digits[k] >= 0 && digits[k] <= 9;
     }
     const int month = digits[0] * 10 + digits[1], dayOfMonth = digits[2] * 10 + digits[3];
     std::uint32_t* known;
     if (plain && month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31) {
-      if (plainDates_.empty()) plainDates_.assign(2 * 100 * 12 * 31, 0);
-      known = &plainDates_[static_cast<std::size_t>(
-          (((blank ? 100 : 0) + digits[4] * 10 + digits[5]) * 12 + month - 1) * 31 + dayOfMonth -
-          1)];
+      std::vector<std::uint32_t>& dates = plainDates_[blanks];
+      if (dates.empty()) dates.assign(100 * 12 * 31, 0);
+      known = &dates[static_cast<std::size_t>(((digits[4] * 10 + digits[5]) * 12 + month - 1) * 31 +
+                                              dayOfMonth - 1)];
     } else {
       const std::uint32_t code = dates_.Code(date);
       if (code == otherDates_.size()) otherDates_.push_back(0);
@@ -737,9 +742,10 @@ class Builder {
   std::vector<const DetailRecord*> linePointers_;
 
   std::vector<DateFacts> dateFacts_;
-  // Each date's place in dateFacts_ + 1 (0: not seen yet): by its digits, or
-  // by its code when it is not six digits of a month and day.
-  std::vector<std::uint32_t> plainDates_;
+  // Each date's place in dateFacts_ + 1 (0: not seen yet): by its digits
+  // (an array for each way of writing blanks, made when first used), or by
+  // its code when it is not six digits of a month and day.
+  std::array<std::vector<std::uint32_t>, 8> plainDates_;
   ByteCodes dates_{kDateWidth};
   std::vector<std::uint32_t> otherDates_;
   ByteCodes solunarDays_{4 * kSolunarTimeWidth};
