@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
+#include <vector>
 
 namespace lunker {
 
@@ -192,9 +194,18 @@ double ComputeInstant(long q) {
 }
 
 // Each instant costs some twenty-five sines and cosines; a log asks for the
-// same few hundred lunations day after day, so each is worked out once per
-// thread.
+// same lunations day after day, so each is worked out once per thread. The
+// quarters of 1730 to 2270 are kept in a flat table (a log's dates lie there),
+// any other in a map.
 double Instant(long q) {
+  constexpr long kNearest = 13400;  // quarters either side of 2000-01-06
+  if (q >= -kNearest && q < kNearest) {
+    thread_local std::vector<double> near;
+    if (near.empty()) near.assign(2 * kNearest, std::numeric_limits<double>::quiet_NaN());
+    double& instant = near[static_cast<std::size_t>(q + kNearest)];
+    if (std::isnan(instant)) instant = ComputeInstant(q);
+    return instant;
+  }
   thread_local std::unordered_map<long, double> known;
   const auto found = known.find(q);
   if (found != known.end()) return found->second;
