@@ -327,6 +327,14 @@ void SetStoredText(const DayField& field, DayRecord& day, DetailRecord& line,
   }
 }
 
+ImagePlace ImagePlaceOf(const DayField& field) {
+  if (field.dayText != nullptr) return {ImageOffsetOf(field.dayText), field.width};
+  if (field.dayNumber != nullptr) return {ImageOffsetOf(field.dayNumber), sizeof(std::int16_t)};
+  if (field.dayTrend != nullptr) return {ImageOffsetOf(field.dayTrend), sizeof(char)};
+  if (field.lineText != nullptr) return {ImageOffsetOf(field.lineText), field.width};
+  return {ImageOffsetOf(field.lineNumber), sizeof(std::int16_t)};
+}
+
 void SetStoredNumber(const DayField& field, DayRecord& day, DetailRecord& line,
                      std::int16_t number) {
   if (field.dayNumber) {

@@ -154,6 +154,14 @@ bool StoredAsText(const DayField& field);
 std::string StoredText(const DayField& field, const DayRecord& day, const DetailRecord& line);
 std::int16_t StoredNumber(const DayField& field, const DayRecord& day, const DetailRecord& line);
 
+// Where a field's stored bytes lie in its record's image (the day's or a
+// catch line's): text at its width, a number in its two bytes, a tendency in
+// its one, for a reader that takes values straight from the bytes.
+struct ImagePlace {
+  std::size_t offset = 0, width = 0;
+};
+ImagePlace ImagePlaceOf(const DayField& field);
+
 // Puts a value into the field's member: text fitted to the field's width (a
 // tendency takes the first character, a blank when empty), a number as given.
 void SetStoredText(const DayField& field, DayRecord& day, DetailRecord& line,

@@ -305,12 +305,7 @@ DayWriter::Column ColumnOf(const DayField& field, std::string_view indent) {
   const std::string start = MemberStart(indent, field.name);
   DayWriter::Column column{&field,         DayWriter::Form::Text,  false, false, 0, 0, 0,
                            PieceOf(start), PieceOf(start + "null")};
-  std::size_t offset = 0;
-  if (field.dayText != nullptr) offset = ImageOffsetOf(field.dayText);
-  if (field.lineText != nullptr) offset = ImageOffsetOf(field.lineText);
-  if (field.dayNumber != nullptr) offset = ImageOffsetOf(field.dayNumber);
-  if (field.lineNumber != nullptr) offset = ImageOffsetOf(field.lineNumber);
-  if (field.dayTrend != nullptr) offset = ImageOffsetOf(field.dayTrend);
+  const std::size_t offset = ImagePlaceOf(field).offset;
   column.offset = static_cast<std::uint16_t>(offset);
   column.width = static_cast<std::uint16_t>(field.width);
   if (field.kind == FieldKind::Tendency) column.width = 1;

@@ -107,7 +107,7 @@ struct ByTallies {
       case Derived::None:
         break;
     }
-    const ImagePlace place = ImagePlaceOf(*of.stored);
+    const ImagePlace place = CodedPlaceOf(*of.stored);
     from = of.ofLine ? KeyFrom::Line : KeyFrom::Day;
     offset = place.offset;
     codes = ByteCodes(place.width);

@@ -68,21 +68,9 @@ void ByteCodes::Grow() {
   }
 }
 
-ImagePlace ImagePlaceOf(const DayField& field) {
-  ImagePlace place;
-  std::size_t length = kDayRecordLength;
-  if (field.dayText != nullptr) {
-    place = {ImageOffsetOf(field.dayText), field.width};
-  } else if (field.dayNumber != nullptr) {
-    place = {ImageOffsetOf(field.dayNumber), sizeof(std::int16_t)};
-  } else if (field.dayTrend != nullptr) {
-    place = {ImageOffsetOf(field.dayTrend), sizeof(char)};
-  } else {
-    place = field.lineText != nullptr
-                ? ImagePlace{ImageOffsetOf(field.lineText), field.width}
-                : ImagePlace{ImageOffsetOf(field.lineNumber), sizeof(std::int16_t)};
-    length = kDetailRecordLength;
-  }
+ImagePlace CodedPlaceOf(const DayField& field) {
+  const ImagePlace place = ImagePlaceOf(field);
+  const std::size_t length = field.of == FieldOf::Day ? kDayRecordLength : kDetailRecordLength;
   if (place.width == 0 || place.width > ByteCodes::kMostWidth ||
       place.offset + ByteCodes::Reach(place.width) > length)
     throw std::logic_error(std::string("no stored place for ") + field.name);

@@ -100,11 +100,8 @@ class ByteCodes {
   std::uint32_t last_ = 0;  // rows next to each other often repeat a value
 };
 
-// Where a field's bytes lie in its record's image (the day's or a catch
-// line's), with Code's reach inside the image.
-struct ImagePlace {
-  std::size_t offset = 0, width = 0;
-};
-ImagePlace ImagePlaceOf(const DayField& field);
+// Where a field's bytes lie in its record's image, checked to lie with
+// Code's reach inside the image.
+ImagePlace CodedPlaceOf(const DayField& field);
 
 }  // namespace lunker

@@ -200,7 +200,7 @@ namespace {
 template <class T>
 struct CodedPart {
   explicit CodedPart(const StatsField& of)
-      : field(of), place(ImagePlaceOf(*of.stored)), codes(place.width) {}
+      : field(of), place(CodedPlaceOf(*of.stored)), codes(place.width) {}
 
   const std::optional<T>& Of(const DayImage& image, const DayFacts& facts,
                              std::optional<T> (*part)(const StatsField&, const DayFacts&)) {
