@@ -139,6 +139,21 @@ void DayReader::ReadChains(std::int32_t d, DayImages& out) {
   out.remarks.resize(remarks);
 }
 
+void DecodeDay(const DayImages& images, LoggedDay& out, bool remarksText) {
+  out.number = images.number;
+  DecodeInto(std::span<const std::uint8_t, kDayRecordLength>(images.day), out.day);
+  out.lines.resize(images.lines.size());
+  for (std::size_t k = 0; k < images.lines.size(); ++k)
+    DecodeInto(std::span<const std::uint8_t, kDetailRecordLength>(images.lines[k]), out.lines[k]);
+  out.lineRecords = images.lineRecords;
+  out.remarks.clear();
+  if (remarksText) {
+    for (const RemarksImage& image : images.remarks)
+      out.remarks.push_back(TrimmedUtf8(DecodeRemarksRecord(image).text));
+  }
+  out.remarkRecords = images.remarkRecords;
+}
+
 bool DayReader::Read(std::int32_t n, DayImages& out) {
   const std::uint8_t* image = days_.Record(n);
   if (image == nullptr) return false;

@@ -52,6 +52,10 @@ struct DayImages {
   std::vector<std::int32_t> remarkRecords;
 };
 
+// The day of images as Next gives it decoded; the remarks' text only when
+// remarksText, as ReadRemarksText(false) leaves it out.
+void DecodeDay(const DayImages& images, LoggedDay& out, bool remarksText);
+
 // A part of the log a reader left out.
 struct LogDrop {
   enum class Kind {

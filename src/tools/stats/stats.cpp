@@ -193,22 +193,6 @@ std::int16_t QuantityOf(const DetailImage& line) {
   return Int16At(line.data() + OffsetOf<&DetailRecord::quantity>());
 }
 
-// The day as the reader decodes it; the remarks' text only when asked.
-void DecodeDay(const DayImages& images, LoggedDay& out, bool withRemarks) {
-  out.number = images.number;
-  DecodeInto(std::span<const std::uint8_t, kDayRecordLength>(images.day), out.day);
-  out.lines.resize(images.lines.size());
-  for (std::size_t k = 0; k < images.lines.size(); ++k)
-    DecodeInto(std::span<const std::uint8_t, kDetailRecordLength>(images.lines[k]), out.lines[k]);
-  out.lineRecords = images.lineRecords;
-  out.remarks.clear();
-  if (withRemarks) {
-    for (const RemarksImage& image : images.remarks)
-      out.remarks.push_back(TrimmedUtf8(DecodeRemarksRecord(image).text));
-  }
-  out.remarkRecords = images.remarkRecords;
-}
-
 template <std::size_t N>
 std::array<std::uint32_t, N> Unseen() {
   std::array<std::uint32_t, N> none;
