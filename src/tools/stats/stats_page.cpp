@@ -154,6 +154,16 @@ void OpenFigure(std::string& out, const std::string& id, const std::string& head
          "\"><h2>" + Escaped(heading) + "</h2>";
 }
 
+// A figure of one chart of rows and its numbers' table under it.
+void RowsFigure(std::string& out, const std::string& id, const std::string& heading,
+                const svg::RowChart& chart, const StatsTable& table,
+                const std::string& firstHeading) {
+  OpenFigure(out, id, heading);
+  svg::DrawRows(out, chart);
+  NumbersTable(out, table, firstHeading);
+  out += "</figure>\n";
+}
+
 // ---- the seasons ----
 
 // One path per year and shade, a cell each day: "m" moves from the cell before.
@@ -526,10 +536,7 @@ void Species(std::string& out, const StatsTable& table) {
                                          : table.rows[0][0].text + " is the most caught: " +
                                                table.rows[0][2].text + " fish, " +
                                                table.rows[0][3].text + " % of all.";
-  OpenFigure(out, "species", "Species");
-  svg::DrawRows(out, chart);
-  NumbersTable(out, table, "");
-  out += "</figure>\n";
+  RowsFigure(out, "species", "Species", chart, table, "");
 }
 
 void Locations(std::string& out, const StatsTable& table) {
@@ -548,10 +555,7 @@ void Locations(std::string& out, const StatsTable& table) {
                           ? "No days."
                           : table.rows[0][0].text + " gave the most fish: " + table.rows[0][2].text +
                                 " in " + Count(Cell(table.rows[0], 1), "day", "days") + ".";
-  OpenFigure(out, "location", "Locations");
-  svg::DrawRows(out, chart);
-  NumbersTable(out, table, "");
-  out += "</figure>\n";
+  RowsFigure(out, "location", "Locations", chart, table, "");
 }
 
 void Logs(std::string& out, const StatsTable& table) {
@@ -567,10 +571,7 @@ void Logs(std::string& out, const StatsTable& table) {
       },
       0, false);
   chart.description = "Fish caught in each log; a day stored alike in an earlier log counts there.";
-  OpenFigure(out, "log", "Fish by log");
-  svg::DrawRows(out, chart);
-  NumbersTable(out, table, "");
-  out += "</figure>\n";
+  RowsFigure(out, "log", "Fish by log", chart, table, "");
 }
 
 // The row of the highest rate among the groups fished.
@@ -594,10 +595,7 @@ void Categories(std::string& out, const StatsTable& table, double overall) {
       chart, table, FieldPlural(table.field), [](const auto& row) { return Cell(row, 4); },
       RateWords, overall, true);
   chart.description = BestRate(table, words);
-  OpenFigure(out, Id(table.name), words);
-  svg::DrawRows(out, chart);
-  NumbersTable(out, table, words);
-  out += "</figure>\n";
+  RowsFigure(out, Id(table.name), words, chart, table, words);
 }
 
 void MoonPhases(std::string& out, const StatsTable& table) {
@@ -624,10 +622,7 @@ void MoonPhases(std::string& out, const StatsTable& table) {
     chart.rows.push_back(std::move(row));
   }
   chart.description = BestRate(table, "moon phase");
-  OpenFigure(out, "by-moonPhase", "The moon's phases");
-  svg::DrawRows(out, chart);
-  NumbersTable(out, table, "Moon phase");
-  out += "</figure>\n";
+  RowsFigure(out, "by-moonPhase", "The moon's phases", chart, table, "Moon phase");
 }
 
 // ---- bands: along their own order, empty bands as gaps ----
