@@ -1,6 +1,6 @@
 // The tools' one reader over a full log (32767 days of three catch lines and
-// two remarks lines each), and the export written through it, against reading
-// the four files' bytes alone.
+// two remarks lines each), and the export written through it; stats_bench's
+// BM_ReadFileBytes reads the same files' bytes alone, the yardstick of both.
 #include <benchmark/benchmark.h>
 
 #include <ostream>
@@ -39,16 +39,6 @@ class CountingBuffer : public std::streambuf {
     return traits_type::not_eof(c);
   }
 };
-
-void BM_ReadFileBytes(benchmark::State& state) {
-  PosixFileSystem fs(FullLogOf(static_cast<int>(state.range(0))).string());
-  for (auto _ : state) {
-    LogFiles log = LogFiles::OpenExisting(fs, LogAccess::ReadOnly);
-    std::size_t bytes = 0;
-    for (LogPart part : kLogParts) bytes += log.Bytes(part).size();
-    benchmark::DoNotOptimize(bytes);
-  }
-}
 
 // Every day with its lines and remarks; range(1) 0 reads no remarks text.
 void BM_DayReader(benchmark::State& state) {
@@ -94,7 +84,6 @@ void BM_Export(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * written);
 }
 
-BENCHMARK(BM_ReadFileBytes)->Arg(kFullLog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayReader)
     ->Args({4096, 1})
     ->Args({kFullLog, 1})

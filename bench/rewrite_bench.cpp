@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/century.h"
+#include "full_log.h"
 #include "store/file_io.h"
-#include "store/log.h"
 #include "store/log_files.h"
 #include "store/log_rewrite.h"
 #include "tools/delete/delete.h"
@@ -42,44 +42,13 @@ class ScratchDir {
   std::string path_;
 };
 
-// The full log, built once through the store and copied for each run.
-const ScratchDir& FullLog() {
-  static const ScratchDir dir = [] {
-    ScratchDir made;
-    PosixFileSystem files(made.str());
-    Log log(files, CurrentYear());
-    std::vector<NewDay> days;
-    for (int d = 0; d < kDays; ++d) {
-      NewDay day;
-      day.day.location = "LAKE " + std::to_string(d % 97);
-      char date[8];
-      std::snprintf(date, sizeof date, "%2d%2d%02d", 1 + d % 12, 1 + d % 28, (80 + d / 1000) % 100);
-      day.day.date = date;
-      day.day.sky = "partly cloudy";
-      day.day.comment = "wind on the point";
-      for (int k = 0; k < 3; ++k) {
-        DetailRecord line;
-        line.time = static_cast<std::int16_t>(600 + k * 230);
-        line.area = "north cove by the dam";
-        line.species = "bass";
-        line.quantity = static_cast<std::int16_t>(1 + k);
-        line.lure = "spinnerbait";
-        day.details.push_back(line);
-      }
-      day.remarks = {"fish were holding on the brush piles off the point",
-                     "bite slowed when the wind laid down"};
-      days.push_back(std::move(day));
-    }
-    log.StoreNewDays(days);
-    return made;
-  }();
-  return dir;
-}
+// The benchmarks' generated full log, copied for each run.
+const std::filesystem::path& FullLog() { return bench::FullLogOf(kDays); }
 
 std::unique_ptr<ScratchDir> CopyOfFullLog() {
   auto copy = std::make_unique<ScratchDir>();
   for (LogPart part : kLogParts) {
-    fs::copy_file(fs::path(FullLog().str()) / FileNameOf(part),
+    fs::copy_file(FullLog() / FileNameOf(part),
                   fs::path(copy->str()) / FileNameOf(part));
   }
   return copy;
@@ -95,7 +64,7 @@ void DeleteOneDay(const std::string& dir) {
 std::uint64_t LogBytes() {
   std::uint64_t bytes = 0;
   for (LogPart part : kLogParts)
-    bytes += fs::file_size(fs::path(FullLog().str()) / FileNameOf(part));
+    bytes += fs::file_size(FullLog() / FileNameOf(part));
   return bytes;
 }
 
