@@ -36,12 +36,13 @@ std::string LogDrop::Sentence() const {
   return line;
 }
 
-DayReader::DayReader(LogFiles& log, DropReporter& reporter)
+DayReader::DayReader(LogFiles& log, DropReporter& reporter, bool tellPartials)
     : log_(log),
       reporter_(reporter),
       days_(log, LogPart::Day),
       details_(log, LogPart::Detail),
       remarks_(log, LogPart::Remarks) {
+  if (!tellPartials) return;
   for (LogPart part : kLogParts) {
     if (log_.TrailingBytes(part) == 0 || part == LogPart::Index) continue;
     LogDrop drop;

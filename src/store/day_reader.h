@@ -12,6 +12,7 @@
 //   while (reader.Next(day)) ...      // days 1, 2, ... each once
 //   reader.Read(n, day)               // day n alone; false when there is none
 //   reader.Rewind()                   // Next from day 1 again
+//   reader.StartAt(n)                 // Next from day n
 //   DayImages images; reader.Next(images)  // the same days as their records' bytes
 //
 // Memory stays that of one day and a few windows of records, whatever the
@@ -90,8 +91,10 @@ class DayReader {
  public:
   // Reads log, which must outlive the reader; reporter is told at once of
   // every partial record after a file's whole ones (the index's aside: its
-  // entries are not read here), then of what each read leaves out.
-  DayReader(LogFiles& log, DropReporter& reporter);
+  // entries are not read here), then of what each read leaves out. A second
+  // reader of a log, one of several reading parts of it at once, passes
+  // tellPartials false: those records are the first reader's to tell.
+  DayReader(LogFiles& log, DropReporter& reporter, bool tellPartials = true);
 
   std::int32_t DayCount() const { return log_.dayCount(); }
 
@@ -106,6 +109,8 @@ class DayReader {
   bool Read(std::int32_t n, DayImages& out);
   // Next starts again at the first day.
   void Rewind() { next_ = 1; }
+  // Next goes on from day n.
+  void StartAt(std::int32_t n) { next_ = n; }
   // Whether the remarks lines' text is read (it is unless told otherwise): a
   // reader with no use for it still walks their chains, to tell what breaks,
   // and gives their record numbers, but no text (as images: no remarks records).

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <unordered_map>
-#include <vector>
+
+#include "base/zeroed.h"
 
 namespace lunker {
 
@@ -200,10 +200,11 @@ double ComputeInstant(long q) {
 double Instant(long q) {
   constexpr long kNearest = 13400;  // quarters either side of 2000-01-06
   if (q >= -kNearest && q < kNearest) {
-    thread_local std::vector<double> near;
-    if (near.empty()) near.assign(2 * kNearest, std::numeric_limits<double>::quiet_NaN());
+    // 0: not worked out yet (every instant lies some two million days from it).
+    thread_local ZeroedArray<double> near;
+    if (!near) near = Zeroed<double>(2 * kNearest);
     double& instant = near[static_cast<std::size_t>(q + kNearest)];
-    if (std::isnan(instant)) instant = ComputeInstant(q);
+    if (instant == 0) instant = ComputeInstant(q);
     return instant;
   }
   thread_local std::unordered_map<long, double> known;

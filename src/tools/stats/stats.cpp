@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +10,12 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "base/text.h"
+#include "base/zeroed.h"
 #include "tools/stats/stats_codes.h"
 #include "tools/stats/stats_like.h"
 #include "tools/stats/stats_logs.h"
@@ -63,6 +67,22 @@ class Tallies {
     counts.fish += fish;
   }
   Tally& operator[](std::uint32_t g) { return tallies_[g]; }
+  // The groups and counts of another's days, days after these (numbered
+  // apart from them): a group keeps the text and order first seen, the
+  // largest fish the first of the largest.
+  void Add(const Tallies& later) {
+    for (std::size_t g = 0; g < later.tallies_.size(); ++g) {
+      const Tally& from = later.tallies_[g];
+      const std::uint32_t to = Of(from.shown, from.order);
+      counts_[to].days += later.counts_[g].days;
+      counts_[to].fish += later.counts_[g].fish;
+      Tally& t = tallies_[to];
+      if (!from.largestText.empty() && (t.largestText.empty() || from.largest > t.largest)) {
+        t.largest = from.largest;
+        t.largestText = from.largestText;
+      }
+    }
+  }
   // The counts into the tallies, once every day is counted.
   void Settle() {
     for (std::size_t g = 0; g < tallies_.size(); ++g) {
@@ -193,6 +213,16 @@ std::int16_t QuantityOf(const DetailImage& line) {
   return Int16At(line.data() + OffsetOf<&DetailRecord::quantity>());
 }
 
+// A helper thread's first allocation gives it a heap of its own, which then
+// grows a page at a time as it is used, each growth a change of the address
+// space that holds up every other thread. Grown once at its start instead:
+// the program keeps large blocks in the heaps and does not trim them.
+void OwnHeap() {
+  constexpr std::size_t kStart = 8 << 20;
+  void* volatile block = std::malloc(kStart);
+  std::free(block);
+}
+
 template <std::size_t N>
 std::array<std::uint32_t, N> Unseen() {
   std::array<std::uint32_t, N> none;
@@ -236,10 +266,31 @@ class Builder {
                                                       std::to_string(source_.DayCount()));
       }
       const DayFacts facts = FactsOf(day->day, options_.currentYear);
-      nearest_.emplace(ConditionsOf(facts), day->number);
+      likeTarget_.emplace(ConditionsOf(facts), day->number);
     } else if (like_ && options_.likeCondition) {
-      nearest_.emplace(ConditionsOf(*options_.likeCondition), std::nullopt);
+      likeTarget_.emplace(ConditionsOf(*options_.likeCondition), std::nullopt);
     }
+    if (likeTarget_) nearest_.emplace(likeTarget_->first, likeTarget_->second);
+    const std::size_t parts = PartsToCount();
+    if (parts > 1) {
+      CountInParts(parts);
+    } else {
+      CountEveryDay();
+    }
+
+    for (Tallies* tallies : {&species_, &locations_, &months_, &years_}) tallies->Settle();
+    for (ByTallies& tallies : byTallies_) tallies.groups.Settle();
+    StatsReport report;
+    if (summary_) Summary(report);
+    const double overall = PerDay(fish_, days_);
+    for (std::size_t k = 0; k < by_.size(); ++k)
+      report.tables.push_back(ByTable(*by_[k], byTallies_[k].groups, overall));
+    if (nearest_) report.tables.push_back(nearest_->Table());
+    return report;
+  }
+
+ private:
+  void CountEveryDay() {
     std::optional<SeenDays> seen;
     if (severalLogs_) seen.emplace();
     for (std::size_t k = 0; k < sources_.size(); ++k) {
@@ -257,19 +308,130 @@ class Builder {
           },
           severalLogs_);
     }
-
-    for (Tallies* tallies : {&species_, &locations_, &months_, &years_}) tallies->Settle();
-    for (ByTallies& tallies : byTallies_) tallies.groups.Settle();
-    StatsReport report;
-    if (summary_) Summary(report);
-    const double overall = PerDay(fish_, days_);
-    for (std::size_t k = 0; k < by_.size(); ++k)
-      report.tables.push_back(ByTable(*by_[k], byTallies_[k].groups, overall));
-    if (nearest_) report.tables.push_back(nearest_->Table());
-    return report;
   }
 
- private:
+  // Into how many parts the one log's days are cut, to be counted on several
+  // threads at once; 1: read as one. The page takes its days in order, and
+  // several logs are compared day by day, so those are read as one.
+  std::size_t PartsToCount() const {
+    if (options_.threads <= 1 || severalLogs_ || options_.page != nullptr) return 1;
+    const std::int32_t least = std::max<std::int32_t>(options_.leastPartDays, 1);
+    const auto most = static_cast<std::size_t>(source_.DayCount() / least);
+    return std::min(most, static_cast<std::size_t>(options_.threads));
+  }
+
+  // The days in parts, each counted by a builder of its own on its own reader,
+  // the parts taken by the threads as they come free; then added up in the
+  // order of the days, so that every table and every message is as one
+  // reader would have made it.
+  void CountInParts(std::size_t count) {
+    counting_ = std::make_unique<Counting>(count);
+    Counting& parts = *counting_;
+    try {
+      for (int t = 1; t < options_.threads && parts.helpers.size() + 1 < count; ++t)
+        parts.helpers.emplace_back([this] { CountParts(true); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: the parts left are counted on those there are.
+    }
+    CountParts(false);
+    parts.done.wait(0);  // the count of parts not yet counted; 0 is never stored
+    // The helpers free their parts' builders once these are added up (or
+    // never will be), while the report is made.
+    struct Release {
+      Counting& parts;
+      ~Release() {
+        parts.added.store(true);
+        parts.added.notify_all();
+      }
+    } release{parts};
+    for (std::size_t k = 0; k < count; ++k) {
+      if (parts.failures[k]) std::rethrow_exception(parts.failures[k]);
+      Builder& part = *parts.builders[k];
+      for (std::string& line : part.toldLines_) source_.Skip(std::move(line));
+      if (part.failure_) std::rethrow_exception(part.failure_);
+      Add(part);
+      // The day file ended within the part, the rest told as dropped.
+      if (!part.whole_) break;
+    }
+  }
+
+  // The parts still to count, taken one by one, each counted by a builder
+  // made here; a helper then frees those builders once they are added up.
+  void CountParts(bool helper) {
+    Counting& parts = *counting_;
+    if (helper) OwnHeap();
+    std::vector<std::size_t> mine;
+    const std::size_t count = parts.builders.size();
+    const auto days = static_cast<std::int64_t>(source_.DayCount());
+    const auto dayAt = [&](std::size_t k) {
+      return static_cast<std::int32_t>(days * static_cast<std::int64_t>(k) /
+                                       static_cast<std::int64_t>(count));
+    };
+    for (std::size_t k; (k = parts.next.fetch_add(1)) < count;) {
+      try {
+        mine.push_back(k);
+        auto part = std::make_unique<Builder>(sources_, options_, summary_, like_, by_);
+        if (likeTarget_) part->nearest_.emplace(likeTarget_->first, likeTarget_->second);
+        part->told_ = &part->toldLines_;
+        part->CountPart(dayAt(k) + 1, dayAt(k + 1));
+        parts.builders[k] = std::move(part);
+      } catch (...) {
+        parts.failures[k] = std::current_exception();
+      }
+      // The last part counted wakes the thread that adds them up.
+      if (parts.left.fetch_sub(1) == 1) {
+        parts.done.store(1);
+        parts.done.notify_all();
+      }
+    }
+    if (!helper) return;
+    parts.added.wait(false);
+    for (const std::size_t k : mine) parts.builders[k].reset();
+  }
+
+  // Days first to last, on a thread of its own: nothing it throws leaves it.
+  void CountPart(std::int32_t first, std::int32_t last) {
+    try {
+      whole_ = source_.ForEachDayImagesIn(
+          first, last, toldLines_,
+          [this](const DayImages& day) {
+            stored_ = &day;
+            decodedDay_ = decodedLines_ = false;
+            Take(day);
+          },
+          false);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  // The counts of a part whose days come after those counted so far.
+  void Add(const Builder& part) {
+    days_ += part.days_;
+    fish_ += part.fish_;
+    logs_[0].days += part.logs_[0].days;
+    logs_[0].fish += part.logs_[0].fish;
+    if (!part.first_.empty() && (first_.empty() || part.first_ < first_)) first_ = part.first_;
+    if (!part.last_.empty() && (last_.empty() || part.last_ > last_)) last_ = part.last_;
+    species_.Add(part.species_);
+    locations_.Add(part.locations_);
+    months_.Add(part.months_);
+    years_.Add(part.years_);
+    for (std::size_t k = 0; k < byTallies_.size(); ++k)
+      byTallies_[k].groups.Add(part.byTallies_[k].groups);
+    if (nearest_) nearest_->Add(*part.nearest_);
+  }
+
+  // A day left out of its month and year, told now or, counting a part, once
+  // the parts before it are told.
+  void Tell(std::string line) {
+    if (told_ != nullptr) {
+      told_->push_back(std::move(line));
+    } else {
+      sources_[log_]->Skip(std::move(line));
+    }
+  }
+
   // What a date says, worked out once per distinct stored date and kept
   // small: a log can hold as many dates as days.
   struct DateFacts {
@@ -323,8 +485,8 @@ class Builder {
     const int month = digits[0] * 10 + digits[1], dayOfMonth = digits[2] * 10 + digits[3];
     std::uint32_t* known;
     if (plain && month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31) {
-      std::vector<std::uint32_t>& dates = plainDates_[blanks];
-      if (dates.empty()) dates.assign(100 * 12 * 31, 0);
+      ZeroedArray<std::uint32_t>& dates = plainDates_[blanks];
+      if (!dates) dates = Zeroed<std::uint32_t>(100 * 12 * 31);
       known = &dates[static_cast<std::size_t>(((digits[4] * 10 + digits[5]) * 12 + month - 1) * 31 +
                                               dayOfMonth - 1)];
     } else {
@@ -407,8 +569,8 @@ class Builder {
       const std::string date =
           TrimmedUtf8(TextAt(day.day.data(), OffsetOf<&DayRecord::date>(), kDateWidth));
       if (!date.empty()) {
-        sources_[log_]->Skip("day " + std::to_string(day.number) + ": date \"" + date +
-                             "\" is not readable; left out of its month and year");
+        Tell("day " + std::to_string(day.number) + ": date \"" + date +
+             "\" is not readable; left out of its month and year");
       }
     }
     // The lines the filter keeps; a day without lines is judged on its own.
@@ -729,7 +891,7 @@ class Builder {
   // Each date's place in dateFacts_ + 1 (0: not seen yet): by its digits
   // (an array for each way of writing blanks, made when first used), or by
   // its code when it is not six digits of a month and day.
-  std::array<std::vector<std::uint32_t>, 8> plainDates_;
+  std::array<ZeroedArray<std::uint32_t>, 8> plainDates_;
   ByteCodes dates_{kDateWidth};
   std::vector<std::uint32_t> otherDates_;
   ByteCodes solunarDays_{4 * kSolunarTimeWidth};
@@ -746,6 +908,33 @@ class Builder {
   ByteCodes sizes_{kFishSizeWidth};
   std::vector<FishSize> sizeOf_;        // by the code of the stored size
   std::optional<NearestDays> nearest_;  // with --like
+  // --like's target and the day it is, if one, for every part's nearest_.
+  std::optional<std::pair<LikeConditions, std::optional<std::int32_t>>> likeTarget_;
+
+  // A part counted on its own: what it left out in order, whether it read
+  // every day it was given, what it threw.
+  std::vector<std::string>* told_ = nullptr;  // none: told to the source at once
+  std::vector<std::string> toldLines_;
+  bool whole_ = true;
+  std::exception_ptr failure_;
+
+  // The parts being counted on several threads, and the threads: joined
+  // before the rest goes, once they have freed what they made.
+  struct Counting {
+    explicit Counting(std::size_t count) : builders(count), failures(count), left(count) {}
+    std::vector<std::unique_ptr<Builder>> builders;
+    std::vector<std::exception_ptr> failures;  // of making or counting a part
+    std::atomic<std::size_t> next{0};          // the next part to take
+    std::atomic<std::size_t> left;             // parts not yet counted
+    std::atomic<int> done{0};                  // 1 once every part is counted
+    std::atomic<bool> added{false};            // the parts' builders are free to go
+    std::vector<std::jthread> helpers;
+    ~Counting() {
+      added.store(true);
+      added.notify_all();
+    }
+  };
+  std::unique_ptr<Counting> counting_;
 };
 
 }  // namespace

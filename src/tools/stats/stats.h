@@ -39,6 +39,12 @@ struct StatsOptions {
   // With several logs: each log's name for the table of fish by log.
   std::vector<std::string> logNames;
   PageFacts* page = nullptr;  // also given every day counted, for the page
+  // How many threads may count one log's days at once, each a part of the
+  // file (with no page, and a log of some thousands of days); the report is
+  // the same whatever the number. More than 1 needs a file system that can
+  // be read from several threads, as the POSIX one can.
+  int threads = 1;
+  std::int32_t leastPartDays = 2048;  // fewer days are not worth a thread
 };
 
 // The fields --by all gives: all but the ones every day has its own value of.

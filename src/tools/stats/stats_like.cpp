@@ -266,6 +266,14 @@ void NearestDays::Add(const LoggedDay& day, const DayFacts& facts,
   if (neighbours_.size() > kNeighbours) neighbours_.pop_back();
 }
 
+void NearestDays::Add(const NearestDays& other) {
+  // Nearer orders every two days, so the nearest of the two sets are the nearest of all.
+  for (const Neighbour& n : other.neighbours_) {
+    neighbours_.insert(std::upper_bound(neighbours_.begin(), neighbours_.end(), n, Nearer), n);
+    if (neighbours_.size() > kNeighbours) neighbours_.pop_back();
+  }
+}
+
 StatsTable NearestDays::Table() const {
   StatsTable table;
   table.name = "like";

@@ -51,6 +51,8 @@ class NearestDays {
   // A day at that distance, with the catch lines that count for it.
   void Add(const LoggedDay& day, const DayFacts& facts,
            const std::vector<const DetailRecord*>& lines, double distance);
+  // Another's nearest days, of other days than these, among these.
+  void Add(const NearestDays& other);
   StatsTable Table() const;
 
  private:

@@ -36,4 +36,24 @@ void StatsSource::ForEachDayImages(const std::function<void(const DayImages&)>& 
   reader_.ReadRemarksText(true);
 }
 
+bool StatsSource::ForEachDayImagesIn(std::int32_t first, std::int32_t last,
+                                     std::vector<std::string>& told,
+                                     const std::function<void(const DayImages&)>& visit,
+                                     bool withRemarks) {
+  struct Told : DropReporter {
+    explicit Told(std::vector<std::string>& lines) : lines(lines) {}
+    void Dropped(const LogDrop& drop) override { lines.push_back(drop.Sentence()); }
+    std::vector<std::string>& lines;
+  } reporter(told);
+  DayReader reader(log_, reporter, false);  // this source's own reader told the partial records
+  reader.ReadRemarksText(withRemarks);
+  reader.StartAt(first);
+  DayImages day;
+  for (std::int32_t n = first; n <= last; ++n) {
+    if (!reader.Next(day)) return false;
+    visit(day);
+  }
+  return true;
+}
+
 }  // namespace lunker

@@ -32,6 +32,16 @@ class StatsSource : private DropReporter {
   void ForEachDayImages(const std::function<void(const DayImages&)>& visit,
                         bool withRemarks = true);
 
+  // Days first to last as stored, read by a reader of their own, so that
+  // several parts of the log can be read at once, each on a thread of its
+  // own (the log's file system must then allow reads from several threads,
+  // as the POSIX one does). What the reading leaves out is added to told, in
+  // order, in the words Skip would be given; false when the day file ended
+  // before last, the rest told as dropped.
+  bool ForEachDayImagesIn(std::int32_t first, std::int32_t last, std::vector<std::string>& told,
+                          const std::function<void(const DayImages&)>& visit,
+                          bool withRemarks = true);
+
   // What was left out so far, each named once.
   const std::vector<std::string>& skipped() const { return skipped_; }
   void Skip(std::string line);

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/file_io.h"
+#include "support/log_builder.h"
+#include "support/random_log.h"
+#include "support/temp_dir.h"
+#include "support/test_year.h"
+#include "tools/stats/stats.h"
+#include "tools/stats/stats_render.h"
+
+namespace lunker {
+namespace {
+
+// What a reading gives: every table as JSON, and what it left out.
+struct Reading {
+  std::string json;
+  std::vector<std::string> skipped;
+  bool operator==(const Reading&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& reading) {
+  out << reading.json << "\n";
+  for (const std::string& line : reading.skipped) out << line << "\n";
+  return out;
+}
+
+using MakeOptions = std::function<StatsOptions()>;
+
+// The option sets that take different paths through the counting.
+std::vector<std::pair<std::string, MakeOptions>> OptionSets() {
+  return {
+      {"summary", [] { return StatsOptions(); }},
+      {"by all",
+       [] {
+         StatsOptions options;
+         options.by = AllByFields();
+         return options;
+       }},
+      {"by all, by rate",
+       [] {
+         StatsOptions options;
+         options.by = AllByFields();
+         options.order = TableOrder::Rate;
+         return options;
+       }},
+      {"species, where",
+       [] {
+         StatsOptions options;
+         options.by = {FindStatsField("species"), FindStatsField("fishSize"),
+                       FindStatsField("location")};
+         options.species = "bass";
+         options.where = ParseCondition("quantity>=1 or sky~cloud");
+         return options;
+       }},
+      {"like day 3",
+       [] {
+         StatsOptions options;
+         options.likeDay = 3;
+         return options;
+       }},
+      {"like conditions",
+       [] {
+         StatsOptions options;
+         options.likeCondition = ParseCondition("month=4 and waterTemp=58 and sky=clear");
+         options.by = {FindStatsField("moonPhase"), FindStatsField("solunar")};
+         return options;
+       }},
+  };
+}
+
+// The log in dir read with options on threads threads, parts of at least
+// least days; cut: the day file cut to that many bytes once the log is open,
+// as if another had cut it while it was read.
+Reading Read(const std::filesystem::path& dir, const MakeOptions& make, int threads, int least,
+             std::uintmax_t cut = 0) {
+  const std::filesystem::path days = dir / "LUNKLDG.HDR";
+  const std::filesystem::path kept = dir / "whole.HDR";
+  if (cut != 0) std::filesystem::copy_file(days, kept);
+  Reading reading;
+  {
+    PosixFileSystem fs(dir.string());
+    StatsSource source(fs);
+    if (cut != 0) std::filesystem::resize_file(days, cut);
+    StatsOptions options = make();
+    options.currentYear = kTestYear;
+    options.threads = threads;
+    options.leastPartDays = least;
+    reading.json = StatsJson(BuildReport(source, options));
+    reading.skipped = source.skipped();
+  }
+  if (cut != 0) std::filesystem::rename(kept, days);
+  return reading;
+}
+
+void ExpectTheSameInParts(const std::filesystem::path& dir, std::uintmax_t cut = 0) {
+  for (const auto& [name, make] : OptionSets()) {
+    const Reading whole = Read(dir, make, 1, 1, cut);
+    for (const auto& [threads, least] : {std::pair{2, 1}, {3, 5}, {8, 1}}) {
+      EXPECT_EQ(Read(dir, make, threads, least, cut), whole)
+          << name << ", " << threads << " threads, parts of " << least << " days or more";
+    }
+  }
+}
+
+// Forty days in which what is first seen of a group, and its largest fish,
+// lie in different parts: the group keeps the text it was first seen with
+// and the first of its largest fish, as read whole. A date nobody can read,
+// a chain into itself and days without catch lines are told and counted in
+// their parts.
+TEST(StatsParts, AGroupKeepsWhatWasFirstSeenOfIt) {
+  TempDir dir;
+  LogBuilder log;
+  const char* const species[] = {"bass", "Bass", "BASS", "pike"};
+  const char* const places[] = {"Lake A", "LAKE A", "lake a", "Pond"};
+  const char* const sizes[] = {"12", "22in", "22 in", "22", "9"};
+  for (int k = 0; k < 40; ++k) {
+    const std::string date = k == 17 ? "13 1 2" : " 4" + std::to_string(10 + k % 19) + "24";
+    DayRecord day = DayAt(places[k % 4], date);
+    day.sky = k % 3 == 0 ? "Cloudy" : k % 3 == 1 ? "clear" : "CLOUDY";
+    day.waterTemp = std::to_string(50 + k % 11);
+    std::vector<DetailRecord> lines;
+    for (int n = 0; n < k % 3; ++n) {
+      DetailRecord line = Catch(species[(k + n) % 4], 1 + (k * 7 + n) % 5);
+      line.fishSize = sizes[(k + 2 * n) % 5];
+      lines.push_back(line);
+    }
+    log.Day(day, lines, {"remark"});
+  }
+  log.lines()[20].nextDetail = 21;  // back into its own chain
+  log.WriteTo(dir.path());
+  ExpectTheSameInParts(dir.path());
+}
+
+// Random logs, some damaged (links outside their files, cycles, flipped
+// bytes, partial records), and one cut short while it is read: the parts
+// past the cut are not counted, and the days lost are told once.
+TEST(StatsParts, RandomAndDamagedLogsReadTheSame) {
+  for (const unsigned seed : {1u, 2u, 4u}) {
+    TempDir dir;
+    std::mt19937 random(seed);
+    WriteRandomLog(dir.path(), random, 60);
+    if (seed % 2 == 0) DamageLog(dir.path(), random);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectTheSameInParts(dir.path());
+  }
+  TempDir dir;
+  std::mt19937 random(7);
+  WriteRandomLog(dir.path(), random, 60);
+  ExpectTheSameInParts(dir.path(), 35 * kDayRecordLength + 7);
+}
+
+}  // namespace
+}  // namespace lunker
