@@ -327,16 +327,17 @@ class Builder {
   void CountInParts(std::size_t count) {
     counting_ = std::make_unique<Counting>(count);
     Counting& parts = *counting_;
+    // This thread only adds up: the helpers free their parts' builders while
+    // it makes the report.
     try {
-      for (int t = 1; t < options_.threads && parts.helpers.size() + 1 < count; ++t)
+      for (int t = 0; t < options_.threads && parts.helpers.size() < count; ++t)
         parts.helpers.emplace_back([this] { CountParts(true); });
     } catch (const std::system_error&) {
-      // No more threads to be had: the parts left are counted on those there are.
+      // No more threads to be had: the parts are counted on those there are.
     }
-    CountParts(false);
+    if (parts.helpers.empty()) CountParts(false);
     parts.done.wait(0);  // the count of parts not yet counted; 0 is never stored
-    // The helpers free their parts' builders once these are added up (or
-    // never will be), while the report is made.
+    // Free to go once added up (or once they never will be).
     struct Release {
       Counting& parts;
       ~Release() {
@@ -356,7 +357,8 @@ class Builder {
   }
 
   // The parts still to count, taken one by one, each counted by a builder
-  // made here; a helper then frees those builders once they are added up.
+  // made here (its memory this thread's own); a helper then frees those
+  // builders once they are added up.
   void CountParts(bool helper) {
     Counting& parts = *counting_;
     if (helper) OwnHeap();
