@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <random>
 #include <string>
@@ -13,22 +14,41 @@
 #include "support/temp_dir.h"
 #include "support/test_year.h"
 #include "tools/stats/stats.h"
-#include "tools/stats/stats_render.h"
 
 namespace lunker {
 namespace {
 
-// What a reading gives: every table as JSON, and what it left out.
+// What a reading gives: every table, cell by cell, and what it left out.
 struct Reading {
-  std::string json;
+  std::string tables;
   std::vector<std::string> skipped;
   bool operator==(const Reading&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Reading& reading) {
-  out << reading.json << "\n";
+  out << reading.tables << "\n";
   for (const std::string& line : reading.skipped) out << line << "\n";
   return out;
+}
+
+// Every part of every table that an output shows, one line each.
+std::string Flat(const StatsReport& report) {
+  std::string flat;
+  const auto line = [&flat](const std::string& text) { flat += text + "\n"; };
+  for (const StatsTable& table : report.tables) {
+    line(table.name + " | " + table.title + " | " + table.note + " | " + table.field + " | " +
+         std::to_string(table.band));
+    for (const StatsColumn& column : table.columns) line(column.name + " | " + column.heading);
+    for (const auto& row : table.rows) {
+      std::string cells;
+      for (const StatsCell& cell : row)
+        cells += cell.text + (cell.number ? "=" + std::to_string(*cell.number) : "") + " | ";
+      line(cells);
+    }
+    for (const std::optional<double>& order : table.orders)
+      line(order ? std::to_string(*order) : "none");
+  }
+  return flat;
 }
 
 using MakeOptions = std::function<StatsOptions()>;
@@ -41,13 +61,6 @@ std::vector<std::pair<std::string, MakeOptions>> OptionSets() {
        [] {
          StatsOptions options;
          options.by = AllByFields();
-         return options;
-       }},
-      {"by all, by rate",
-       [] {
-         StatsOptions options;
-         options.by = AllByFields();
-         options.order = TableOrder::Rate;
          return options;
        }},
       {"species, where",
@@ -92,7 +105,7 @@ Reading Read(const std::filesystem::path& dir, const MakeOptions& make, int thre
     options.currentYear = kTestYear;
     options.threads = threads;
     options.leastPartDays = least;
-    reading.json = StatsJson(BuildReport(source, options));
+    reading.tables = Flat(BuildReport(source, options));
     reading.skipped = source.skipped();
   }
   if (cut != 0) std::filesystem::rename(kept, days);

@@ -49,15 +49,7 @@ class Tallies {
 
   // The group's number, not counted; a new group as first seen.
   std::uint32_t Of(const std::string& group, double order = 0) {
-    const auto [it, added] =
-        groups_.try_emplace(UpperCaseUtf8(group), static_cast<std::uint32_t>(tallies_.size()));
-    if (added) {
-      tallies_.emplace_back();
-      tallies_.back().shown = group;
-      tallies_.back().order = order;
-      counts_.emplace_back();
-    }
-    return it->second;
+    return Of(UpperCaseUtf8(group), group, order);
   }
   // Counts day (numbered across every log read) once in group g, and the fish.
   void Count(std::uint32_t g, std::int32_t day, std::int64_t fish) {
@@ -73,7 +65,7 @@ class Tallies {
   void Add(const Tallies& later) {
     for (std::size_t g = 0; g < later.tallies_.size(); ++g) {
       const Tally& from = later.tallies_[g];
-      const std::uint32_t to = Of(from.shown, from.order);
+      const std::uint32_t to = Of(*later.keys_[g], from.shown, from.order);
       counts_[to].days += later.counts_[g].days;
       counts_[to].fish += later.counts_[g].fish;
       Tally& t = tallies_[to];
@@ -100,7 +92,20 @@ class Tallies {
   }
 
  private:
+  std::uint32_t Of(const std::string& key, const std::string& group, double order) {
+    const auto [it, added] = groups_.try_emplace(key, static_cast<std::uint32_t>(tallies_.size()));
+    if (added) {
+      tallies_.emplace_back();
+      tallies_.back().shown = group;
+      tallies_.back().order = order;
+      counts_.emplace_back();
+      keys_.push_back(&it->first);
+    }
+    return it->second;
+  }
+
   std::unordered_map<std::string, std::uint32_t> groups_;
+  std::vector<const std::string*> keys_;  // each group's key in groups_, by its number
   std::vector<Tally> tallies_;
   std::vector<Counts> counts_;
 };
