@@ -21,6 +21,7 @@
 #include "store/file_io.h"
 #include "store/log_files.h"
 #include "tools/common/command_line.h"
+#include "tools/common/threads.h"
 #include "tools/export/export.h"
 
 namespace {
@@ -130,7 +131,10 @@ int main(int argc, char** argv) {
     StandardOutput buffer;
     std::ostream out(&buffer);
     std::vector<std::string> skipped;
-    lunker::ExportLog(log, format, lunker::CurrentYear(), out, skipped);
+    lunker::KeepHeapsWhole();
+    lunker::ExportThreads threads;
+    threads.threads = lunker::UsableProcessors();
+    lunker::ExportLog(log, format, lunker::CurrentYear(), out, skipped, threads);
     if (!buffer.Finish()) {
       std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(buffer.error()));
       return 2;

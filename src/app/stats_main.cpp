@@ -2,12 +2,9 @@
 // terminal, CSV, JSON or a page with charts.
 
 #include <langinfo.h>
-#include <malloc.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -28,6 +25,7 @@
 #include "store/file_io.h"
 #include "store/output_guard.h"
 #include "tools/common/command_line.h"
+#include "tools/common/threads.h"
 #include "tools/stats/stats.h"
 #include "tools/stats/stats_like.h"
 #include "tools/stats/stats_page.h"
@@ -156,15 +154,6 @@ bool Utf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// The processors this process may run on (as taskset or a container allows),
-// at most eight: past that the parts cost more to add up than they save.
-int Processors() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
-  return std::clamp(CPU_COUNT(&allowed), 1, 8);
 }
 
 enum class Output { Text, Csv, Json, Html };
@@ -296,13 +285,8 @@ int main(int argc, char** argv) {
     }
   }
   arguments.options.currentYear = lunker::CurrentYear();
-  arguments.options.threads = Processors();
-#if defined(__GLIBC__)
-  // The counting threads' heaps: large blocks kept in them and never given
-  // back, for changes of the address space hold up every thread (see OwnHeap).
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
+  arguments.options.threads = lunker::UsableProcessors();
+  lunker::KeepHeapsWhole();
   // The logs' names go into the tables as a terminal can show them.
   if (several) {
     for (const std::string& directory : directories)

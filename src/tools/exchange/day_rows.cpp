@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <nlohmann/json.hpp>
 
@@ -20,13 +21,18 @@ void ExportValue::SetNumber(long number) {
 }
 
 std::string_view InchesText(std::int16_t hundredths) {
-  // Zeroed until used, so a run touches only the pages of the values it meets.
+  // In pages of 256 readings made when first met, so a run holds only the
+  // pages of the values it meets; a table a thread, for the export's
+  // threads write days at once.
   struct Written {
     char text[15];
     std::uint8_t size;
   };
-  static std::array<Written, 65536> written;
-  Written& slot = written[static_cast<std::uint16_t>(hundredths)];
+  thread_local std::array<std::unique_ptr<Written[]>, 256> pages;
+  const auto value = static_cast<std::uint16_t>(hundredths);
+  std::unique_ptr<Written[]>& page = pages[value >> 8];
+  if (!page) page = std::make_unique<Written[]>(256);  // zeroed
+  Written& slot = page[value & 0xFFu];
   if (slot.size == 0) {
     const std::string text = nlohmann::json(hundredths / 100.0).dump();
     // The longest, "-327.68", is far from the slot's size.

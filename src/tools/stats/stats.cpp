@@ -16,6 +16,7 @@
 
 #include "base/text.h"
 #include "base/zeroed.h"
+#include "tools/common/threads.h"
 #include "tools/stats/stats_codes.h"
 #include "tools/stats/stats_like.h"
 #include "tools/stats/stats_logs.h"
@@ -218,16 +219,6 @@ std::int16_t QuantityOf(const DetailImage& line) {
   return Int16At(line.data() + OffsetOf<&DetailRecord::quantity>());
 }
 
-// A helper thread's first allocation gives it a heap of its own, which then
-// grows a page at a time as it is used, each growth a change of the address
-// space that holds up every other thread. Grown once at its start instead:
-// the program keeps large blocks in the heaps and does not trim them.
-void OwnHeap() {
-  constexpr std::size_t kStart = 8 << 20;
-  void* volatile block = std::malloc(kStart);
-  std::free(block);
-}
-
 template <std::size_t N>
 std::array<std::uint32_t, N> Unseen() {
   std::array<std::uint32_t, N> none;
@@ -366,7 +357,7 @@ class Builder {
   // builders once they are added up.
   void CountParts(bool helper) {
     Counting& parts = *counting_;
-    if (helper) OwnHeap();
+    if (helper) GrowOwnHeap();
     std::vector<std::size_t> mine;
     const std::size_t count = parts.builders.size();
     const auto days = static_cast<std::int64_t>(source_.DayCount());
