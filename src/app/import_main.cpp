@@ -267,9 +267,10 @@ int CheckOnly(lunker::FileSystem& fs, const std::string& name, const Tally& tall
   return Finish();
 }
 
-// The days of the log in fs already, unless they are to be imported anyway.
+// The days of the log in fs already, unless they are to be imported anyway
+// or there are none: a new log holds no day to pass over.
 std::optional<lunker::LogDays> KnownDays(lunker::Log& log, bool keepDoubles) {
-  if (keepDoubles) return std::nullopt;
+  if (keepDoubles || log.dayCount() == 0) return std::nullopt;
   std::optional<lunker::LogDays> known(std::in_place, lunker::CurrentYear());
   known->AddAll(log);
   return known;
