@@ -86,14 +86,7 @@ TEST(ExportParts, ADaysLinesComeInItsOrder) {
 // export written on one. Cut short while it is read, the export ends where
 // the day file does, the days lost told once.
 TEST(ExportParts, RandomAndDamagedLogsWriteTheSame) {
-  for (const unsigned seed : {1u, 2u, 4u}) {
-    TempDir dir;
-    std::mt19937 random(seed);
-    WriteRandomLog(dir.path(), random, 60);
-    if (seed % 2 == 0) DamageLog(dir.path(), random);
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    ExpectTheSameInParts(dir.path());
-  }
+  ForSomeRandomLogs(60, [](const std::filesystem::path& dir) { ExpectTheSameInParts(dir); });
   TempDir dir;
   std::mt19937 random(7);
   WriteRandomLog(dir.path(), random, 60);

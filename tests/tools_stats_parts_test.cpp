@@ -155,14 +155,7 @@ TEST(StatsParts, AGroupKeepsWhatWasFirstSeenOfIt) {
 // bytes, partial records), and one cut short while it is read: the parts
 // past the cut are not counted, and the days lost are told once.
 TEST(StatsParts, RandomAndDamagedLogsReadTheSame) {
-  for (const unsigned seed : {1u, 2u, 4u}) {
-    TempDir dir;
-    std::mt19937 random(seed);
-    WriteRandomLog(dir.path(), random, 60);
-    if (seed % 2 == 0) DamageLog(dir.path(), random);
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    ExpectTheSameInParts(dir.path());
-  }
+  ForSomeRandomLogs(60, [](const std::filesystem::path& dir) { ExpectTheSameInParts(dir); });
   TempDir dir;
   std::mt19937 random(7);
   WriteRandomLog(dir.path(), random, 60);

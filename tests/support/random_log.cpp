@@ -1,5 +1,7 @@
 #include "support/random_log.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include "store/log_files.h"
 #include "store/records.h"
 #include "support/faulty_file_system.h"
+#include "support/temp_dir.h"
 #include "support/test_year.h"
 
 namespace lunker {
@@ -243,6 +246,17 @@ std::vector<std::string> DamageLog(const std::filesystem::path& dir, std::mt1993
   WriteBytes(dir / kRemarksFileName, remarks);
   WriteBytes(dir / kIndexFileName, index);
   return done;
+}
+
+void ForSomeRandomLogs(int days, const std::function<void(const std::filesystem::path&)>& check) {
+  for (const unsigned seed : {1u, 2u, 4u}) {
+    TempDir dir;
+    std::mt19937 random(seed);
+    WriteRandomLog(dir.path(), random, days);
+    if (seed % 2 == 0) DamageLog(dir.path(), random);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    check(dir.path());
+  }
 }
 
 }  // namespace lunker
