@@ -304,7 +304,10 @@ int StoreDays(lunker::FileSystem& fs, lunker::DaySpool& spool, const lunker::Day
   const long total = static_cast<long>(days.dayCount());
   const lunker::ImportSummary summary = lunker::StoreImportedDays(
       log, spool, days, [&](std::int32_t done) { bar.Show(done, total); },
-      [&](const lunker::NewDay& day) { return known && known->Holds(lunker::LoggedDayOf(day)); });
+      known ? std::function<bool(const lunker::NewDay&)>([&](const lunker::NewDay& day) {
+        return known->Holds(lunker::LoggedDayOf(day));
+      })
+            : nullptr);
   bar.Clear();
   return Summary(days.fileName(), summary);
 }

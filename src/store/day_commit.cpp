@@ -42,6 +42,15 @@ DayCommit::~DayCommit() {
 std::int32_t DayCommit::days() const { return static_cast<std::int32_t>(entries_.size()); }
 
 std::int32_t DayCommit::Add(const NewDay& day) {
+  return AddBuilt(day, day.details.size(), day.remarks.size());
+}
+
+std::int32_t DayCommit::Add(const NewDayImages& day) {
+  return AddBuilt(day, day.details.size(), day.remarks.size());
+}
+
+template <class Day>
+std::int32_t DayCommit::AddBuilt(const Day& day, std::size_t details, std::size_t remarks) {
   assert(!finished_);
   try {
     if (std::max(files_.dayCount_, files_.indexCount_) + days() >= kMaxDays) {
@@ -53,8 +62,8 @@ std::int32_t DayCommit::Add(const NewDay& day) {
       if (lines > static_cast<std::size_t>(kMaxRecord - last))
         throw SystemError(FileNameOf(part), "no record numbers left");
     };
-    requireNumbers(LogPart::Detail, lastDetail_, day.details.size());
-    requireNumbers(LogPart::Remarks, lastRemark_, day.remarks.size());
+    requireNumbers(LogPart::Detail, lastDetail_, details);
+    requireNumbers(LogPart::Remarks, lastRemark_, remarks);
     Build(day);
     for (LogPart part : {LogPart::Detail, LogPart::Remarks}) {
       if (StageOf(part).built.size() >= kPieceBytes) Write(StageOf(part));
@@ -93,6 +102,29 @@ void DayCommit::Build(const NewDay& newDay) {
   }
   Put(StageOf(LogPart::Day).built, Encode(day));
   entries_.push_back(Encode(IndexEntryOf(day, d)));
+}
+
+// As above, the records' bytes kept but for their links.
+void DayCommit::Build(const NewDayImages& newDay) {
+  const std::int32_t d = files_.dayCount_ + days() + 1;
+  const std::int32_t firstDetail = newDay.details.empty() ? 0 : lastDetail_ + 1;
+  for (std::size_t k = 0; k < newDay.details.size(); ++k) {
+    DetailImage line = newDay.details[k];
+    const std::int32_t n = ++lastDetail_;
+    SetDetailLinks(line, d, k + 1 < newDay.details.size() ? n + 1 : 0);
+    Put(StageOf(LogPart::Detail).built, line);
+  }
+  const std::int32_t firstRemark = newDay.remarks.empty() ? 0 : lastRemark_ + 1;
+  for (std::size_t k = 0; k < newDay.remarks.size(); ++k) {
+    RemarksImage remark = newDay.remarks[k];
+    const std::int32_t n = ++lastRemark_;
+    SetRemarksLinks(remark, d, k + 1 < newDay.remarks.size() ? n + 1 : 0);
+    Put(StageOf(LogPart::Remarks).built, remark);
+  }
+  DayImage day = newDay.day;
+  SetDayLinks(day, firstDetail, firstRemark);
+  Put(StageOf(LogPart::Day).built, day);
+  entries_.push_back(Encode(IndexEntryOf(DecodeDayRecord(day), d)));
 }
 
 // The records built so far, at the end of what the stage has written.

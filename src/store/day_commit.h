@@ -47,6 +47,8 @@ class DayCommit {
   // SystemError (the log full, a failed write), everything then taken back
   // and the commit empty again.
   std::int32_t Add(const NewDay& day);
+  // The same for a day given as its records' bytes: only their links are set.
+  std::int32_t Add(const NewDayImages& day);
   // The stages and their syncs; the counts then claim the new records. Throws
   // SystemError with everything taken back. A commit is used once.
   void Commit();
@@ -68,7 +70,10 @@ class DayCommit {
     bool touched = false;
   };
 
+  template <class Day>
+  std::int32_t AddBuilt(const Day& day, std::size_t details, std::size_t remarks);
   void Build(const NewDay& day);
+  void Build(const NewDayImages& day);
   void Write(Stage& stage);
   void Sync(Stage& stage);
   void TakeBack() noexcept;

@@ -59,6 +59,15 @@ struct NewDay {
   std::vector<std::string> remarks;  // each at most kRemarksTextWidth characters
 };
 
+// The same as its records' bytes, every field as it is to be stored and the
+// links aside: what an import keeps between its readings, stored without
+// being decoded and encoded again.
+struct NewDayImages {
+  DayImage day{};
+  std::vector<DetailImage> details;
+  std::vector<RemarksImage> remarks;
+};
+
 struct StoredDay {
   std::int32_t dayRecord = 0;
   IndexKey key;

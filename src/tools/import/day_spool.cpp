@@ -74,6 +74,20 @@ void DaySpool::Flush() {
 }
 
 void DaySpool::ForEach(const std::function<void(const NewDay&)>& take) {
+  NewDay day;
+  ForEachStored([&](const NewDayImages& stored) {
+    day.day = DecodeDayRecord(stored.day);
+    day.details.resize(stored.details.size());
+    for (std::size_t k = 0; k < stored.details.size(); ++k)
+      day.details[k] = DecodeDetailRecord(stored.details[k]);
+    day.remarks.resize(stored.remarks.size());
+    for (std::size_t k = 0; k < stored.remarks.size(); ++k)
+      day.remarks[k] = DecodeRemarksRecord(stored.remarks[k]).text;
+    take(day);
+  });
+}
+
+void DaySpool::ForEachStored(const std::function<void(const NewDayImages&)>& take) {
   const auto failed = [this](int error) {
     return SystemError(name_, "the checked days cannot be read back (" + directory_ + ": " +
                                   std::strerror(error) + ")");
@@ -108,11 +122,10 @@ void DaySpool::ForEach(const std::function<void(const NewDay&)>& take) {
   const auto need = [&](std::size_t n) {
     if (!have(n)) throw failed(EIO);  // a day cut short: the file was changed
   };
-  NewDay day;
+  NewDayImages day;
   while (have(1)) {
     need(kDayRecordLength + 8);
-    day.day = DecodeDayRecord(std::span<const std::uint8_t, kDayRecordLength>(
-        bytes.data() + at, kDayRecordLength));
+    std::copy_n(bytes.data() + at, kDayRecordLength, day.day.begin());
     at += kDayRecordLength;
     std::uint32_t details = 0, remarks = 0;
     std::memcpy(&details, bytes.data() + at, 4);
@@ -120,17 +133,14 @@ void DaySpool::ForEach(const std::function<void(const NewDay&)>& take) {
     at += 8;
     day.details.resize(details);
     day.remarks.resize(remarks);
-    for (DetailRecord& line : day.details) {
+    for (DetailImage& line : day.details) {
       need(kDetailRecordLength);
-      line = DecodeDetailRecord(std::span<const std::uint8_t, kDetailRecordLength>(
-          bytes.data() + at, kDetailRecordLength));
+      std::copy_n(bytes.data() + at, kDetailRecordLength, line.begin());
       at += kDetailRecordLength;
     }
-    for (std::string& text : day.remarks) {
+    for (RemarksImage& remark : day.remarks) {
       need(kRemarksRecordLength);
-      text = DecodeRemarksRecord(std::span<const std::uint8_t, kRemarksRecordLength>(
-                                     bytes.data() + at, kRemarksRecordLength))
-                 .text;
+      std::copy_n(bytes.data() + at, kRemarksRecordLength, remark.begin());
       at += kRemarksRecordLength;
     }
     take(day);

@@ -28,6 +28,8 @@ class DaySpool {
   // Every day kept, in order, as it was put; throws SystemError when they
   // cannot be read back.
   void ForEach(const std::function<void(const NewDay&)>& take);
+  // The same days as their records' bytes, as they were put.
+  void ForEachStored(const std::function<void(const NewDayImages&)>& take);
 
  private:
   void Flush();

@@ -52,16 +52,28 @@ ImportSummary StoreImportedDays(Log& log, DaySpool& spool, const DayCollector& c
   summary.firstDay = log.dayCount() + 1;
   try {
     log.StoreNewDays([&](DayCommit& commit) {
-      spool.ForEach([&](const NewDay& day) {
-        if (skip && skip(day)) {
-          ++summary.passedOver;
-          summary.details -= day.details.size();
-          summary.remarks -= day.remarks.size();
-          return;
-        }
-        commit.Add(day);
+      const auto added = [&] {
         if (progress && commit.days() % 512 == 0) progress(commit.days());
-      });
+      };
+      if (!skip) {
+        // Nothing to look for: the days go in as they were kept, their
+        // records' bytes as checked, only their links set.
+        spool.ForEachStored([&](const NewDayImages& day) {
+          commit.Add(day);
+          added();
+        });
+      } else {
+        spool.ForEach([&](const NewDay& day) {
+          if (skip(day)) {
+            ++summary.passedOver;
+            summary.details -= day.details.size();
+            summary.remarks -= day.remarks.size();
+            return;
+          }
+          commit.Add(day);
+          added();
+        });
+      }
       if (static_cast<std::size_t>(commit.days()) + summary.passedOver != summary.days)
         throw SystemError(checked.fileName(), "the checked days cannot be read back");
       if (progress) progress(commit.days());
