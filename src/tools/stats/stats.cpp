@@ -15,7 +15,6 @@
 #include <unordered_map>
 
 #include "base/text.h"
-#include "base/zeroed.h"
 #include "tools/common/threads.h"
 #include "tools/stats/stats_codes.h"
 #include "tools/stats/stats_like.h"
@@ -332,15 +331,7 @@ class Builder {
       // No more threads to be had: the parts are counted on those there are.
     }
     if (parts.helpers.empty()) CountParts(false);
-    parts.done.wait(0);  // the count of parts not yet counted; 0 is never stored
-    // Free to go once added up (or once they never will be).
-    struct Release {
-      Counting& parts;
-      ~Release() {
-        parts.added.store(true);
-        parts.added.notify_all();
-      }
-    } release{parts};
+    for (std::size_t left; (left = parts.left.load()) != 0;) parts.left.wait(left);
     for (std::size_t k = 0; k < count; ++k) {
       if (parts.failures[k]) std::rethrow_exception(parts.failures[k]);
       Builder& part = *parts.builders[k];
@@ -350,6 +341,9 @@ class Builder {
       // The day file ended within the part, the rest told as dropped.
       if (!part.whole_) break;
     }
+    // The parts' builders are free to go (should this throw, ~Counting says so).
+    parts.added.store(true);
+    parts.added.notify_all();
   }
 
   // The parts still to count, taken one by one, each counted by a builder
@@ -370,17 +364,14 @@ class Builder {
         mine.push_back(k);
         auto part = std::make_unique<Builder>(sources_, options_, summary_, like_, by_);
         if (likeTarget_) part->nearest_.emplace(likeTarget_->first, likeTarget_->second);
-        part->told_ = &part->toldLines_;
+        part->inPart_ = true;
         part->CountPart(dayAt(k) + 1, dayAt(k + 1));
         parts.builders[k] = std::move(part);
       } catch (...) {
         parts.failures[k] = std::current_exception();
       }
       // The last part counted wakes the thread that adds them up.
-      if (parts.left.fetch_sub(1) == 1) {
-        parts.done.store(1);
-        parts.done.notify_all();
-      }
+      if (parts.left.fetch_sub(1) == 1) parts.left.notify_all();
     }
     if (!helper) return;
     parts.added.wait(false);
@@ -423,8 +414,8 @@ class Builder {
   // A day left out of its month and year, told now or, counting a part, once
   // the parts before it are told.
   void Tell(std::string line) {
-    if (told_ != nullptr) {
-      told_->push_back(std::move(line));
+    if (inPart_) {
+      toldLines_.push_back(std::move(line));
     } else {
       sources_[log_]->Skip(std::move(line));
     }
@@ -483,8 +474,8 @@ class Builder {
     const int month = digits[0] * 10 + digits[1], dayOfMonth = digits[2] * 10 + digits[3];
     std::uint32_t* known;
     if (plain && month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31) {
-      ZeroedArray<std::uint32_t>& dates = plainDates_[blanks];
-      if (!dates) dates = Zeroed<std::uint32_t>(100 * 12 * 31);
+      std::vector<std::uint32_t>& dates = plainDates_[blanks];
+      if (dates.empty()) dates.assign(100 * 12 * 31, 0);
       known = &dates[static_cast<std::size_t>(((digits[4] * 10 + digits[5]) * 12 + month - 1) * 31 +
                                               dayOfMonth - 1)];
     } else {
@@ -889,7 +880,7 @@ class Builder {
   // Each date's place in dateFacts_ + 1 (0: not seen yet): by its digits
   // (an array for each way of writing blanks, made when first used), or by
   // its code when it is not six digits of a month and day.
-  std::array<ZeroedArray<std::uint32_t>, 8> plainDates_;
+  std::array<std::vector<std::uint32_t>, 8> plainDates_;
   ByteCodes dates_{kDateWidth};
   std::vector<std::uint32_t> otherDates_;
   ByteCodes solunarDays_{4 * kSolunarTimeWidth};
@@ -911,7 +902,7 @@ class Builder {
 
   // A part counted on its own: what it left out in order, whether it read
   // every day it was given, what it threw.
-  std::vector<std::string>* told_ = nullptr;  // none: told to the source at once
+  bool inPart_ = false;  // else what is left out is told to the source at once
   std::vector<std::string> toldLines_;
   bool whole_ = true;
   std::exception_ptr failure_;
@@ -924,7 +915,6 @@ class Builder {
     std::vector<std::exception_ptr> failures;  // of making or counting a part
     std::atomic<std::size_t> next{0};          // the next part to take
     std::atomic<std::size_t> left;             // parts not yet counted
-    std::atomic<int> done{0};                  // 1 once every part is counted
     std::atomic<bool> added{false};            // the parts' builders are free to go
     std::vector<std::jthread> helpers;
     ~Counting() {
